@@ -1,0 +1,11 @@
+#include <pybind11/pybind11.h>
+
+#include "bind.hpp"
+
+namespace py = pybind11;
+
+namespace bindings {
+
+void BindBuffers(py::module_&) {}
+
+}  // namespace bindings

@@ -1,0 +1,101 @@
+#include <pybind11/functional.h>
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <memory>
+
+#include "bind.hpp"
+#include "math/vector_text.hpp"
+#include "numpy_convert.hpp"
+#include "renderer/enums.hpp"
+#include "renderer/window.hpp"
+#include "renderer/window_config.hpp"
+#include "text_form.hpp"
+
+namespace py = pybind11;
+
+namespace bindings {
+
+namespace {
+
+constexpr const char* kWindowConfigTemplate =
+    "<WindowConfig\n  title: \"{}\"\n  width: {}\n  height: {}\n  backend: {}\n  clear_color: {}\n"
+    "  gl_version_major: {}\n  gl_version_minor: {}\n>";
+
+constexpr const char* kWindowTemplate =
+    "<Window\n  title: \"{}\"\n  active: {}\n  width: {}\n  height: {}\n  clear_color: {}\n  backend: {}\n>";
+
+py::str WindowConfigRepr(renderer::WindowConfig const& config) {
+    const auto clear_color = math::ToText(config.clear_color);
+    const auto backend = DecodeUtf8(renderer::ToString(config.backend));
+    return py::str(kWindowConfigTemplate)
+        .format(DecodeUtf8(config.title), config.width, config.height, backend, clear_color,
+                config.gl_version_major, config.gl_version_minor);
+}
+
+py::str WindowRepr(renderer::Window const& window) {
+    const auto backend = DecodeUtf8(renderer::ToString(window.GetBackend()));
+    const auto clear_color = math::ToText(window.GetClearColor());
+    return py::str(kWindowTemplate)
+        .format(DecodeUtf8(window.GetTitle()), window.IsActive(), window.GetWidth(), window.GetHeight(),
+                clear_color, backend);
+}
+
+void BindWindowBackend(py::module_& m) {
+    py::enum_<renderer::eWindowBackend>(m, "WindowBackend")
+        .value("TYPE_NONE", renderer::eWindowBackend::TYPE_NONE)
+        .value("TYPE_GLFW", renderer::eWindowBackend::TYPE_GLFW)
+        .value("TYPE_EGL", renderer::eWindowBackend::TYPE_EGL);
+}
+
+void BindWindowConfig(py::module_& m) {
+    using renderer::WindowConfig;
+    py::class_<WindowConfig>(m, "WindowConfig")
+        .def(py::init<>())
+        .def_readwrite("clear_color", &WindowConfig::clear_color)
+        .def_readwrite("backend", &WindowConfig::backend)
+        .def_readwrite("width", &WindowConfig::width)
+        .def_readwrite("height", &WindowConfig::height)
+        .def_readwrite("title", &WindowConfig::title)
+        .def_readwrite("gl_version_major", &WindowConfig::gl_version_major)
+        .def_readwrite("gl_version_minor", &WindowConfig::gl_version_minor)
+        .def("__repr__", &WindowConfigRepr);
+}
+
+void BindWindowClass(py::module_& m) {
+    using renderer::Window;
+    py::class_<Window, std::shared_ptr<Window>>(m, "Window")
+        .def(py::init<renderer::WindowConfig>())
+        .def(py::init<int, int, renderer::eWindowBackend>(), py::arg("width"), py::arg("height"),
+             py::arg("backend") = renderer::eWindowBackend::TYPE_GLFW)
+        .def("EnableCursor", &Window::EnableCursor)
+        .def("DisableCursor", &Window::DisableCursor)
+        .def("Begin", &Window::Begin)
+        .def("End", &Window::End)
+        .def("RequestClose", &Window::RequestClose)
+        .def("RegisterKeyboardCallback", &Window::RegisterKeyboardCallback)
+        .def("RegisterMouseButtonCallback", &Window::RegisterMouseButtonCallback)
+        .def("RegisterMouseMoveCallback", &Window::RegisterMouseMoveCallback)
+        .def("RegisterScrollCallback", &Window::RegisterScrollCallback)
+        .def("RegisterResizeCallback", &Window::RegisterResizeCallback)
+        .def("SetClearColor",
+             [](Window& window, FloatArray const& color) { window.SetClearColor(nparray_to_vector<4>(color)); })
+        .def_property_readonly("active", &Window::IsActive)
+        .def_property_readonly("clear_color", &Window::GetClearColor)
+        .def_property_readonly("width", &Window::GetWidth)
+        .def_property_readonly("height", &Window::GetHeight)
+        .def_property_readonly("title", [](Window const& window) { return DecodeUtf8(window.GetTitle()); })
+        .def_property_readonly("backend", &Window::GetBackend)
+        .def("__repr__", &WindowRepr);
+}
+
+}  // namespace
+
+void BindWindow(py::module_& m) {
+    /* WindowBackend must exist before WindowConfig and Window name it in signatures and defaults */
+    BindWindowBackend(m);
+    BindWindowConfig(m);
+    BindWindowClass(m);
+}
+
+}  // namespace bindings

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "math/vector.hpp"
+#include "renderer/enums.hpp"
+#include "renderer/window_config.hpp"
+
+namespace renderer {
+
+class WindowBackend;
+
+using KeyboardCallback = std::function<void(int key, int action, int mods)>;
+using MouseButtonCallback = std::function<void(int button, int action, double x, double y)>;
+using MouseMoveCallback = std::function<void(double x, double y)>;
+using ScrollCallback = std::function<void(double x_offset, double y_offset)>;
+using ResizeCallback = std::function<void(int width, int height)>;
+
+// A window with an OpenGL context: a GLFW window (TYPE_GLFW), a headless EGL
+// context (TYPE_EGL), or whichever of the two is available (TYPE_NONE: GLFW
+// when a display is reachable, else EGL). Construction makes the context
+// current; Begin() makes it current again, processes events and clears.
+class Window {
+public:
+    explicit Window(WindowConfig config);
+    Window(int width, int height, eWindowBackend backend = eWindowBackend::TYPE_GLFW);
+    ~Window();
+
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    void EnableCursor();
+    void DisableCursor();
+    void Begin();
+    void End();
+    void RequestClose();
+    void SetClearColor(math::Vector4<float> const& color);
+
+    // Handlers run while events are processed (inside Begin()). A new
+    // registration replaces the old one; an empty function unregisters.
+    void RegisterKeyboardCallback(KeyboardCallback const& callback);
+    void RegisterMouseButtonCallback(MouseButtonCallback const& callback);
+    void RegisterMouseMoveCallback(MouseMoveCallback const& callback);
+    void RegisterScrollCallback(ScrollCallback const& callback);
+    void RegisterResizeCallback(ResizeCallback const& callback);
+
+    // Delivers events as if the windowing system had sent them, on any
+    // back-end (the way headless programs and tests drive the handlers).
+    void DeliverKey(int key, int action, int mods);
+    void DeliverMouseButton(int button, int action, double x, double y);
+    void DeliverMouseMove(double x, double y);
+    void DeliverScroll(double x_offset, double y_offset);
+    void DeliverResize(int width, int height);
+
+    eWindowBackend GetBackend() const { return m_config.backend; }
+    int GetWidth() const { return m_config.width; }
+    int GetHeight() const { return m_config.height; }
+    std::string GetTitle() const { return m_config.title; }
+    math::Vector4<float> GetClearColor() const { return m_config.clear_color; }
+    bool IsActive() const { return m_active; }
+
+private:
+    WindowConfig m_config;
+    bool m_active = false;
+    std::unique_ptr<WindowBackend> m_backend;
+};
+
+}  // namespace renderer

@@ -1,0 +1,59 @@
+#include "renderer/gl_name.hpp"
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "utils/logger.hpp"
+
+namespace renderer {
+
+GLName::GLName(unsigned int name, Deleter deleter)
+    : m_name(name), m_deleter(deleter), m_context(GLContext::RequireCurrent()) {}
+
+GLName::~GLName() { reset(); }
+
+GLName::GLName(GLName&& other) noexcept
+    : m_name(std::exchange(other.m_name, 0u)),
+      m_deleter(std::exchange(other.m_deleter, nullptr)),
+      m_context(std::move(other.m_context)) {}
+
+GLName& GLName::operator=(GLName&& other) noexcept {
+    if (this != &other) {
+        reset();
+        m_name = std::exchange(other.m_name, 0u);
+        m_deleter = std::exchange(other.m_deleter, nullptr);
+        m_context = std::move(other.m_context);
+    }
+    return *this;
+}
+
+void GLName::RequireUsable(std::string_view what) const {
+    auto context = m_context.lock();
+    if (!context) {
+        throw std::runtime_error(std::string(what) +
+                                 " can no longer be used: the Window that owned its OpenGL context was destroyed");
+    }
+    if (!context->IsCurrent()) {
+        if (!GLContext::Current()) {
+            throw std::runtime_error("no current OpenGL context: create a Window first");
+        }
+        throw std::runtime_error(std::string(what) +
+                                 " belongs to another Window's OpenGL context: call that window's Begin() first");
+    }
+}
+
+void GLName::reset() noexcept {
+    const unsigned int name = std::exchange(m_name, 0u);
+    auto context = m_context.lock();
+    m_context.reset();
+    if (name == 0 || !context || m_deleter == nullptr) return;
+    try {
+        ScopedCurrentContext scope(*context);
+        m_deleter(name);
+    } catch (const std::exception& error) {
+        utils::Logger::GetInstance().core_logger()->warn("could not delete OpenGL object {}: {}", name, error.what());
+    }
+}
+
+}  // namespace renderer

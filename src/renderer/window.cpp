@@ -1,0 +1,122 @@
+#include "renderer/window.hpp"
+
+#include <stdexcept>
+#include <string>
+
+#include "egl_window_backend.hpp"
+#include "gl_loader.hpp"
+#include "glfw_window_backend.hpp"
+
+namespace renderer {
+
+namespace {
+
+WindowConfig SizedConfig(int width, int height, eWindowBackend backend) {
+    WindowConfig config;
+    config.width = width;
+    config.height = height;
+    config.backend = backend;
+    return config;
+}
+
+void CheckConfig(WindowConfig const& config) {
+    if (config.width <= 0 || config.height <= 0) {
+        throw std::invalid_argument("cannot create a window of " + std::to_string(config.width) + " x " +
+                                    std::to_string(config.height) + " pixels: width and height must be positive");
+    }
+}
+
+}  // namespace
+
+Window::Window(WindowConfig config) : m_config(std::move(config)) {
+    CheckConfig(m_config);
+    if (m_config.backend == eWindowBackend::TYPE_NONE) {
+        m_config.backend = GlfwWindowBackend::Available() ? eWindowBackend::TYPE_GLFW : eWindowBackend::TYPE_EGL;
+    }
+    switch (m_config.backend) {
+        case eWindowBackend::TYPE_GLFW:
+            m_backend = std::make_unique<GlfwWindowBackend>(m_config, *this);
+            break;
+        case eWindowBackend::TYPE_EGL:
+            m_backend = std::make_unique<EglWindowBackend>(m_config);
+            break;
+        default:
+            throw std::invalid_argument("unknown window backend " + ToString(m_config.backend) +
+                                        ": use WindowBackend.TYPE_GLFW, TYPE_EGL or TYPE_NONE");
+    }
+    m_active = true;
+}
+
+Window::Window(int width, int height, eWindowBackend backend) : Window(SizedConfig(width, height, backend)) {}
+
+Window::~Window() = default;
+
+void Window::EnableCursor() { m_backend->SetCursorEnabled(true); }
+
+void Window::DisableCursor() { m_backend->SetCursorEnabled(false); }
+
+void Window::Begin() {
+    m_backend->Context().MakeCurrent();
+    m_backend->ProcessEvents();
+    if (m_backend->CloseRequested()) {
+        m_active = false;
+    }
+    int width = 0, height = 0;
+    m_backend->GetFramebufferSize(width, height);
+    glViewport(0, 0, width, height);
+    const auto& color = m_config.clear_color;
+    glClearColor(color.x, color.y, color.z, color.w);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void Window::End() {
+    m_backend->Context().MakeCurrent();
+    m_backend->Present();
+}
+
+void Window::RequestClose() {
+    m_backend->RequestClose();
+    m_active = false;
+}
+
+void Window::SetClearColor(math::Vector4<float> const& color) { m_config.clear_color = color; }
+
+void Window::RegisterKeyboardCallback(KeyboardCallback const& callback) { m_backend->Events().keyboard = callback; }
+
+void Window::RegisterMouseButtonCallback(MouseButtonCallback const& callback) {
+    m_backend->Events().mouse_button = callback;
+}
+
+void Window::RegisterMouseMoveCallback(MouseMoveCallback const& callback) {
+    m_backend->Events().mouse_move = callback;
+}
+
+void Window::RegisterScrollCallback(ScrollCallback const& callback) { m_backend->Events().scroll = callback; }
+
+void Window::RegisterResizeCallback(ResizeCallback const& callback) { m_backend->Events().resize = callback; }
+
+// Each delivery calls a copy of the handler, so a handler may replace or
+// unregister itself while it runs.
+void Window::DeliverKey(int key, int action, int mods) {
+    if (auto handler = m_backend->Events().keyboard) handler(key, action, mods);
+}
+
+void Window::DeliverMouseButton(int button, int action, double x, double y) {
+    if (auto handler = m_backend->Events().mouse_button) handler(button, action, x, y);
+}
+
+void Window::DeliverMouseMove(double x, double y) {
+    if (auto handler = m_backend->Events().mouse_move) handler(x, y);
+}
+
+void Window::DeliverScroll(double x_offset, double y_offset) {
+    if (auto handler = m_backend->Events().scroll) handler(x_offset, y_offset);
+}
+
+void Window::DeliverResize(int width, int height) {
+    m_config.width = width;
+    m_config.height = height;
+    if (auto handler = m_backend->Events().resize) handler(width, height);
+}
+
+}  // namespace renderer

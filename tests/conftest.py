@@ -1,0 +1,40 @@
+"""Shared fixtures: a headless EGL window for GL tests, and the system GL for reading state back."""
+
+import os
+
+# PyOpenGL resolves GL entry points through EGL/GLVND, which dispatches to
+# whichever context is current, EGL or GLX alike.
+os.environ.setdefault("PYOPENGL_PLATFORM", "egl")
+
+import pytest
+
+import renderer_bindings as rb
+
+
+@pytest.fixture(scope="session")
+def egl_window():
+    """One headless window for the whole run; GL tests skip cleanly without EGL."""
+    try:
+        window = rb.Window(64, 64, rb.WindowBackend.TYPE_EGL)
+    except RuntimeError as error:
+        pytest.skip(f"no headless EGL context here: {error}")
+    yield window
+
+
+@pytest.fixture
+def gl(egl_window):
+    """The system GL with the session window's context current and no GL error pending before or after."""
+    from OpenGL import GL
+
+    egl_window.Begin()
+    assert GL.glGetError() == GL.GL_NO_ERROR, "a GL error was pending before the test"
+    yield GL
+    egl_window.Begin()
+    assert GL.glGetError() == GL.GL_NO_ERROR, "the test left a GL error behind"
+
+
+def has_display():
+    return bool(os.environ.get("DISPLAY") or os.environ.get("WAYLAND_DISPLAY"))
+
+
+needs_display = pytest.mark.skipif(not has_display(), reason="no display (run under xvfb-run)")
