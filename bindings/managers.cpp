@@ -6,6 +6,26 @@ namespace py = pybind11;
 
 namespace bindings {
 
-void BindManagers(py::module_&) {}
+namespace {
+
+// ---------------------------------------------------------------- InputManager
+
+void BindInputManager(py::module_&) {}
+
+// --------------------------------------------------------------- ShaderManager
+
+void BindShaderManager(py::module_&) {}
+
+// -------------------------------------------------------------- TextureManager
+
+void BindTextureManager(py::module_&) {}
+
+}  // namespace
+
+void BindManagers(py::module_& m) {
+    BindInputManager(m);
+    BindShaderManager(m);
+    BindTextureManager(m);
+}
 
 }  // namespace bindings
