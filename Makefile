@@ -1,0 +1,44 @@
+# Set-up commands for a fresh machine (Debian/Ubuntu). Each target installs
+# what it needs: Debian packages when missing, Python packages into .venv.
+#
+#   make test    build, install and run the test suite (GLFW tests under Xvfb)
+#   make demo    build, install and run the headless demo
+
+PYTHON ?= $(shell command -v python3.11 || command -v python3)
+VENV   := .venv
+PY     := $(VENV)/bin/python
+SUDO   := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+APT_PACKAGES := g++ cmake ninja-build pkg-config ccache \
+	libglfw3-dev libspdlog-dev libfmt-dev libegl-dev libgl-dev libegl1 libgl1-mesa-dri \
+	libpng-dev libturbojpeg0-dev xvfb xauth xdotool
+BUILD_REQUIREMENTS := "scikit-build-core>=0.10" "pybind11>=2.13,<2.14" "glad2>=2.0.6,<3" ninja
+
+.PHONY: test demo install system-deps venv clean
+
+test: install
+	xvfb-run -a -s "-screen 0 1280x1024x24" $(PY) -m pytest tests
+
+demo: install
+	$(PY) examples/headless_demo.py
+
+install: system-deps venv
+	$(PY) -m pip install --quiet --upgrade pip
+	$(PY) -m pip install --quiet $(BUILD_REQUIREMENTS)
+	$(PY) -m pip install --quiet --no-build-isolation ".[test]"
+
+system-deps:
+	@missing=$$(for p in $(APT_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+		echo "Installing Debian packages:" $$missing; \
+		$(SUDO) apt-get update -qq && \
+		$(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+
+venv: $(PY)
+
+$(PY):
+	$(PYTHON) -m venv $(VENV)
+
+clean:
+	rm -rf build out $(VENV)
