@@ -1,0 +1,112 @@
+"""The module as a whole: its contents, the shared type registry, the exported GL loader, zentrova missing."""
+
+import ctypes
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
+import renderer_bindings as rb
+import zentrova
+
+CONTENTS = [
+    "WindowBackend", "WindowConfig", "Window",
+    "KeyAction", "Keys", "ButtonAction", "Mouse",
+    "ShaderType", "Shader", "Program",
+    "ElementType", "BufferElement", "BufferLayout",
+    "BufferUsage", "VertexBuffer", "IndexBuffer", "VertexArray",
+    "TextureFormat", "StorageType", "TextureData", "check_image_shape",
+    "TextureWrap", "TextureFilter", "TextureIntFormat", "Texture",
+    "InputManager", "ShaderManager", "TextureManager",
+    "ProjectionType", "ProjectionData", "Camera",
+]  # fmt: skip
+
+
+def run_python(code, env=None):
+    return subprocess.run([sys.executable, "-c", textwrap.dedent(code)], capture_output=True, text=True, env=env)
+
+
+def test_contents_in_registration_order():
+    names = [name for name in vars(rb) if not (name.startswith("__") and name.endswith("__"))]
+    assert names == CONTENTS
+    assert rb.__doc__ is None
+
+
+@pytest.mark.parametrize("name", [n for n in CONTENTS if n != "check_image_shape"])
+def test_types_are_scoped_to_the_module(name):
+    cls = getattr(rb, name)
+    assert cls.__module__ == "renderer_bindings"
+    assert cls.__qualname__ == name
+
+
+@pytest.mark.parametrize("member", ["KEY_A", "PRESSED", "BUTTON_LEFT", "TYPE_GLFW", "VERTEX", "REPEAT"])
+def test_enumeration_members_stay_in_their_types(member):
+    assert not hasattr(rb, member)
+
+
+def test_unknown_attributes_cannot_be_added():
+    config = rb.WindowConfig()
+    with pytest.raises(AttributeError):
+        config.colour = 1
+
+
+def test_math_types_come_from_zentrova():
+    assert type(rb.WindowConfig().clear_color) is zentrova.Vector4f
+
+
+def test_glad_loader_is_exported_with_one_live_table(egl_window):
+    lib = ctypes.CDLL(rb.__file__)
+    for symbol in ("gladLoadGL", "gladLoaderLoadGL", "gladLoaderLoadEGL", "gladInstallGLDebug", "glad_glClear"):
+        assert hasattr(lib, symbol), symbol
+    # The table the module exports is the one the renderer filled: calling
+    # through it works on the window's context.
+    egl_window.Begin()
+    get_error = ctypes.CFUNCTYPE(ctypes.c_uint)(ctypes.c_void_p.in_dll(lib, "glad_glGetError").value)
+    get_integerv = ctypes.CFUNCTYPE(None, ctypes.c_uint, ctypes.POINTER(ctypes.c_int))(
+        ctypes.c_void_p.in_dll(lib, "glad_glGetIntegerv").value
+    )
+    viewport = (ctypes.c_int * 4)()
+    get_integerv(0x0BA2, viewport)  # GL_VIEWPORT
+    assert list(viewport) == [0, 0, 64, 64]
+    assert get_error() == 0
+
+
+ZENTROVA_BLOCKED = """
+    import sys
+    class Block:
+        def find_spec(self, name, path=None, target=None):
+            if name == "zentrova":
+                raise ImportError("zentrova blocked for this test")
+    sys.meta_path.insert(0, Block())
+    import renderer_bindings as rb
+"""
+
+
+def test_import_without_zentrova_logs_once_and_fails_only_math_values():
+    result = run_python(
+        ZENTROVA_BLOCKED
+        + """
+    config = rb.WindowConfig()
+    assert config.width == 1024
+    window = rb.Window(16, 16, rb.WindowBackend.TYPE_EGL)
+    window.SetClearColor([0.0, 0.0, 0.0, 1.0])  # NumPy parameters still work
+    for owner in (config, window):
+        try:
+            owner.clear_color
+        except TypeError as error:
+            assert "Unable to convert function return value to a Python type" in str(error), error
+            assert "Unregistered type : math::Vector4<float>" in str(error.__cause__), error.__cause__
+        else:
+            raise AssertionError("clear_color converted without zentrova")
+    print("ok")
+    """
+    )
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.strip() == "ok"
+    message = (
+        "Didn't find required module zentrova. Won't be able to access fields that are zentrova types, "
+        "it will likely crash :("
+    )
+    assert result.stderr.count(message) == 1
+    assert "[error]" in result.stderr

@@ -1,0 +1,274 @@
+"""WindowConfig, Window and their text forms; real frames on the headless and the GLFW back-end."""
+
+import gc
+import math
+import os
+import subprocess
+import sys
+import textwrap
+
+import numpy as np
+import pytest
+
+import renderer_bindings as rb
+import zentrova
+from conftest import needs_display
+
+B = rb.WindowBackend
+
+# ---------------------------------------------------------------- WindowConfig
+
+
+def test_config_defaults():
+    config = rb.WindowConfig()
+    assert config.backend == B.TYPE_NONE
+    assert (config.width, config.height) == (1024, 768)
+    assert config.title == "Application Window"
+    assert list(config.clear_color) == [np.float32(0.2)] * 3 + [1.0]
+    assert (config.gl_version_major, config.gl_version_minor) == (3, 3)
+
+
+def test_config_repr_default():
+    assert repr(rb.WindowConfig()).split("\n") == [
+        "<WindowConfig",
+        '  title: "Application Window"',
+        "  width: 1024",
+        "  height: 768",
+        "  backend: TYPE_NONE",
+        "  clear_color: Vector4f(0.2, 0.2, 0.2, 1)",
+        "  gl_version_major: 3",
+        "  gl_version_minor: 3",
+        ">",
+    ]
+
+
+def test_config_repr_shows_title_unescaped_and_negative_sizes():
+    config = rb.WindowConfig()
+    config.title = 'say "hi"\nthere'
+    config.width = -5
+    text = repr(config)
+    assert '  title: "say "hi"\nthere"\n  width: -5\n' in text
+    assert str(config) == text
+
+
+@pytest.mark.parametrize(
+    "component, text",
+    [
+        (0.2, "0.2"), (1.0, "1"), (0.0, "0"), (-0.0, "-0"), (0.5, "0.5"), (1 / 3, "0.333333"),
+        (100000.0, "100000"), (1234567.0, "1.23457e+06"), (0.00001, "1e-05"),
+        (math.inf, "inf"), (-math.inf, "-inf"), (math.nan, "nan"), (-math.nan, "-nan"),
+    ],
+)  # fmt: skip
+def test_vector_text_form_in_repr(component, text):
+    config = rb.WindowConfig()
+    config.clear_color = zentrova.Vector4f(component, 0.0, 0.0, 1.0)
+    assert f"  clear_color: Vector4f({text}, 0, 0, 1)\n" in repr(config)
+
+
+def test_config_field_views_refer_to_the_record_and_keep_it_alive():
+    config = rb.WindowConfig()
+    color, backend = config.clear_color, config.backend
+    config.backend = B.TYPE_EGL
+    assert backend == B.TYPE_EGL
+    color.x = 0.5
+    assert config.clear_color.x == 0.5
+    del config
+    gc.collect()
+    assert color.x == 0.5 and list(color)[3] == 1.0
+
+
+@pytest.mark.parametrize(
+    "field, value",
+    [
+        ("backend", 1), ("backend", None), ("clear_color", (1, 2, 3, 4)), ("clear_color", None),
+        ("clear_color", np.zeros(4, np.float32)), ("width", 1.5), ("width", "7"), ("width", 2**31),
+        ("height", -(2**31) - 1), ("gl_version_major", 2**40), ("title", "\ud800"), ("title", 5),
+    ],
+)  # fmt: skip
+def test_config_rejects_values_that_do_not_convert(field, value):
+    config = rb.WindowConfig()
+    before = repr(config)
+    with pytest.raises(TypeError):
+        setattr(config, field, value)
+    assert repr(config) == before
+
+
+def test_config_setters_store_unchecked_and_accept_bytes():
+    config = rb.WindowConfig()
+    config.width, config.height, config.gl_version_minor = -5, 2**31 - 1, 0
+    config.backend = B.TYPE_EGL
+    assert (config.width, config.height, config.gl_version_minor) == (-5, 2**31 - 1, 0)
+    assert config.backend == B.TYPE_EGL and config.backend != 2
+    config.title = b"raw"
+    assert config.title == "raw"
+    config.title = bytearray(b"arr")
+    assert config.title == "arr"
+    config.title = b"\xff\xfe"
+    with pytest.raises(UnicodeDecodeError):
+        config.title
+    with pytest.raises(UnicodeDecodeError):
+        repr(config)
+
+
+def test_config_construction_and_deletion_errors():
+    with pytest.raises(TypeError):
+        rb.WindowConfig(1)
+    with pytest.raises(AttributeError):
+        del rb.WindowConfig().width
+
+
+# ---------------------------------------------------------------- Window (headless)
+
+
+@pytest.fixture
+def window():
+    return rb.Window(32, 24, B.TYPE_EGL)
+
+
+def read_pixel(x, y):
+    from OpenGL import GL
+
+    return np.frombuffer(GL.glReadPixels(x, y, 1, 1, GL.GL_RGBA, GL.GL_UNSIGNED_BYTE), np.uint8)
+
+
+def assert_frame_cleared_to(window, color):
+    window.SetClearColor(color)
+    window.Begin()
+    centre = read_pixel(window.width // 2, window.height // 2)
+    window.End()
+    assert np.abs(centre / 255.0 - np.asarray(color)).max() <= 1 / 255 + 1e-6, centre
+
+
+def test_headless_frame_clears_to_the_clear_color(window):
+    assert_frame_cleared_to(window, [0.25, 0.5, 0.75, 1.0])
+    assert_frame_cleared_to(window, [1.0, 0.0, 0.0, 1.0])
+
+
+def test_window_from_config_copies_it():
+    config = rb.WindowConfig()
+    config.backend, config.width, config.height, config.title = B.TYPE_EGL, 40, 30, "from config"
+    window = rb.Window(config)
+    config.width, config.title = 1, "changed"
+    assert (window.width, window.height, window.title, window.backend) == (40, 30, "from config", B.TYPE_EGL)
+    assert window.clear_color == config.clear_color
+
+
+def test_window_keywords_and_repr(window):
+    keyworded = rb.Window(width=16, height=8, backend=B.TYPE_EGL)
+    assert (keyworded.width, keyworded.height) == (16, 8)
+    assert repr(window).split("\n") == [
+        "<Window",
+        '  title: "Application Window"',
+        "  active: True",
+        "  width: 32",
+        "  height: 24",
+        "  clear_color: Vector4f(0.2, 0.2, 0.2, 1)",
+        "  backend: TYPE_EGL",
+        ">",
+    ]
+
+
+def test_set_clear_color_conversions(window):
+    window.SetClearColor([0.1, 0.2, 0.3, 1])
+    assert list(window.clear_color) == list(np.float32([0.1, 0.2, 0.3, 1]))
+    window.SetClearColor(np.array([[1, 2], [3, 4]], np.float32))
+    assert list(window.clear_color) == [1, 2, 3, 4]
+    # Any memory layout is read in logical (row-major) order.
+    window.SetClearColor(np.asfortranarray(np.array([[5, 6], [7, 8]], np.float64)))
+    assert list(window.clear_color) == [5, 6, 7, 8]
+    window.SetClearColor(np.arange(8, dtype=np.float32)[::-2])
+    assert list(window.clear_color) == [7, 5, 3, 1]
+
+
+@pytest.mark.parametrize("value", [[1, 2, 3], [], None, np.zeros((2, 3), np.float32)])
+def test_set_clear_color_wrong_size_leaves_color_unchanged(window, value):
+    with pytest.raises(RuntimeError, match=r"^Incompatible array size, expected 4 elements$"):
+        window.SetClearColor(value)
+    assert window.clear_color == zentrova.Vector4f(0.2, 0.2, 0.2, 1.0)
+
+
+def test_set_clear_color_refuses_non_arrays(window):
+    with pytest.raises(TypeError):
+        window.SetClearColor({"r": 1})
+
+
+def test_clear_color_is_a_fresh_copy_each_time(window):
+    first, second = window.clear_color, window.clear_color
+    assert first is not second
+    first.x = 0.9
+    assert window.clear_color.x == np.float32(0.2)
+
+
+@pytest.mark.parametrize("name", ["active", "clear_color", "width", "height", "title", "backend"])
+def test_window_properties_are_read_only(window, name):
+    with pytest.raises(AttributeError):
+        setattr(window, name, getattr(window, name))
+
+
+@pytest.mark.parametrize(
+    "args, kwargs",
+    [((), {}), ((5,), {}), (("a",), {}), ((None,), {}), ((64, 64, 2), {}), ((2**31, 1), {}),
+     ((64, 64), {"backend": None}), ((rb.WindowConfig(), 1), {})],
+)  # fmt: skip
+def test_window_constructor_mismatch_raises_type_error(args, kwargs):
+    with pytest.raises(TypeError):
+        rb.Window(*args, **kwargs)
+
+
+@pytest.mark.parametrize("size", [(0, 10), (10, -1)])
+def test_window_of_no_pixels_is_refused(size):
+    with pytest.raises(ValueError, match="width and height must be positive"):
+        rb.Window(*size, B.TYPE_EGL)
+
+
+def test_request_close_clears_active_and_frames_still_run(window):
+    window.EnableCursor()
+    window.DisableCursor()
+    window.RequestClose()
+    assert window.active is False
+    assert "  active: False\n" in repr(window)
+    window.Begin()
+    window.End()
+
+
+def test_two_windows_render_independently():
+    a, b = rb.Window(8, 8, B.TYPE_EGL), rb.Window(8, 8, B.TYPE_EGL)
+    assert_frame_cleared_to(a, [1.0, 0.0, 0.0, 1.0])
+    assert_frame_cleared_to(b, [0.0, 0.0, 1.0, 1.0])
+    del b
+    gc.collect()
+    assert_frame_cleared_to(a, [0.0, 1.0, 0.0, 1.0])
+
+
+# ---------------------------------------------------------------- choosing a back-end without a display
+
+
+def test_without_display_glfw_is_refused_and_none_chooses_egl():
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    code = textwrap.dedent(
+        """
+        import renderer_bindings as rb
+        print(rb.Window(rb.WindowConfig()).backend)
+        try:
+            rb.Window(64, 64)
+        except RuntimeError as error:
+            print(error)
+        """
+    )
+    result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, env=env)
+    assert result.returncode == 0, result.stderr
+    chosen, message = result.stdout.strip().split("\n")
+    assert chosen == "WindowBackend.TYPE_EGL"
+    assert message.startswith("cannot create a GLFW window:")
+    assert "xvfb-run" in message and "TYPE_EGL" in message
+
+
+# ---------------------------------------------------------------- GLFW (needs a display, e.g. xvfb-run)
+
+
+@needs_display
+def test_glfw_frame_clears_to_the_clear_color():
+    window = rb.Window(64, 48)
+    assert window.backend == B.TYPE_GLFW
+    assert_frame_cleared_to(window, [0.25, 0.5, 0.75, 1.0])
+    assert rb.Window(rb.WindowConfig()).backend == B.TYPE_GLFW
