@@ -604,6 +604,13 @@ def test_constructor_arguments_of_the_wrong_type(gl, case):
         _arguments_refused()[case][1]()
 
 
+def test_usage_that_names_no_member_is_refused(gl):
+    with pytest.raises(ValueError, match="unknown buffer usage 7"):
+        rb.VertexBuffer(layout_of(ET.FLOAT_3), rb.BufferUsage(7), VERTICES)
+    with pytest.raises(ValueError, match="unknown buffer usage 7"):
+        rb.IndexBuffer(rb.BufferUsage(7), [0, 1, 2])
+
+
 def test_method_arguments_of_the_wrong_type(gl):
     vertex_buffer = rb.VertexBuffer(layout_of(ET.FLOAT_3), STATIC, VERTICES)
     index_buffer = rb.IndexBuffer(STATIC, [0, 1, 2])
