@@ -175,8 +175,9 @@ void BindVertexArray(py::module_& m) {
         .def("Unbind", &VertexArray::Unbind)
         .def_property_readonly("opengl_id", &VertexArray::GetOpenGLId)
         .def_property_readonly("num_attribs", &VertexArray::GetNumAttribs)
-        .def_property_readonly("num_buffers",
-                               [](VertexArray const& array) { return static_cast<unsigned int>(array.GetNumBuffers()); })
+        .def_property_readonly("num_buffers", [](VertexArray const& array) {
+            return static_cast<unsigned int>(array.GetNumBuffers());
+        })
         .def("__repr__", &ReprFromToString<VertexArray>);
 }
 

@@ -468,7 +468,8 @@ def test_integer_layout_and_instanced_buffer_continue_the_numbering(gl):
         states = [attribute_state(gl, i) for i in range(4)]
     finally:
         vertex_array.Unbind()
-    assert [(s["size"], s["type"], s["integer"], s["offset"], s["stride"], s["divisor"], s["buffer"]) for s in states] == [
+    fields = ("size", "type", "integer", "offset", "stride", "divisor", "buffer")
+    assert [tuple(state[f] for f in fields) for state in states] == [
         (2, gl.GL_FLOAT, 0, 0, 20, 0, per_vertex.opengl_id),
         (3, gl.GL_INT, 1, 8, 20, 0, per_vertex.opengl_id),
         (1, gl.GL_INT, 1, 0, 20, 1, per_instance.opengl_id),
@@ -533,7 +534,8 @@ def test_more_attributes_than_the_context_has_are_refused(gl):
     limit = int(gl.glGetIntegerv(gl.GL_MAX_VERTEX_ATTRIBS))
     vertex_array = rb.VertexArray()
     vertex_array.AddVertexBuffer(rb.VertexBuffer(layout_of(*[ET.FLOAT_1] * (limit - 1)), STATIC, VERTICES))
-    with pytest.raises(ValueError, match=f"needs {limit + 1} vertex attributes in total, this OpenGL context has {limit}"):
+    expected = f"needs {limit + 1} vertex attributes in total, this OpenGL context has {limit}"
+    with pytest.raises(ValueError, match=expected):
         vertex_array.AddVertexBuffer(rb.VertexBuffer(layout_of(ET.FLOAT_1, ET.FLOAT_1), STATIC, VERTICES))
     assert (vertex_array.num_attribs, vertex_array.num_buffers) == (limit - 1, 1)
 
