@@ -586,24 +586,22 @@ def test_buffer_outlives_the_vertex_array_through_its_python_object(gl):
 # ---- argument errors ---------------------------------------------------------------------------------
 
 
-def _arguments_refused():
-    layout = layout_of(ET.FLOAT_3)
-    return [
-        ("VertexBuffer", lambda: rb.VertexBuffer(layout, 1, VERTICES)),
-        ("VertexBuffer layout", lambda: rb.VertexBuffer([["p", ET.FLOAT_3, False]], STATIC, VERTICES)),
-        ("VertexBuffer dict", lambda: rb.VertexBuffer(layout, STATIC, {"a": 1})),
-        ("VertexBuffer text", lambda: rb.VertexBuffer(layout, STATIC, ["x", "y"])),
-        ("VertexBuffer keywords", lambda: rb.VertexBuffer(layout=layout, usage=STATIC, data=VERTICES)),
-        ("IndexBuffer", lambda: rb.IndexBuffer(0, [0, 1, 2])),
-        ("IndexBuffer None", lambda: rb.IndexBuffer(STATIC, None)),
-        ("IndexBuffer huge", lambda: rb.IndexBuffer(STATIC, [2**70])),
-    ]
-
-
-@pytest.mark.parametrize("case", range(len(_arguments_refused())), ids=[c[0] for c in _arguments_refused()])
-def test_constructor_arguments_of_the_wrong_type(gl, case):
+@pytest.mark.parametrize(
+    "make",
+    [
+        pytest.param(lambda layout: rb.VertexBuffer(layout, 1, VERTICES), id="usage-int"),
+        pytest.param(lambda layout: rb.VertexBuffer([["p", ET.FLOAT_3, False]], STATIC, VERTICES), id="layout-list"),
+        pytest.param(lambda layout: rb.VertexBuffer(layout, STATIC, {"a": 1}), id="data-dict"),
+        pytest.param(lambda layout: rb.VertexBuffer(layout, STATIC, ["x", "y"]), id="data-text"),
+        pytest.param(lambda layout: rb.VertexBuffer(layout=layout, usage=STATIC, data=VERTICES), id="keywords"),
+        pytest.param(lambda layout: rb.IndexBuffer(0, [0, 1, 2]), id="index-usage-int"),
+        pytest.param(lambda layout: rb.IndexBuffer(STATIC, None), id="indices-none"),
+        pytest.param(lambda layout: rb.IndexBuffer(STATIC, [2**70]), id="index-beyond-64-bits"),
+    ],
+)
+def test_constructor_arguments_of_the_wrong_type(gl, make):
     with pytest.raises(TypeError):
-        _arguments_refused()[case][1]()
+        make(layout_of(ET.FLOAT_3))
 
 
 def test_usage_that_names_no_member_is_refused(gl):
