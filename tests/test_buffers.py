@@ -277,9 +277,7 @@ def test_float32_array_is_uploaded_as_given(gl):
     assert buffer_bytes(gl, vertex_buffer.opengl_id) == VERTICES.tobytes()
 
 
-def _big():
-    base = np.arange(96, dtype=np.float64).reshape(8, 12) / 7
-    return base
+GRID = (np.arange(96, dtype=np.float64).reshape(8, 12) / 7).astype(np.float32)
 
 
 @pytest.mark.parametrize(
@@ -287,11 +285,11 @@ def _big():
     [
         pytest.param(lambda: VERTICES.astype(np.float64), id="float64"),
         pytest.param(lambda: np.asfortranarray(VERTICES), id="fortran"),
-        pytest.param(lambda: _big().astype(np.float32)[::2, 1:10:3], id="strided"),
-        pytest.param(lambda: _big().astype(np.float32)[::-1, ::-1], id="reversed"),
-        pytest.param(lambda: _big().astype(np.float32).T, id="transposed"),
-        pytest.param(lambda: _big().astype(np.float32)[2:5], id="c-contiguous-slice"),
-        pytest.param(lambda: _big().astype(">f4"), id="big-endian"),
+        pytest.param(lambda: GRID[::2, 1:10:3], id="strided"),
+        pytest.param(lambda: GRID[::-1, ::-1], id="reversed"),
+        pytest.param(lambda: GRID.T, id="transposed"),
+        pytest.param(lambda: GRID[2:5], id="c-contiguous-slice"),
+        pytest.param(lambda: GRID.astype(">f4"), id="big-endian"),
         pytest.param(lambda: np.broadcast_to(np.float32(2.5), (3, 5)), id="broadcast"),
         pytest.param(lambda: [[1, 2, 3], [4, 5, 6]], id="nested-list"),
         pytest.param(lambda: np.arange(6, dtype=np.int32), id="int32"),
