@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "renderer/gl_name.hpp"
+#include "renderer/index_buffer.hpp"
+#include "renderer/vertex_buffer.hpp"
+
+namespace renderer {
+
+// A GL vertex array. It keeps the buffers it is given alive as long as it
+// lives. Requires a current context.
+class VertexArray {
+public:
+    VertexArray();
+
+    VertexArray(const VertexArray&) = delete;
+    VertexArray& operator=(const VertexArray&) = delete;
+
+    // One attribute per layout element, numbered on from the attributes set
+    // up so far; `is_instanced` advances them once per instance. A null
+    // buffer throws std::invalid_argument.
+    void AddVertexBuffer(std::shared_ptr<VertexBuffer> buffer, bool is_instanced = false);
+    // Replaces the index buffer; a null buffer throws std::invalid_argument.
+    void SetIndexBuffer(std::shared_ptr<IndexBuffer> buffer);
+
+    void Bind() const;
+    void Unbind() const;
+
+    unsigned int GetOpenGLId() const { return m_opengl_id.get(); }
+    unsigned int GetNumAttribs() const { return m_num_attribs; }
+    std::size_t GetNumBuffers() const { return m_buffers.size(); }
+    std::vector<std::shared_ptr<VertexBuffer>> const& GetBuffers() const { return m_buffers; }
+    std::shared_ptr<IndexBuffer> const& GetIndexBuffer() const { return m_index_buffer; }
+
+    std::string ToString() const;
+
+private:
+    // Throws before any GL state changes when the layout cannot be set up.
+    void CheckAttributes(BufferLayout const& layout) const;
+    void SetUpAttributes(BufferLayout const& layout, bool is_instanced);
+
+    GLName m_opengl_id;
+    unsigned int m_num_attribs = 0;
+    std::vector<std::shared_ptr<VertexBuffer>> m_buffers;
+    std::shared_ptr<IndexBuffer> m_index_buffer;
+};
+
+}  // namespace renderer
