@@ -57,7 +57,9 @@ private:
     bool m_linked = false;
     std::array<Shader, 2> m_shaders;
     unsigned int m_num_shaders = 0;
+    std::string m_label;  // "Program 'name'", for messages
     std::unordered_map<std::string, int> m_uniform_locations;
+    std::string m_lookup_key;  // reused, so a lookup allocates nothing
 };
 
 }  // namespace renderer

@@ -48,7 +48,8 @@ Program::Program(char const* name, char const* vertex_source, char const* fragme
     : m_name(CheckedProgramName(name, vertex_source, fragment_source)),
       m_opengl_id(CreateProgramName(m_name)),
       m_shaders{Shader((m_name + ".vertex").c_str(), eShaderType::VERTEX, vertex_source),
-                Shader((m_name + ".fragment").c_str(), eShaderType::FRAGMENT, fragment_source)} {
+                Shader((m_name + ".fragment").c_str(), eShaderType::FRAGMENT, fragment_source)},
+      m_label("Program '" + m_name + "'") {
     const GLuint program = m_opengl_id.get();
     for (const Shader& shader : m_shaders) {
         glAttachShader(program, shader.GetOpenGLId());
@@ -72,26 +73,29 @@ Program::Program(char const* name, char const* vertex_source, char const* fragme
 }
 
 void Program::Bind() const {
-    m_opengl_id.RequireUsable("Program '" + m_name + "'");
+    m_opengl_id.RequireUsable(m_label);
     if (!m_linked) {
-        throw std::runtime_error("Program '" + m_name + "' cannot be bound: it did not link (its error was logged)");
+        throw std::runtime_error(m_label + " cannot be bound: it did not link (its error was logged)");
     }
     glUseProgram(m_opengl_id.get());
 }
 
 void Program::Unbind() const {
-    m_opengl_id.RequireUsable("Program '" + m_name + "'");
+    m_opengl_id.RequireUsable(m_label);
     glUseProgram(0);
 }
 
 int Program::UniformLocation(char const* name, char const* setter) {
-    const std::string uniform = RequireText(name, "Program '" + m_name + "': the uniform name given to " + setter);
-    m_opengl_id.RequireUsable("Program '" + m_name + "'");
+    if (name == nullptr) {
+        throw std::invalid_argument(m_label + ": the uniform name given to " + setter + " must not be null (None)");
+    }
+    m_opengl_id.RequireUsable(m_label);
     if (!m_linked) return -1;
-    auto found = m_uniform_locations.find(uniform);
+    m_lookup_key.assign(name);
+    auto found = m_uniform_locations.find(m_lookup_key);
     if (found == m_uniform_locations.end()) {
-        const GLint location = glGetUniformLocation(m_opengl_id.get(), uniform.c_str());
-        found = m_uniform_locations.emplace(uniform, location).first;
+        const GLint location = glGetUniformLocation(m_opengl_id.get(), name);
+        found = m_uniform_locations.emplace(m_lookup_key, location).first;
     }
     return found->second;
 }
