@@ -1,10 +1,8 @@
 #include <pybind11/pybind11.h>
 
 #include <memory>
-#include <string>
 
 #include "bind.hpp"
-#include "renderer/program.hpp"
 #include "renderer/shader_manager.hpp"
 #include "text_form.hpp"
 
@@ -21,7 +19,6 @@ void BindInputManager(py::module_&) {}
 // --------------------------------------------------------------- ShaderManager
 
 void BindShaderManager(py::module_& m) {
-    using renderer::Program;
     using renderer::ShaderManager;
     /* Programs come back through their shared holder, so a program that
        already has a Python object is returned as that same object. */
