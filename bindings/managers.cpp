@@ -1,6 +1,10 @@
 #include <pybind11/pybind11.h>
 
+#include <memory>
+
 #include "bind.hpp"
+#include "renderer/shader_manager.hpp"
+#include "text_form.hpp"
 
 namespace py = pybind11;
 
@@ -14,7 +18,23 @@ void BindInputManager(py::module_&) {}
 
 // --------------------------------------------------------------- ShaderManager
 
-void BindShaderManager(py::module_&) {}
+void BindShaderManager(py::module_& m) {
+    using renderer::ShaderManager;
+    /* Programs come back through their shared holder, so a program that
+       already has a Python object is returned as that same object. */
+    py::class_<ShaderManager, std::shared_ptr<ShaderManager>>(m, "ShaderManager")
+        .def(py::init<>())
+        .def("LoadProgram", &ShaderManager::LoadProgram)
+        .def("CacheProgram", &ShaderManager::CacheProgram)
+        .def("GetProgram", &ShaderManager::GetProgram)
+        .def("DeleteProgram", &ShaderManager::DeleteProgram)
+        .def("GetProgramByIndex", &ShaderManager::GetProgramByIndex)
+        .def("GetNumPrograms", &ShaderManager::GetNumPrograms)
+        .def("__getitem__", &ShaderManager::GetProgram)
+        .def("__getitem__", &ShaderManager::GetProgramByIndex)
+        .def("__len__", &ShaderManager::GetNumPrograms)
+        .def("__repr__", &ReprFromToString<ShaderManager>);
+}
 
 // -------------------------------------------------------------- TextureManager
 

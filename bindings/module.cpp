@@ -2,8 +2,14 @@
 
 #include <pybind11/pybind11.h>
 
+#include <memory>
+
 #include "bind.hpp"
+#include "math/vector_text.hpp"
+#include "renderer/camera.hpp"
 #include "renderer/input_codes.hpp"
+#include "renderer/projection_data.hpp"
+#include "text_form.hpp"
 #include "utils/logger.hpp"
 
 namespace py = pybind11;
@@ -24,7 +30,41 @@ void BindMouse(py::module_& m) {
         .value("BUTTON_MIDDLE", mouse::BUTTON_MIDDLE);
 }
 
-void BindCamera(py::module_&) {}
+namespace {
+
+py::str CameraRepr(renderer::Camera const& camera) {
+    return py::str("Camera(position={}, target={}, up={}, projection={})")
+        .format(math::ToText(camera.GetPosition()), math::ToText(camera.GetTarget()), math::ToText(camera.GetUp()),
+                DecodeUtf8(camera.GetProjectionData().ToString()));
+}
+
+}  // namespace
+
+void BindCamera(py::module_& m) {
+    using renderer::Camera;
+    using renderer::eProjectionType;
+    using renderer::ProjectionData;
+    using Vector3f = math::Vector3<float>;
+
+    py::enum_<eProjectionType>(m, "ProjectionType")
+        .value("PERSPECTIVE", eProjectionType::PERSPECTIVE)
+        .value("ORTHOGRAPHIC", eProjectionType::ORTHOGRAPHIC);
+
+    py::class_<ProjectionData>(m, "ProjectionData")
+        .def(py::init<>())
+        .def_readwrite("projection", &ProjectionData::projection)
+        .def_readwrite("fov", &ProjectionData::fov)
+        .def_readwrite("aspect", &ProjectionData::aspect)
+        .def_readwrite("width", &ProjectionData::width)
+        .def_readwrite("height", &ProjectionData::height)
+        .def_readwrite("near", &ProjectionData::near)
+        .def_readwrite("far", &ProjectionData::far)
+        .def("__repr__", &ReprFromToString<ProjectionData>);
+
+    py::class_<Camera, std::shared_ptr<Camera>>(m, "Camera")
+        .def(py::init<Vector3f const&, Vector3f const&, Vector3f const&, ProjectionData const&>())
+        .def("__repr__", &CameraRepr);
+}
 
 namespace {
 

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <unordered_map>
+
+#include "math/matrix.hpp"
+#include "math/vector.hpp"
+#include "renderer/gl_name.hpp"
+#include "renderer/shader.hpp"
+
+namespace renderer {
+
+// A linked GL program made of a vertex and a fragment stage, both GLSL text.
+// A failed compilation or link does not throw: `IsLinked()` is false and the
+// GL info logs are logged at error level. Null strings throw
+// std::invalid_argument.
+//
+// The uniform setters write into this program whichever program is bound at
+// the time (the binding is restored afterwards). Each uniform's location is
+// looked up once; an unknown uniform, or any uniform of a program that did not
+// link, is ignored, as OpenGL ignores location -1. Matrices are uploaded in
+// their column-major storage order.
+class Program {
+public:
+    Program(char const* name, char const* vertex_source, char const* fragment_source);
+
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Makes the program current; throws std::runtime_error when it did not link.
+    void Bind() const;
+    void Unbind() const;
+
+    void SetInt(char const* name, int value);
+    void SetFloat(char const* name, float value);
+    void SetVec2(char const* name, math::Vector2<float> const& value);
+    void SetVec3(char const* name, math::Vector3<float> const& value);
+    void SetVec4(char const* name, math::Vector4<float> const& value);
+    void SetMat4(char const* name, math::Matrix4<float> const& value);
+
+    std::string const& GetName() const { return m_name; }
+    unsigned int GetOpenGLId() const { return m_opengl_id.get(); }
+    bool IsLinked() const { return m_linked; }
+    unsigned int GetNumShaders() const { return m_num_shaders; }
+
+private:
+    // The location of `name` in this program, -1 for none. Throws when the
+    // name is null or the program's context is not usable.
+    int UniformLocation(char const* name, char const* setter);
+
+    template <typename Upload>
+    void SetUniform(char const* name, char const* setter, Upload const& upload);
+
+    std::string m_name;
+    GLName m_opengl_id;
+    bool m_linked = false;
+    std::array<Shader, 2> m_shaders;
+    unsigned int m_num_shaders = 0;
+    std::string m_label;  // "Program 'name'", for messages
+    std::unordered_map<std::string, int> m_uniform_locations;
+    std::string m_lookup_key;  // reused, so a lookup allocates nothing
+};
+
+}  // namespace renderer

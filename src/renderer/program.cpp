@@ -1,0 +1,140 @@
+#include "renderer/program.hpp"
+
+#include <stdexcept>
+#include <string>
+
+#include "gl_loader.hpp"
+#include "text_argument.hpp"
+#include "utils/logger.hpp"
+
+namespace renderer {
+
+namespace {
+
+void DeleteProgram(unsigned int name) { glDeleteProgram(name); }
+
+// Checks every argument before any GL work, so a null one costs nothing.
+std::string CheckedProgramName(char const* name, char const* vertex_source, char const* fragment_source) {
+    std::string checked = RequireText(name, "Program name");
+    RequireText(vertex_source, "Program '" + checked + "' vertex source");
+    RequireText(fragment_source, "Program '" + checked + "' fragment source");
+    return checked;
+}
+
+GLName CreateProgramName(std::string const& program_name) {
+    GLContext::RequireCurrent();
+    const GLuint name = glCreateProgram();
+    if (name == 0) {
+        throw std::runtime_error("Program '" + program_name + "': OpenGL could not create a program object");
+    }
+    return GLName(name, &DeleteProgram);
+}
+
+std::string ProgramInfoLog(GLuint program) {
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    if (length <= 1) return {};
+    std::string log(static_cast<std::size_t>(length), '\0');
+    GLsizei written = 0;
+    glGetProgramInfoLog(program, length, &written, log.data());
+    log.resize(static_cast<std::size_t>(written));
+    while (!log.empty() && (log.back() == '\n' || log.back() == ' ')) log.pop_back();
+    return log;
+}
+
+}  // namespace
+
+Program::Program(char const* name, char const* vertex_source, char const* fragment_source)
+    : m_name(CheckedProgramName(name, vertex_source, fragment_source)),
+      m_opengl_id(CreateProgramName(m_name)),
+      m_shaders{Shader((m_name + ".vertex").c_str(), eShaderType::VERTEX, vertex_source),
+                Shader((m_name + ".fragment").c_str(), eShaderType::FRAGMENT, fragment_source)},
+      m_label("Program '" + m_name + "'") {
+    const GLuint program = m_opengl_id.get();
+    for (const Shader& shader : m_shaders) {
+        glAttachShader(program, shader.GetOpenGLId());
+        ++m_num_shaders;
+    }
+    auto& log = *utils::Logger::GetInstance().core_logger();
+    for (const Shader& shader : m_shaders) {
+        if (!shader.IsCompiled()) {
+            log.error("Program '{}' was not linked: its {} shader did not compile", m_name,
+                      ToString(shader.GetType()));
+            return;
+        }
+    }
+    glLinkProgram(program);
+    GLint status = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &status);
+    m_linked = status == GL_TRUE;
+    if (!m_linked) {
+        log.error("Program '{}' failed to link:\n{}", m_name, ProgramInfoLog(program));
+    }
+}
+
+void Program::Bind() const {
+    m_opengl_id.RequireUsable(m_label);
+    if (!m_linked) {
+        throw std::runtime_error(m_label + " cannot be bound: it did not link (its error was logged)");
+    }
+    glUseProgram(m_opengl_id.get());
+}
+
+void Program::Unbind() const {
+    m_opengl_id.RequireUsable(m_label);
+    glUseProgram(0);
+}
+
+int Program::UniformLocation(char const* name, char const* setter) {
+    if (name == nullptr) {
+        throw std::invalid_argument(m_label + ": the uniform name given to " + setter + " must not be null (None)");
+    }
+    m_opengl_id.RequireUsable(m_label);
+    if (!m_linked) return -1;
+    m_lookup_key.assign(name);
+    auto found = m_uniform_locations.find(m_lookup_key);
+    if (found == m_uniform_locations.end()) {
+        const GLint location = glGetUniformLocation(m_opengl_id.get(), name);
+        found = m_uniform_locations.emplace(m_lookup_key, location).first;
+    }
+    return found->second;
+}
+
+template <typename Upload>
+void Program::SetUniform(char const* name, char const* setter, Upload const& upload) {
+    const int location = UniformLocation(name, setter);
+    if (location < 0) return;
+    // glUniform* writes into the bound program: bind this one for the moment.
+    GLint bound = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
+    const auto self = static_cast<GLint>(m_opengl_id.get());
+    if (bound != self) glUseProgram(static_cast<GLuint>(self));
+    upload(location);
+    if (bound != self) glUseProgram(static_cast<GLuint>(bound));
+}
+
+void Program::SetInt(char const* name, int value) {
+    SetUniform(name, "SetInt", [&](GLint location) { glUniform1i(location, value); });
+}
+
+void Program::SetFloat(char const* name, float value) {
+    SetUniform(name, "SetFloat", [&](GLint location) { glUniform1f(location, value); });
+}
+
+void Program::SetVec2(char const* name, math::Vector2<float> const& value) {
+    SetUniform(name, "SetVec2", [&](GLint location) { glUniform2fv(location, 1, value.data()); });
+}
+
+void Program::SetVec3(char const* name, math::Vector3<float> const& value) {
+    SetUniform(name, "SetVec3", [&](GLint location) { glUniform3fv(location, 1, value.data()); });
+}
+
+void Program::SetVec4(char const* name, math::Vector4<float> const& value) {
+    SetUniform(name, "SetVec4", [&](GLint location) { glUniform4fv(location, 1, value.data()); });
+}
+
+void Program::SetMat4(char const* name, math::Matrix4<float> const& value) {
+    SetUniform(name, "SetMat4", [&](GLint location) { glUniformMatrix4fv(location, 1, GL_FALSE, value.data); });
+}
+
+}  // namespace renderer
