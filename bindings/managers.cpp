@@ -1,6 +1,8 @@
 #include <pybind11/pybind11.h>
 
 #include "bind.hpp"
+#include "renderer/texture_manager.hpp"
+#include "text_form.hpp"
 
 namespace py = pybind11;
 
@@ -18,7 +20,21 @@ void BindShaderManager(py::module_&) {}
 
 // -------------------------------------------------------------- TextureManager
 
-void BindTextureManager(py::module_&) {}
+void BindTextureManager(py::module_& m) {
+    using renderer::TextureManager;
+    py::class_<TextureManager, std::shared_ptr<TextureManager>>(m, "TextureManager")
+        .def(py::init<>())
+        .def("LoadTexture", &TextureManager::LoadTexture)
+        .def("CacheTexture", &TextureManager::CacheTexture)
+        .def("GetTexture", &TextureManager::GetTexture)
+        .def("DeleteTexture", &TextureManager::DeleteTexture)
+        .def("GetTextureByIndex", &TextureManager::GetTextureByIndex)
+        .def("GetNumTextures", &TextureManager::GetNumTextures)
+        .def("__getitem__", &TextureManager::GetTexture)
+        .def("__getitem__", &TextureManager::GetTextureByIndex)
+        .def("__len__", &TextureManager::GetNumTextures)
+        .def("__repr__", &ReprFromToString<TextureManager>);
+}
 
 }  // namespace
 
