@@ -72,7 +72,8 @@ namespace {
 using ByteArray = py::array_t<std::uint8_t, py::array::forcecast>;
 using DenseByteArray = py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>;
 
-constexpr const char* kNeedsThreeDimensions = "TextureData > numpy constructor only supports RGB and RGBA images for now";
+constexpr const char* kNeedsThreeDimensions =
+    "TextureData > numpy constructor only supports RGB and RGBA images for now";
 
 int ImageExtent(ByteArray const& image, py::ssize_t axis) {
     const py::ssize_t extent = image.shape(axis);
@@ -92,9 +93,8 @@ std::shared_ptr<renderer::TextureData> TextureDataFromArray(ByteArray const& ima
     const int width = ImageExtent(image, 1);
     const int channels = ImageExtent(image, 2);
 
-    const auto needed = static_cast<py::ssize_t>(height) * width * channels;
-    if (image.size() < needed) {
-        // Only possible when a further axis has extent 0.
+    // A further axis of extent 0 leaves no bytes behind the pixels' extents.
+    if (image.size() == 0 && height != 0 && width != 0 && channels != 0) {
         throw std::invalid_argument("TextureData: the array holds no pixels: an axis beyond the third is empty");
     }
     if (image.flags() & py::array::c_style) {
@@ -106,7 +106,7 @@ std::shared_ptr<renderer::TextureData> TextureDataFromArray(ByteArray const& ima
 }
 
 // A view of the pixels that keeps `owner` (the TextureData's Python object) alive.
-py::array PixelView(py::object const& owner, renderer::TextureData& data) {
+py::array_t<std::uint8_t> PixelView(py::object const& owner, renderer::TextureData& data) {
     const std::vector<py::ssize_t> shape{data.GetHeight(), data.GetWidth(), data.GetChannels()};
     const std::vector<py::ssize_t> strides{static_cast<py::ssize_t>(data.GetWidth()) * data.GetChannels(),
                                            data.GetChannels(), 1};
@@ -114,7 +114,7 @@ py::array PixelView(py::object const& owner, renderer::TextureData& data) {
         // No pixels to share: a separate array of that shape, zero-filled.
         py::array_t<std::uint8_t> empty(shape, strides);
         std::memset(empty.mutable_data(), 0, static_cast<std::size_t>(empty.nbytes()));
-        return std::move(empty);
+        return empty;
     }
     return py::array_t<std::uint8_t>(shape, strides, data.GetData(), owner);
 }

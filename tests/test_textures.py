@@ -1,6 +1,7 @@
 """Image data (decoding, NumPy arrays and views), textures over real GL textures, and their enumerations."""
 
 import gc
+import os
 import re
 import subprocess
 import sys
@@ -117,6 +118,18 @@ def test_png_of_other_colour_types_becomes_rgb_or_rgba(tmp_path, make, channels)
 
     assert data.channels == channels
     np.testing.assert_array_equal(data.numpy(), expected)
+
+
+def test_16_bit_png_is_scaled_to_8_bits_not_gamma_converted(tmp_path):
+    grey = (np.arange(4 * 256, dtype=np.uint16).reshape(4, 256) * 64)
+    path = tmp_path / "grey16.png"
+    Image.fromarray(grey).save(path)
+    assert Image.open(path).mode == "I;16"
+
+    data = rb.TextureData(str(path))
+
+    expected = np.round(grey / 257).astype(np.uint8)
+    np.testing.assert_array_equal(data.numpy(), np.repeat(expected[..., None], 3, axis=2))
 
 
 def test_path_may_be_bytes_or_bytearray(tmp_path):
@@ -407,6 +420,10 @@ def logged_shape_lines(capfd):
         (7, []),
     ],
     ids=["3d", "transposed-2d", "float64", "scalar"],
+)
+@pytest.mark.skipif(
+    os.environ.get("RENDERER_LOG_LEVEL", "info") not in ("trace", "debug", "info", ""),
+    reason="info messages are switched off by RENDERER_LOG_LEVEL",
 )
 def test_check_image_shape_logs_extents_then_strides(capfd, image, lines):
     capfd.readouterr()

@@ -27,6 +27,10 @@ DecodedImage DecodePng(unsigned char const* bytes, std::size_t size, std::string
 
     if (!png_image_begin_read_from_memory(&image, bytes, size)) ThrowPngError(image, source);
     CheckImageExtents(image.width, image.height, source);
+    // 16-bit samples without gamma information are taken as sRGB-encoded, as
+    // other image readers take them, and scaled to 8 bits; libpng's default
+    // would take them as linear light and brighten them.
+    image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
 
     DecodedImage decoded;
     decoded.width = static_cast<int>(image.width);
