@@ -63,7 +63,7 @@ def test_enumerations_have_their_members_in_order_and_compare_strictly(enum, mem
         assert int(member) == value
         assert enum(value) == member
         assert member != value  # strict: never equal to a plain integer
-        assert not hasattr(rb, name) or getattr(rb, name) is not member
+        assert not hasattr(rb, name)  # members stay on their type
 
 
 # ------------------------------------------------------- decoding image files
@@ -539,8 +539,9 @@ def test_each_sampling_setter_changes_the_gl_texture_at_once(gl, bound_texture, 
         setattr(texture, prop, enum.NEAREST if enum is rb.TextureFilter else enum.CLAMP_TO_EDGE)
 
     other.Bind()
+    bound_before = gl.glGetIntegerv(gl.GL_TEXTURE_BINDING_2D)
     setattr(texture, prop, getattr(enum, member))
-    assert gl.glGetIntegerv(gl.GL_TEXTURE_BINDING_2D) == int(re.search(r"opengl_id=(\d+)", repr(other))[1])
+    assert gl.glGetIntegerv(gl.GL_TEXTURE_BINDING_2D) == bound_before  # the setter put the binding back
 
     assert getattr(texture, prop) == getattr(enum, member)
     assert bound_texture(texture).glGetTexParameteriv(gl.GL_TEXTURE_2D, getattr(gl, gl_name)) == getattr(gl, gl_value)
@@ -604,11 +605,11 @@ def test_internal_format_is_read_only(gl):
 
 
 def test_bind_and_unbind_use_texture_unit_0(gl):
-    texture = rb.Texture(rb.TextureData(pixels(2, 2, 3)))
+    texture = rb.Texture(rb.TextureData(pixels(3, 7, 3)))
     gl.glActiveTexture(gl.GL_TEXTURE3)
     texture.Bind()
     assert gl.glGetIntegerv(gl.GL_ACTIVE_TEXTURE) == gl.GL_TEXTURE0
-    assert gl.glGetIntegerv(gl.GL_TEXTURE_BINDING_2D) == int(re.search(r"opengl_id=(\d+)", repr(texture))[1])
+    assert gl.glGetTexLevelParameteriv(gl.GL_TEXTURE_2D, 0, gl.GL_TEXTURE_WIDTH) == 7  # this texture is bound
     texture.Unbind()
     assert gl.glGetIntegerv(gl.GL_TEXTURE_BINDING_2D) == 0
 
