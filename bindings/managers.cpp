@@ -4,6 +4,7 @@
 
 #include "bind.hpp"
 #include "renderer/shader_manager.hpp"
+#include "renderer/texture_manager.hpp"
 #include "text_form.hpp"
 
 namespace py = pybind11;
@@ -38,7 +39,21 @@ void BindShaderManager(py::module_& m) {
 
 // -------------------------------------------------------------- TextureManager
 
-void BindTextureManager(py::module_&) {}
+void BindTextureManager(py::module_& m) {
+    using renderer::TextureManager;
+    py::class_<TextureManager, std::shared_ptr<TextureManager>>(m, "TextureManager")
+        .def(py::init<>())
+        .def("LoadTexture", &TextureManager::LoadTexture)
+        .def("CacheTexture", &TextureManager::CacheTexture)
+        .def("GetTexture", &TextureManager::GetTexture)
+        .def("DeleteTexture", &TextureManager::DeleteTexture)
+        .def("GetTextureByIndex", &TextureManager::GetTextureByIndex)
+        .def("GetNumTextures", &TextureManager::GetNumTextures)
+        .def("__getitem__", &TextureManager::GetTexture)
+        .def("__getitem__", &TextureManager::GetTextureByIndex)
+        .def("__len__", &TextureManager::GetNumTextures)
+        .def("__repr__", &ReprFromToString<TextureManager>);
+}
 
 }  // namespace
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace renderer {
+
+// Largest width or height an image file may declare. Checked from the header,
+// before any pixel memory is allocated.
+constexpr int kMaxImageExtent = 16384;
+
+// 8-bit pixels, rows from the top, `channels` (3 or 4) bytes per pixel.
+struct DecodedImage {
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    std::unique_ptr<unsigned char[]> pixels;
+};
+
+// Pixel memory left uninitialised, for callers that overwrite every byte
+// (make_unique would zero it first, a second pass over large images).
+inline std::unique_ptr<unsigned char[]> AllocatePixels(std::size_t byte_count) {
+    return std::unique_ptr<unsigned char[]>(new unsigned char[byte_count]);
+}
+
+// Reads a PNG or JPEG file, recognised by its signature. Throws
+// std::runtime_error naming the file and the cause for a path that is not a
+// readable regular file, an unknown format, a broken stream, or extents beyond
+// kMaxImageExtent.
+DecodedImage DecodeImageFile(std::string const& path);
+
+// The decoders on an encoded image in memory; `source` names it in messages.
+// PNG keeps its alpha channel (grey and palette images become RGB or RGBA);
+// JPEG always gives RGB.
+DecodedImage DecodePng(unsigned char const* bytes, std::size_t size, std::string const& source);
+DecodedImage DecodeJpeg(unsigned char const* bytes, std::size_t size, std::string const& source);
+
+// Throws std::runtime_error unless 0 < width, height <= kMaxImageExtent.
+void CheckImageExtents(long long width, long long height, std::string const& source);
+
+}  // namespace renderer

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "math/vector.hpp"
+#include "renderer/enums.hpp"
+#include "renderer/gl_name.hpp"
+#include "renderer/texture_data.hpp"
+
+namespace renderer {
+
+// A 2D OpenGL texture made from image data, which it keeps. The internal
+// format follows the channel count (1 RED, 2 RG, 3 RGB, 4 RGBA). Defaults:
+// min filter LINEAR_MIPMAP_LINEAR (mipmaps are generated), mag LINEAR, wrap
+// REPEAT, border (0, 0, 0, 0). Setters apply to the GL texture at once and
+// leave the current texture binding as it was. Needs a current context.
+class Texture {
+public:
+    // Decodes the file as TextureData(path) does, then uploads it.
+    explicit Texture(char const* path);
+    // Throws std::invalid_argument for null data, or data GL cannot take
+    // (channel count outside 1..4, storage other than UINT_8).
+    explicit Texture(std::shared_ptr<TextureData> data);
+    ~Texture();
+
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+    Texture(Texture&&) = delete;
+    Texture& operator=(Texture&&) = delete;
+
+    // Texture unit 0.
+    void Bind() const;
+    void Unbind() const;
+
+    void SetBorderColor(math::Vector4<float> const& color);
+    // Any filter; a value that names no filter throws std::invalid_argument.
+    void SetMinFilter(eTextureFilter const& filter);
+    // NEAREST or LINEAR: magnification uses no mipmaps, so the mipmap
+    // filters throw std::invalid_argument, like values that name no filter.
+    void SetMagFilter(eTextureFilter const& filter);
+    void SetWrapModeU(eTextureWrap const& mode);
+    void SetWrapModeV(eTextureWrap const& mode);
+
+    math::Vector4<float> GetBorderColor() const { return m_border_color; }
+    eTextureIntFormat GetInternalFormat() const { return m_internal_format; }
+    eTextureFilter GetMinFilter() const { return m_min_filter; }
+    eTextureFilter GetMagFilter() const { return m_mag_filter; }
+    eTextureWrap GetWrapModeU() const { return m_wrap_mode_u; }
+    eTextureWrap GetWrapModeV() const { return m_wrap_mode_v; }
+    std::shared_ptr<TextureData> GetTextureData() const { return m_texture_data; }
+    unsigned int GetOpenGLId() const { return m_name.get(); }
+
+    std::string ToString() const;
+
+private:
+    void Upload();
+    void SetParameter(unsigned int parameter, int value);
+
+    GLName m_name;
+    math::Vector4<float> m_border_color{0.0f, 0.0f, 0.0f, 0.0f};
+    eTextureIntFormat m_internal_format = eTextureIntFormat::RGBA;
+    eTextureFilter m_min_filter = eTextureFilter::LINEAR_MIPMAP_LINEAR;
+    eTextureFilter m_mag_filter = eTextureFilter::LINEAR;
+    eTextureWrap m_wrap_mode_u = eTextureWrap::REPEAT;
+    eTextureWrap m_wrap_mode_v = eTextureWrap::REPEAT;
+    std::shared_ptr<TextureData> m_texture_data;
+};
+
+}  // namespace renderer
