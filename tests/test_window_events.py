@@ -5,6 +5,7 @@ when RENDERER_BUILD_TEST_SUPPORT is on) to EGL windows; they skip when it is not
 real X events with xdotool and run under xvfb-run; they skip without a display.
 """
 
+import ctypes
 import gc
 import itertools
 import os
@@ -356,6 +357,21 @@ def pump(window, done, timeout=10.0, retry=None, retry_every=1.0):
     return False
 
 
+@pytest.fixture(scope="module")
+def x_server():
+    """One X connection held across the GLFW tests: Xvfb resets when its last client leaves, and refuses
+    connections for a moment while it does (between two windows, or two xdotool runs)."""
+    xlib = ctypes.CDLL("libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = xlib.XOpenDisplay(None)
+    if not display:
+        pytest.skip("cannot connect to the X server")
+    yield
+    xlib.XCloseDisplay(display)
+
+
 def open_x_window(width=160, height=120):
     """A GLFW window with a title of its own, and its X window id."""
     config = rb.WindowConfig()
@@ -383,7 +399,7 @@ def focus(window, x_id):
 
 
 @pytest.fixture
-def x_window():
+def x_window(x_server):
     window, x_id = open_x_window()
     focus(window, x_id)
     yield window, x_id
@@ -525,7 +541,7 @@ def test_begin_inside_a_handler_draws_without_polling_again(x_window):
 
 
 @needs_xdotool
-def test_failures_and_closes_in_another_windows_handler_during_begin():
+def test_failures_and_closes_in_another_windows_handler_during_begin(x_server):
     # Run apart: destroying a GLFW window from inside a GLFW callback used to crash the process.
     out = run_isolated(
         """
