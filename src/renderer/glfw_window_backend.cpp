@@ -151,7 +151,8 @@ void GlfwWindowBackend::Guarded(GLFWwindow* window, Deliver&& deliver) {
     std::exception_ptr& failure = t_poll != nullptr ? t_poll->failure : self->m_pending;
     if (failure) return;  // after a failure, the rest of the batch is dropped
     try {
-        // The handler may drop the last owner of this window: self is not used afterwards.
+        // During a poll the handler may drop the last owner of this window
+        // (destroying the GLFW window waits for the poll): self is not used afterwards.
         deliver(self->m_owner);
     } catch (...) {
         failure = std::current_exception();
