@@ -13,7 +13,6 @@ import shutil
 import subprocess
 import sys
 import textwrap
-import threading
 import time
 import weakref
 
@@ -21,7 +20,6 @@ import pytest
 
 import renderer_bindings as rb
 import zentrova
-from conftest import has_display
 
 REGISTER = ["RegisterKeyboardCallback", "RegisterMouseButtonCallback", "RegisterMouseMoveCallback",
             "RegisterScrollCallback", "RegisterResizeCallback"]
@@ -330,7 +328,8 @@ def test_a_handler_on_a_renderer_thread_takes_the_interpreter_lock(driver):
 # ------------------------------------------------------------------ real events on a GLFW window
 
 needs_xdotool = pytest.mark.skipif(
-    not has_display() or shutil.which("xdotool") is None, reason="needs a display and xdotool (run under xvfb-run)"
+    not os.environ.get("DISPLAY") or shutil.which("xdotool") is None,
+    reason="needs an X display and xdotool (run under xvfb-run)",
 )
 
 _titles = itertools.count()
