@@ -1,9 +1,10 @@
-// Test-only module (renderer_test_support._event_driver): drives a renderer::Window's event handlers through
-// Window::Deliver…, the way the windowing system would. Each function takes a
-// renderer_bindings.Window (the type registry is shared, so it arrives as the
-// window's own shared pointer) and, with on_thread=True, delivers from a
-// std::thread that it starts and joins with the interpreter lock released, as
-// a renderer thread would. A handler's exception is raised by the call.
+// Test-only module (renderer_test_support._event_driver): drives a
+// renderer::Window's event handlers through Window::Deliver…, the way the
+// windowing system would. Each function takes a renderer_bindings.Window (the
+// type registry is shared, so it arrives as the window's own shared pointer)
+// and, with on_thread=True, delivers from a std::thread that it starts and
+// joins with the interpreter lock released, as a renderer thread would. A
+// handler's exception is raised by the call.
 
 #include <pybind11/pybind11.h>
 
