@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "bind.hpp"
+#include "renderer/input_manager.hpp"
 #include "renderer/shader_manager.hpp"
 #include "renderer/texture_manager.hpp"
 #include "text_form.hpp"
@@ -15,7 +16,23 @@ namespace {
 
 // ---------------------------------------------------------------- InputManager
 
-void BindInputManager(py::module_&) {}
+void BindInputManager(py::module_& m) {
+    using renderer::InputManager;
+    py::class_<InputManager, std::shared_ptr<InputManager>>(m, "InputManager")
+        .def(py::init<>())
+        .def("CallbackKey", &InputManager::CallbackKey)
+        .def("CallbackMouseButton", &InputManager::CallbackMouseButton)
+        .def("CallbackMouseMove", &InputManager::CallbackMouseMove)
+        .def("CallbackScroll", &InputManager::CallbackScroll)
+        .def("IsKeyDown", &InputManager::IsKeyDown)
+        .def("IsMouseDown", &InputManager::IsMouseDown)
+        .def("GetCursorPosition", &InputManager::GetCursorPosition)
+        .def("GetScrollOffX", &InputManager::GetScrollOffX)
+        .def("GetScrollOffY", &InputManager::GetScrollOffY)
+        .def("GetScrollAccumX", &InputManager::GetScrollAccumX)
+        .def("GetScrollAccumY", &InputManager::GetScrollAccumY)
+        .def("__repr__", &ReprFromToString<InputManager>);
+}
 
 // --------------------------------------------------------------- ShaderManager
 

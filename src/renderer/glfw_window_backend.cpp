@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "gl_loader.hpp"  // before GLFW: glad provides the GL declarations
 
@@ -34,6 +35,27 @@ bool DisplayVariableSet() {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+// The glfwPollEvents call in progress on this thread. One poll delivers the
+// events of every window, so a handler's failure belongs to the poll (it
+// leaves the Begin() that polled, whichever window's handler threw), and a
+// window whose last owner a handler dropped is destroyed once the poll is
+// over: GLFW must not destroy a window from inside one of its callbacks.
+struct EventPoll {
+    std::exception_ptr failure;
+    std::vector<GLFWwindow*> closed_windows;
+};
+
+thread_local EventPoll* t_poll = nullptr;
+
+void DestroyGlfwWindow(GLFWwindow* window) {
+    if (t_poll != nullptr) {
+        glfwHideWindow(window);
+        t_poll->closed_windows.push_back(window);
+    } else {
+        glfwDestroyWindow(window);
+    }
 }
 
 }  // namespace
@@ -83,7 +105,7 @@ public:
 
     ~GlfwContext() override {
         ForgetIfCurrent();
-        glfwDestroyWindow(m_window);
+        DestroyGlfwWindow(m_window);
     }
 
     GLFWwindow* handle() const { return m_window; }
@@ -123,11 +145,17 @@ GLContext& GlfwWindowBackend::Context() { return *m_context; }
 template <typename Deliver>
 void GlfwWindowBackend::Guarded(GLFWwindow* window, Deliver&& deliver) {
     auto* self = static_cast<GlfwWindowBackend*>(glfwGetWindowUserPointer(window));
-    if (self == nullptr || self->m_pending) return;  // after a failure, the rest of this batch is dropped
+    if (self == nullptr) return;
+    // Outside a poll (GLFW may call back from other functions on some
+    // platforms) the failure waits for this window's next poll.
+    std::exception_ptr& failure = t_poll != nullptr ? t_poll->failure : self->m_pending;
+    if (failure) return;  // after a failure, the rest of the batch is dropped
     try {
+        // During a poll the handler may drop the last owner of this window
+        // (destroying the GLFW window waits for the poll): self is not used afterwards.
         deliver(self->m_owner);
     } catch (...) {
-        self->m_pending = std::current_exception();
+        failure = std::current_exception();
     }
 }
 
@@ -159,8 +187,16 @@ void GlfwWindowBackend::RethrowPending() {
 }
 
 void GlfwWindowBackend::ProcessEvents() {
-    glfwPollEvents();
     RethrowPending();
+    // A handler that begins a frame runs inside the poll in progress, which
+    // already delivers the events; GLFW must not be polled from a callback.
+    if (t_poll != nullptr) return;
+    EventPoll poll;
+    t_poll = &poll;
+    glfwPollEvents();  // handlers' exceptions never leave it (Guarded)
+    t_poll = nullptr;
+    for (GLFWwindow* window : poll.closed_windows) glfwDestroyWindow(window);
+    if (poll.failure) std::rethrow_exception(poll.failure);
 }
 
 void GlfwWindowBackend::Present() { glfwSwapBuffers(m_context->handle()); }

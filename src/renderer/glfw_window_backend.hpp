@@ -31,7 +31,8 @@ public:
 
 private:
     // Runs an event delivery from inside a GLFW callback: an exception must
-    // not unwind through GLFW, so it waits in m_pending until GLFW returns.
+    // not unwind through GLFW, so it waits until GLFW returns and is rethrown
+    // from ProcessEvents.
     template <typename Deliver>
     static void Guarded(GLFWwindow* window, Deliver&& deliver);
     void RethrowPending();
@@ -40,7 +41,7 @@ private:
     std::shared_ptr<GlfwLibrary> m_library;
     std::shared_ptr<GlfwContext> m_context;
     Window& m_owner;
-    std::exception_ptr m_pending;
+    std::exception_ptr m_pending;  // a handler's failure outside any poll
 };
 
 }  // namespace renderer
