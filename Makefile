@@ -17,7 +17,7 @@ BUILD_REQUIREMENTS := "scikit-build-core>=0.10" "pybind11>=2.13,<2.14" "glad2>=2
 .PHONY: test demo install system-deps venv clean
 
 test: install
-	xvfb-run -a -s "-screen 0 1280x1024x24" $(PY) -m pytest tests
+	xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" $(PY) -m pytest tests
 
 demo: install
 	$(PY) examples/headless_demo.py

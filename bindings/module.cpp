@@ -2,10 +2,10 @@
 
 #include <pybind11/pybind11.h>
 
-#include <exception>
 #include <memory>
 
 #include "bind.hpp"
+#include "instance_base_guard.hpp"
 #include "math/vector_text.hpp"
 #include "renderer/camera.hpp"
 #include "renderer/input_codes.hpp"
@@ -82,42 +82,12 @@ void ImportZentrova() {
     }
 }
 
-// pybind11's common base type throws a C++ exception out of its tp_new when
-// asked for an instance that belongs to no bound class, which aborts the
-// process; pickle protocols 0 and 1 ask for exactly that (copyreg calls the
-// base with the object). Such a request raises TypeError instead.
-newfunc g_instance_base_new = nullptr;
-
-extern "C" PyObject* NewBoundInstance(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
-    try {
-        if (py::detail::all_type_info(type).empty()) {
-            PyErr_Format(PyExc_TypeError, "cannot create '%s' instances: the type belongs to no bound class",
-                         type->tp_name);
-            return nullptr;
-        }
-        return g_instance_base_new(type, args, kwargs);
-    } catch (py::error_already_set& error) {
-        error.restore();
-    } catch (std::exception const& error) {
-        PyErr_SetString(PyExc_TypeError, error.what());
-    }
-    return nullptr;
-}
-
-void GuardInstanceBase() {
-    auto* base = reinterpret_cast<PyTypeObject*>(py::detail::get_internals().instance_base);
-    if (base->tp_new == &NewBoundInstance) return;
-    g_instance_base_new = base->tp_new;
-    base->tp_new = &NewBoundInstance;
-    PyType_Modified(base);
-}
-
 }  // namespace
 
 }  // namespace bindings
 
 PYBIND11_MODULE(renderer_bindings, m) {
-    bindings::GuardInstanceBase();
+    pybind_support::GuardInstanceBase();
     bindings::ImportZentrova();
     bindings::BindWindow(m);
     bindings::BindKeys(m);

@@ -69,3 +69,21 @@ def test_wrong_constructor_arguments_raise_type_error():
         zentrova.Vector4f("a", 1, 2, 3)
     with pytest.raises(ValueError):
         zentrova.Vector2f.__new__(zentrova.Vector2f).__setstate__((1.0,))
+
+
+def test_old_pickle_protocols_raise_instead_of_aborting():
+    # Runs alone in a fresh interpreter: zentrova must protect itself without renderer_bindings.
+    import subprocess
+    import sys
+
+    code = """
+import pickle, zentrova
+for protocol in (0, 1):
+    try:
+        pickle.dumps(zentrova.Vector3f(1, 2, 3), protocol)
+    except TypeError:
+        pass
+print("ok")
+"""
+    result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True)
+    assert result.returncode == 0 and result.stdout.strip() == "ok", result.stderr

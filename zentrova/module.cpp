@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "instance_base_guard.hpp"
 #include "math/vector.hpp"
 #include "math/vector_text.hpp"
 
@@ -71,6 +72,8 @@ py::class_<Vector> BindVector(py::module_& m, const char* name) {
 }  // namespace
 
 PYBIND11_MODULE(zentrova, m) {
+    pybind_support::GuardInstanceBase();
+
     using math::Vector2;
     using math::Vector3;
     using math::Vector4;
