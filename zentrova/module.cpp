@@ -2,7 +2,6 @@
 // Registered in pybind11's process-wide type registry, so renderer_bindings
 // can accept and return them.
 
-#include <pybind11/operators.h>
 #include <pybind11/pybind11.h>
 
 #include <string>
@@ -44,6 +43,24 @@ Vector FromComponents(py::tuple const& state) {
     return v;
 }
 
+// NotImplemented for other types, so Python falls back to identity (and the
+// other operand's own comparison) as for any object.
+template <typename Vector>
+py::object Equals(Vector const& a, py::object const& b) {
+    if (!py::isinstance<Vector>(b)) {
+        return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+    }
+    return py::bool_(a == b.cast<Vector const&>());
+}
+
+template <typename Vector>
+py::object NotEquals(Vector const& a, py::object const& b) {
+    if (!py::isinstance<Vector>(b)) {
+        return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+    }
+    return py::bool_(a != b.cast<Vector const&>());
+}
+
 // What every vector class shares: indexing, length, iteration, equality,
 // pickling, the buffer protocol (a writable float32 view) and the text form.
 template <typename Vector>
@@ -56,8 +73,8 @@ py::class_<Vector> BindVector(py::module_& m, const char* name) {
         .def("__getitem__", [](Vector const& v, py::ssize_t i) { return v.data()[CheckedIndex<Vector>(i)]; })
         .def("__setitem__", [](Vector& v, py::ssize_t i, float value) { v.data()[CheckedIndex<Vector>(i)] = value; })
         .def("__iter__", [](py::object self) { return py::iter(Components(self.cast<Vector const&>())); })
-        .def(py::self == py::self)
-        .def(py::self != py::self)
+        .def("__eq__", [](Vector const& a, py::object const& b) { return Equals(a, b); })
+        .def("__ne__", [](Vector const& a, py::object const& b) { return NotEquals(a, b); })
         .def("__repr__", [](Vector const& v) { return math::ToText(v); })
         .def(py::pickle([](Vector const& v) { return Components(v); },
                         [](py::tuple const& state) { return FromComponents<Vector>(state); }))
