@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bind.hpp"
+#include "numpy_convert.hpp"
 #include "renderer/buffer_element.hpp"
 #include "renderer/buffer_layout.hpp"
 #include "renderer/enums.hpp"
@@ -26,8 +27,8 @@ namespace {
 // Raw data is read as one block in row-major order. A C-contiguous array of the
 // right element type is taken in place; NumPy copies anything else (other
 // types, array-likes, strided, reversed or Fortran-ordered views) once.
-using VertexData = py::array_t<float, py::array::c_style | py::array::forcecast>;
-using IndexData = py::array_t<std::uint32_t, py::array::c_style | py::array::forcecast>;
+using VertexData = ArrayArg<float, py::array::c_style>;
+using IndexData = ArrayArg<std::uint32_t, py::array::c_style>;
 
 // Byte sizes and index counts reach the renderer as 32-bit values.
 constexpr py::ssize_t kMaxVertexFloats = (py::ssize_t{1} << 30) - 1;

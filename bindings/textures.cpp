@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bind.hpp"
+#include "numpy_convert.hpp"
 #include "renderer/enums.hpp"
 #include "renderer/texture.hpp"
 #include "renderer/texture_data.hpp"
@@ -69,7 +70,7 @@ namespace {
 
 // A uint8 array parameter: arrays of other types and array-likes are cast,
 // a uint8 array is taken as it is, strides included.
-using ByteArray = py::array_t<std::uint8_t, py::array::forcecast>;
+using ByteArray = ArrayArg<std::uint8_t>;
 using DenseByteArray = py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>;
 
 constexpr const char* kNeedsThreeDimensions =
