@@ -48,6 +48,7 @@ struct Pixels {
 // ---- C floor: GL entry points of the current context ----
 
 struct GL {
+    PFNGLGETUNIFORMLOCATIONPROC GetUniformLocation;
     PFNGLPROGRAMUNIFORM1IPROC ProgramUniform1i;
     PFNGLPROGRAMUNIFORM1FPROC ProgramUniform1f;
     PFNGLPROGRAMUNIFORM4FVPROC ProgramUniform4fv;
@@ -74,6 +75,7 @@ GL const& Gl() {
     static const GL gl = [] {
         if (eglGetCurrentContext() == EGL_NO_CONTEXT) throw std::runtime_error("no current EGL context");
         GL table{};
+        Load(table.GetUniformLocation, "glGetUniformLocation");
         Load(table.ProgramUniform1i, "glProgramUniform1i");
         Load(table.ProgramUniform1f, "glProgramUniform1f");
         Load(table.ProgramUniform4fv, "glProgramUniform4fv");
@@ -186,6 +188,9 @@ PYBIND11_MODULE(bench_floor, m) {
                                              pixels.bytes.data(), self);
         });
 
+    m.def("uniform_location", [](unsigned int program, char const* name) {
+        return Gl().GetUniformLocation(program, name);
+    });
     m.def("program_uniform1i_ns", [](unsigned int program, int location, long count) {
         auto const& gl = Gl();
         return NanosecondsPerCall(count, [&](long i) { gl.ProgramUniform1i(program, location, int(i & 7)); });
@@ -249,4 +254,19 @@ PYBIND11_MODULE(bench_floor, m) {
     });
 
     m.def("egl_context_seconds", &EglContextSeconds);
+
+    // The calling thread's current EGL binding, to hand back to make_current
+    // after another library (moderngl's standalone context) took over.
+    m.def("current_egl", [] {
+        return py::make_tuple(reinterpret_cast<std::uintptr_t>(eglGetCurrentDisplay()),
+                              reinterpret_cast<std::uintptr_t>(eglGetCurrentSurface(EGL_DRAW)),
+                              reinterpret_cast<std::uintptr_t>(eglGetCurrentSurface(EGL_READ)),
+                              reinterpret_cast<std::uintptr_t>(eglGetCurrentContext()));
+    });
+    m.def("make_current", [](py::tuple const& binding) {
+        auto handle = [&](int i) { return reinterpret_cast<void*>(binding[i].cast<std::uintptr_t>()); };
+        if (!eglMakeCurrent(handle(0), handle(1), handle(2), handle(3))) {
+            throw std::runtime_error("eglMakeCurrent failed");
+        }
+    });
 }
