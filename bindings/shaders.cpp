@@ -90,6 +90,8 @@ void BindProgramClass(py::module_& m) {
         .def("__repr__", &ProgramRepr);
 
     // The per-frame calls.
+    UseFastPath<&Program::Bind>(program, "Bind");
+    UseFastPath<&Program::Unbind>(program, "Unbind");
     UseFastPath<&Program::SetInt>(program, "SetInt");
     UseFastPath<&Program::SetFloat>(program, "SetFloat");
     UseFastPath<&SetVec2>(program, "SetVec2");

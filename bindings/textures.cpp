@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bind.hpp"
+#include "fast_method.hpp"
 #include "numpy_convert.hpp"
 #include "renderer/enums.hpp"
 #include "renderer/texture.hpp"
@@ -187,7 +188,7 @@ void BindTextureEnums(py::module_& m) {
 
 void BindTexture(py::module_& m) {
     using renderer::Texture;
-    py::class_<Texture, std::shared_ptr<Texture>>(m, "Texture")
+    auto texture = py::class_<Texture, std::shared_ptr<Texture>>(m, "Texture")
         .def(py::init([](ImagePath const& path) { return std::make_shared<Texture>(path.Pointer()); }))
         .def(py::init([](std::shared_ptr<renderer::TextureData> data) {
             return std::make_shared<Texture>(std::move(data));
@@ -202,6 +203,8 @@ void BindTexture(py::module_& m) {
         .def_property_readonly("internal_format", &Texture::GetInternalFormat)
         .def("texture_data", &Texture::GetTextureData)
         .def("__repr__", &ReprFromToString<Texture>);
+    UseFastPath<&Texture::Bind>(texture, "Bind");
+    UseFastPath<&Texture::Unbind>(texture, "Unbind");
 }
 
 }  // namespace
