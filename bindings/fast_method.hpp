@@ -21,6 +21,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -102,11 +103,12 @@ struct Argument<ArrayArg<T, Flags>> {
     }
 };
 
-// Runs `body`; None on success, else the Python error pybind11 would raise.
+// The new reference `body` returns, or null with the Python error pybind11
+// would raise for what it threw.
 template <typename Body>
-PyObject* NoneOrError(Body const& body) {
+PyObject* ResultOrError(Body const& body) {
     try {
-        body();
+        return body().release().ptr();
     } catch (py::error_already_set& error) {
         error.restore();
         return nullptr;
@@ -118,7 +120,6 @@ PyObject* NoneOrError(Body const& body) {
         py::detail::try_translate_exceptions();
         return nullptr;
     }
-    Py_RETURN_NONE;
 }
 
 template <typename Function>
@@ -159,8 +160,9 @@ PyObject* Call(PyObject* fallback, PyObject* const* args, Py_ssize_t nargs, PyOb
         if (auto* self = ExactInstance<typename Traits::Class>(args[0])) {
             Values values;
             if (ReadAll(args + 1, values, std::make_index_sequence<kArity>{})) {
-                return NoneOrError([&] {
+                return ResultOrError([&] {
                     std::apply([&](auto&... value) { std::invoke(Body, *self, value...); }, values);
+                    return py::none();
                 });
             }
         }
@@ -170,27 +172,38 @@ PyObject* Call(PyObject* fallback, PyObject* const* args, Py_ssize_t nargs, PyOb
 
 }  // namespace fast
 
-// Replaces the method `name` that pybind11 bound on `cls` with a fast method
-// running `Body` (a member function, or a free function taking the instance
-// first) with the same arguments. Call it once per method, after the class's
-// last def().
-template <auto Body>
-void UseFastPath(pybind11::handle cls, char const* name) {
+// A fast method's entry: `fallback` is the pybind11 function it replaced,
+// to be called with the same arguments for anything off the fast path.
+using FastCall = PyObject* (*)(PyObject* fallback, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+
+// Replaces the method `name` that pybind11 bound on `cls` with `call`. Call it
+// after the class's last def() of that name.
+inline void InstallFastMethod(pybind11::handle cls, char const* name, FastCall call) {
     namespace py = pybind11;
-    static std::string doc;
-    static PyMethodDef definition{};
+    // Method definitions must outlive their functions: kept for the process.
+    static std::deque<std::string> docs;
+    static std::deque<PyMethodDef> definitions;
     py::object fallback = py::getattr(cls, name);
-    doc = py::str(fallback.attr("__doc__"));
+    docs.push_back(py::str(fallback.attr("__doc__")));
+    PyMethodDef& definition = definitions.emplace_back();
     definition.ml_name = name;
-    definition.ml_meth = reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&fast::Call<Body>));
+    definition.ml_meth = reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(call));
     definition.ml_flags = METH_FASTCALL | METH_KEYWORDS;
-    definition.ml_doc = doc.c_str();
+    definition.ml_doc = docs.back().c_str();
     const py::object module = cls.attr("__module__");
     auto function = py::reinterpret_steal<py::object>(PyCFunction_NewEx(&definition, fallback.ptr(), module.ptr()));
     if (!function) throw py::error_already_set();
     auto method = py::reinterpret_steal<py::object>(PyInstanceMethod_New(function.ptr()));
     if (!method) throw py::error_already_set();
     py::setattr(cls, name, method);
+}
+
+// Replaces the method `name` with a fast method that runs `Body` (a member
+// function, or a free function taking the instance first, returning nothing)
+// with the same arguments.
+template <auto Body>
+void UseFastPath(pybind11::handle cls, char const* name) {
+    InstallFastMethod(cls, name, &fast::Call<Body>);
 }
 
 }  // namespace bindings
