@@ -351,13 +351,15 @@ def texture_rows(bench):
 
 
 def frame_rows(bench):
-    namespace = dict(w=bench.window)
+    namespace = dict(w=bench.window, floor=bench.floor)
     bench.ours_current()
-    t = medians({"frame": Case("w.Begin(); w.End()", namespace)}, bench.rounds)
-    c_frame = statistics.median(bench.floor.frame_ns(256, 256, 2000) for _ in range(bench.rounds)) * 1e-9
-    excess = t["frame"] - c_frame
-    return [Row("Window.Begin() + End(), EGL 256 × 256", us(t["frame"]), f"C {us(c_frame)}", t["frame"] / c_frame,
-                "within 3 µs of C", excess <= 3e-6, f"difference {us(excess)}")]
+    t = medians({"ours": Case("w.Begin(); w.End()", namespace), "C": Case("floor.frame(256, 256)", namespace)},
+                bench.rounds)
+    c_loop = statistics.median(bench.floor.frame_ns(256, 256, 500) for _ in range(bench.rounds)) * 1e-9
+    excess = t["ours"] - t["C"]
+    return [Row("Window.Begin() + End(), EGL 256 × 256", us(t["ours"]), f"C {us(t['C'])}", t["ours"] / t["C"],
+                "within 3 µs of C", excess <= 3e-6,
+                f"difference {us(excess)}; C is the same frame in one C call (in a C loop: {us(c_loop)} a frame)")]
 
 
 def window_rows(bench):
