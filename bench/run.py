@@ -2,7 +2,7 @@
 
 Every figure is a median over interleaved rounds, so that load from other
 processes hits the module and its peer alike; ratios compare figures of the
-same run. The floors come from bench_floor (bench/floor): no-op pybind11
+same run. Per-call figures are CPU time of the calling thread (see Case). The floors come from bench_floor (bench/floor): no-op pybind11
 methods of the same arity, a bare zero-copy view, and the same GL and EGL
 work called straight from C.
 
@@ -22,6 +22,7 @@ import time
 import timeit
 
 os.environ.setdefault("PYOPENGL_PLATFORM", "egl")  # PyOpenGL through EGL/GLVND, on whichever context is current
+os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")  # no BLAS threads spinning beside the timed thread
 
 import numpy as np  # noqa: E402
 
@@ -51,15 +52,25 @@ void main() { color = vec4(1.0); }
 
 @dataclasses.dataclass
 class Case:
-    """A statement timed per call; `context` (optional) makes its GL context current around a batch."""
+    """A statement timed per call; `context` (optional) makes its GL context current around a batch.
+
+    Calls that do all their work on the calling thread are timed in that thread's CPU time, which
+    other processes' load does not inflate; work handed to the driver's threads (clears, uploads)
+    is timed on the wall clock.
+    """
 
     stmt: str
     namespace: dict
     context: object = None
+    clock: object = time.thread_time
+
+
+def wall(stmt, namespace, context=None):
+    return Case(stmt, namespace, context, time.perf_counter)
 
 
 def batch_size(case, target_seconds):
-    timer = timeit.Timer(case.stmt, globals=case.namespace)
+    timer = timeit.Timer(case.stmt, globals=case.namespace, timer=case.clock)
     number = 1
     while True:
         with case.context() if case.context else _nothing():
@@ -83,7 +94,7 @@ def medians(cases, rounds, target_seconds=0.004):
     samples = {name: [] for name in cases}
     for _ in range(rounds):
         for name, case in cases.items():
-            timer = timeit.Timer(case.stmt, globals=case.namespace)
+            timer = timeit.Timer(case.stmt, globals=case.namespace, timer=case.clock)
             with case.context() if case.context else _nothing():
                 samples[name].append(timer.timeit(numbers[name]) / numbers[name])
     return {name: statistics.median(values) for name, values in samples.items()}
@@ -302,10 +313,10 @@ def buffer_rows(bench):
         namespace = dict(rb=rb, floor=floor, layout=layout, data=data, vb=ours, c_id=theirs.opengl_id,
                          STATIC=rb.BufferUsage.STATIC)
         cases = {
-            "UpdateData": Case("vb.UpdateData(data)", namespace),
-            "C glBufferSubData": Case("floor.buffer_update(c_id, data)", namespace),
-            "VertexBuffer()": Case("rb.VertexBuffer(layout, STATIC, data)", namespace),
-            "C glBufferData": Case("floor.buffer_create(data)", namespace),
+            "UpdateData": wall("vb.UpdateData(data)", namespace),
+            "C glBufferSubData": wall("floor.buffer_update(c_id, data)", namespace),
+            "VertexBuffer()": wall("rb.VertexBuffer(layout, STATIC, data)", namespace),
+            "C glBufferData": wall("floor.buffer_create(data)", namespace),
         }
         rounds = max(5, bench.rounds // (1 + mib // 8))
         t = medians(cases, rounds, target_seconds=0.02)
@@ -327,8 +338,8 @@ def texture_rows(bench):
     namespace = dict(rb=rb, image=image, big=big_data, small=small_data, big_px=floor.Pixels(4096, 4096, 4),
                      small_px=floor.Pixels(16, 16, 4))
     cases = {
-        "TextureData(image)": Case("rb.TextureData(image)", namespace),
-        "image.copy()": Case("image.copy()", namespace),
+        "TextureData(image)": wall("rb.TextureData(image)", namespace),
+        "image.copy()": wall("image.copy()", namespace),
     }
     t = medians(cases, max(5, bench.rounds // 2), target_seconds=0.05)
     rows = []
@@ -353,7 +364,7 @@ def texture_rows(bench):
 def frame_rows(bench):
     namespace = dict(w=bench.window, floor=bench.floor)
     bench.ours_current()
-    t = medians({"ours": Case("w.Begin(); w.End()", namespace), "C": Case("floor.frame(256, 256)", namespace)},
+    t = medians({"ours": wall("w.Begin(); w.End()", namespace), "C": wall("floor.frame(256, 256)", namespace)},
                 bench.rounds)
     c_loop = statistics.median(bench.floor.frame_ns(256, 256, 500) for _ in range(bench.rounds)) * 1e-9
     excess = t["ours"] - t["C"]

@@ -14,14 +14,13 @@
 // Every other call (convertible or wrong arguments, keywords, None, subclass
 // instances, objects never initialised) goes to the pybind11 function it
 // replaced, so conversions, TypeErrors and messages stay pybind11's own.
-// The replacement keeps that function's name, module and __doc__ (its
-// signature).
+// The replacement keeps that function's name and __doc__ (its signature).
 
 #include <pybind11/pybind11.h>
+#include <structmember.h>
 
 #include <climits>
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -176,26 +175,101 @@ PyObject* Call(PyObject* fallback, PyObject* const* args, Py_ssize_t nargs, PyOb
 // to be called with the same arguments for anything off the fast path.
 using FastCall = PyObject* (*)(PyObject* fallback, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
 
+namespace fast {
+
+// The Python object of a fast method: a method descriptor, so that
+// `obj.Method(...)` calls it with the instance first without making a bound
+// method object per call (CPython's method-call path). Looked up on the class
+// it is itself, as pybind11's methods are; its name and __doc__ are those of
+// the pybind11 function it stands for.
+struct MethodObject {
+    PyObject_HEAD
+    vectorcallfunc vectorcall;
+    FastCall call;
+    PyObject* fallback;
+};
+
+inline PyObject* MethodVectorcall(PyObject* callable, PyObject* const* args, std::size_t nargsf, PyObject* kwnames) {
+    auto* method = reinterpret_cast<MethodObject*>(callable);
+    return method->call(method->fallback, args, PyVectorcall_NARGS(nargsf), kwnames);
+}
+
+inline PyObject* MethodGet(PyObject* self, PyObject* instance, PyObject*) {
+    if (instance == nullptr || instance == Py_None) return Py_NewRef(self);
+    return PyMethod_New(self, instance);
+}
+
+inline int MethodTraverse(PyObject* self, visitproc visit, void* arg) {
+    Py_VISIT(reinterpret_cast<MethodObject*>(self)->fallback);
+    Py_VISIT(Py_TYPE(self));
+    return 0;
+}
+
+inline int MethodClear(PyObject* self) {
+    Py_CLEAR(reinterpret_cast<MethodObject*>(self)->fallback);
+    return 0;
+}
+
+inline void MethodDealloc(PyObject* self) {
+    PyTypeObject* type = Py_TYPE(self);
+    PyObject_GC_UnTrack(self);
+    MethodClear(self);
+    type->tp_free(self);
+    Py_DECREF(type);
+}
+
+// __doc__, __name__ and __qualname__ come from the pybind11 function.
+inline PyObject* FallbackAttribute(PyObject* self, void* name) {
+    return PyObject_GetAttrString(reinterpret_cast<MethodObject*>(self)->fallback, static_cast<char const*>(name));
+}
+
+inline PyObject* MethodRepr(PyObject* self) { return PyObject_Repr(reinterpret_cast<MethodObject*>(self)->fallback); }
+
+inline PyTypeObject* MethodType() {
+    static PyTypeObject* const type = [] {
+        static PyGetSetDef getset[] = {
+            {"__doc__", &FallbackAttribute, nullptr, nullptr, const_cast<char*>("__doc__")},
+            {"__name__", &FallbackAttribute, nullptr, nullptr, const_cast<char*>("__name__")},
+            {"__qualname__", &FallbackAttribute, nullptr, nullptr, const_cast<char*>("__qualname__")},
+            {nullptr, nullptr, nullptr, nullptr, nullptr}};
+        static PyMemberDef members[] = {
+            {"__vectorcalloffset__", T_PYSSIZET, static_cast<Py_ssize_t>(offsetof(MethodObject, vectorcall)), READONLY,
+             nullptr},
+            {nullptr, 0, 0, 0, nullptr}};
+        static PyType_Slot slots[] = {{Py_tp_dealloc, reinterpret_cast<void*>(&MethodDealloc)},
+                                      {Py_tp_traverse, reinterpret_cast<void*>(&MethodTraverse)},
+                                      {Py_tp_clear, reinterpret_cast<void*>(&MethodClear)},
+                                      {Py_tp_call, reinterpret_cast<void*>(&PyVectorcall_Call)},
+                                      {Py_tp_descr_get, reinterpret_cast<void*>(&MethodGet)},
+                                      {Py_tp_repr, reinterpret_cast<void*>(&MethodRepr)},
+                                      {Py_tp_getset, getset},
+                                      {Py_tp_members, members},
+                                      {0, nullptr}};
+        static PyType_Spec spec = {"renderer_bindings.fast_method", sizeof(MethodObject), 0,
+                                   Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_HAVE_VECTORCALL |
+                                       Py_TPFLAGS_METHOD_DESCRIPTOR,
+                                   slots};
+        PyObject* made = PyType_FromSpec(&spec);
+        if (made == nullptr) throw pybind11::error_already_set();
+        return reinterpret_cast<PyTypeObject*>(made);  // kept for the process
+    }();
+    return type;
+}
+
+}  // namespace fast
+
 // Replaces the method `name` that pybind11 bound on `cls` with `call`. Call it
 // after the class's last def() of that name.
 inline void InstallFastMethod(pybind11::handle cls, char const* name, FastCall call) {
     namespace py = pybind11;
-    // Method definitions must outlive their functions: kept for the process.
-    static std::deque<std::string> docs;
-    static std::deque<PyMethodDef> definitions;
     py::object fallback = py::getattr(cls, name);
-    docs.push_back(py::str(fallback.attr("__doc__")));
-    PyMethodDef& definition = definitions.emplace_back();
-    definition.ml_name = name;
-    definition.ml_meth = reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(call));
-    definition.ml_flags = METH_FASTCALL | METH_KEYWORDS;
-    definition.ml_doc = docs.back().c_str();
-    const py::object module = cls.attr("__module__");
-    auto function = py::reinterpret_steal<py::object>(PyCFunction_NewEx(&definition, fallback.ptr(), module.ptr()));
-    if (!function) throw py::error_already_set();
-    auto method = py::reinterpret_steal<py::object>(PyInstanceMethod_New(function.ptr()));
-    if (!method) throw py::error_already_set();
-    py::setattr(cls, name, method);
+    auto* method = PyObject_GC_New(fast::MethodObject, fast::MethodType());
+    if (method == nullptr) throw py::error_already_set();
+    method->vectorcall = &fast::MethodVectorcall;
+    method->call = call;
+    method->fallback = fallback.release().ptr();
+    PyObject_GC_Track(method);
+    py::setattr(cls, name, py::reinterpret_steal<py::object>(reinterpret_cast<PyObject*>(method)));
 }
 
 // Replaces the method `name` with a fast method that runs `Body` (a member

@@ -245,6 +245,18 @@ def test_per_frame_methods_keep_their_signature(cls, method, parameters):
     assert function.__doc__ == f"{method}(self: renderer_bindings.{cls.__name__}{parameters}) -> None\n"
 
 
+def test_per_frame_methods_called_bound_unbound_and_on_the_wrong_object(gl, program):
+    setter = program.SetVec3
+    setter("u_vec3", np.float32([1, 2, 3]))
+    assert read_uniform(gl, program, "u_vec3", 3) == [1.0, 2.0, 3.0]
+    rb.Program.SetVec3(program, "u_vec3", np.float32([4, 5, 6]))
+    assert read_uniform(gl, program, "u_vec3", 3) == [4.0, 5.0, 6.0]
+    with pytest.raises(TypeError, match=r"SetVec3\(\): incompatible function arguments"):
+        rb.Program.SetVec3(rb.Shader("s", rb.ShaderType.VERTEX, VERTEX_SOURCE), "u_vec3", [1, 2, 3])
+    with pytest.raises(TypeError, match=r"Bind\(\): incompatible function arguments"):
+        rb.Program.Bind()
+
+
 def test_setters_without_program_uniform_functions_bind_and_restore():
     """Before OpenGL 4.1 the setters bind their program for the moment; Mesa can be asked for such a context."""
     result = run_isolated(f"""

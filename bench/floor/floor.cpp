@@ -13,6 +13,7 @@
 #include <GL/glcorearb.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -95,12 +96,21 @@ GL const& Gl() {
     return gl;
 }
 
-// Nanoseconds per call of `call`, over `count` calls in a C loop.
+// CPU time of the calling thread: what other processes' load does not inflate.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double WallSeconds() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
+
+// Nanoseconds per call of `call`, over `count` calls in a C loop, on `clock`.
 template <typename Call>
-double NanosecondsPerCall(long count, Call const& call) {
-    const auto start = Clock::now();
+double NanosecondsPerCall(long count, Call const& call, double (*clock)() = &ThreadSeconds) {
+    const double start = clock();
     for (long i = 0; i < count; ++i) call(i);
-    return SecondsSince(start) * 1e9 / static_cast<double>(count);
+    return (clock() - start) * 1e9 / static_cast<double>(count);
 }
 
 py::buffer_info ContiguousBytes(py::buffer const& data) {
@@ -245,12 +255,15 @@ PYBIND11_MODULE(bench_floor, m) {
     });
     m.def("frame_ns", [](int width, int height, long count) {
         auto const& gl = Gl();
-        return NanosecondsPerCall(count, [&](long) {
-            gl.Viewport(0, 0, width, height);
-            gl.ClearColor(0.2f, 0.2f, 0.2f, 1.0f);
-            gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            gl.Flush();
-        });
+        return NanosecondsPerCall(
+            count,
+            [&](long) {
+                gl.Viewport(0, 0, width, height);
+                gl.ClearColor(0.2f, 0.2f, 0.2f, 1.0f);
+                gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                gl.Flush();
+            },
+            &WallSeconds);
     });
 
     m.def("egl_context_seconds", &EglContextSeconds);
