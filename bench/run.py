@@ -89,11 +89,13 @@ class _nothing:
 
 
 def medians(cases, rounds, target_seconds=0.004):
-    """Median seconds per call of each case, over `rounds` rounds that each time every case once."""
+    """Median seconds per call of each case, over `rounds` rounds that each time every case once
+    (in turn first and last, so that neither side always follows the other)."""
     numbers = {name: batch_size(case, target_seconds) for name, case in cases.items()}
     samples = {name: [] for name in cases}
-    for _ in range(rounds):
-        for name, case in cases.items():
+    for round_index in range(rounds):
+        order = list(cases.items())
+        for name, case in order if round_index % 2 == 0 else reversed(order):
             timer = timeit.Timer(case.stmt, globals=case.namespace, timer=case.clock)
             with case.context() if case.context else _nothing():
                 samples[name].append(timer.timeit(numbers[name]) / numbers[name])
@@ -365,7 +367,7 @@ def frame_rows(bench):
     namespace = dict(w=bench.window, floor=bench.floor)
     bench.ours_current()
     t = medians({"ours": wall("w.Begin(); w.End()", namespace), "C": wall("floor.frame(256, 256)", namespace)},
-                bench.rounds)
+                bench.rounds, target_seconds=0.03)
     c_loop = statistics.median(bench.floor.frame_ns(256, 256, 500) for _ in range(bench.rounds)) * 1e-9
     excess = t["ours"] - t["C"]
     return [Row("Window.Begin() + End(), EGL 256 × 256", us(t["ours"]), f"C {us(t['C'])}", t["ours"] / t["C"],
