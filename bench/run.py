@@ -2,15 +2,17 @@
 
 Every figure is a median over interleaved rounds, so that load from other
 processes hits the module and its peer alike; ratios compare figures of the
-same run. Per-call figures are CPU time of the calling thread (see Case). The floors come from bench_floor (bench/floor): no-op pybind11
-methods of the same arity, a bare zero-copy view, and the same GL and EGL
-work called straight from C.
+same run. Per-call figures are CPU time of the calling thread (see Case).
+The floors come from bench_floor (bench/floor): no-op pybind11 methods of
+the same arity, a bare zero-copy view, and the same GL and EGL work called
+straight from C.
 
     make bench
     python bench/run.py --floor build/bench/bench/floor [--quick]
 """
 
 import argparse
+import contextlib
 import dataclasses
 import os
 import re
@@ -55,8 +57,8 @@ class Case:
     """A statement timed per call; `context` (optional) makes its GL context current around a batch.
 
     Calls that do all their work on the calling thread are timed in that thread's CPU time, which
-    other processes' load does not inflate; work handed to the driver's threads (clears, uploads)
-    is timed on the wall clock.
+    leaves out the time the thread waits while other processes run; work handed to the driver's
+    threads (clears, uploads) is timed on the wall clock.
     """
 
     stmt: str
@@ -73,40 +75,37 @@ def batch_size(case, target_seconds):
     timer = timeit.Timer(case.stmt, globals=case.namespace, timer=case.clock)
     number = 1
     while True:
-        with case.context() if case.context else _nothing():
+        with case.context() if case.context else contextlib.nullcontext():
             seconds = timer.timeit(number)
         if seconds >= target_seconds or number >= 1 << 24:
             return max(1, int(number * target_seconds / max(seconds, 1e-9)))
         number *= 4
 
 
-class _nothing:
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        return False
-
-
 def medians(cases, rounds, target_seconds=0.004):
     """Median seconds per call of each case, over `rounds` rounds that each time every case once
     (in turn first and last, so that neither side always follows the other)."""
+    return {name: statistics.median(values) for name, values in samples(cases, rounds, target_seconds).items()}
+
+
+def samples(cases, rounds, target_seconds=0.004):
+    """Seconds per call of each case in each round (see medians)."""
     numbers = {name: batch_size(case, target_seconds) for name, case in cases.items()}
-    samples = {name: [] for name in cases}
+    results = {name: [] for name in cases}
     for round_index in range(rounds):
         order = list(cases.items())
         for name, case in order if round_index % 2 == 0 else reversed(order):
             timer = timeit.Timer(case.stmt, globals=case.namespace, timer=case.clock)
-            with case.context() if case.context else _nothing():
-                samples[name].append(timer.timeit(numbers[name]) / numbers[name])
-    return {name: statistics.median(values) for name, values in samples.items()}
+            with case.context() if case.context else contextlib.nullcontext():
+                results[name].append(timer.timeit(numbers[name]) / numbers[name])
+    return results
 
 
-def subprocess_median(code, runs, env=None):
+def subprocess_median(code, runs):
     """Median of the float each fresh interpreter prints last."""
     values = []
     for _ in range(runs):
-        out = subprocess.run([sys.executable, "-c", code], check=True, capture_output=True, text=True, env=env)
+        out = subprocess.run([sys.executable, "-c", code], check=True, capture_output=True, text=True)
         values.append(float(out.stdout.strip().splitlines()[-1]))
     return statistics.median(values)
 
@@ -141,14 +140,6 @@ def gbps(nbytes, seconds):
     return f"{nbytes / seconds / 1e9:,.2f} GB/s"
 
 
-def at_most(limit):
-    return lambda ratio: ratio <= limit
-
-
-def at_least(limit):
-    return lambda ratio: ratio >= limit
-
-
 def print_table(rows):
     headers = ("path", "module", "peer / floor", "ratio", "goal", "")
     table = [(r.path, r.ours, r.peer, f"{r.ratio:.2f}", r.goal, "met" if r.met else "MISSED") for r in rows]
@@ -175,8 +166,8 @@ class Bench:
         self.rounds = args.rounds
         self.floor = bench_floor
         self.GL = GL
-        # moderngl's context first: our Window then makes its own current, and `with mgl:` switches to
-        # moderngl's context for its batches and back to ours afterwards.
+        # moderngl's context first: our Window then makes its own current; in_moderngl() switches to
+        # moderngl's for its batches and back to ours afterwards.
         self.mgl = moderngl.create_standalone_context(backend="egl")
         import renderer_bindings as rb
 
@@ -366,13 +357,18 @@ def texture_rows(bench):
 def frame_rows(bench):
     namespace = dict(w=bench.window, floor=bench.floor)
     bench.ours_current()
-    t = medians({"ours": wall("w.Begin(); w.End()", namespace), "C": wall("floor.frame(256, 256)", namespace)},
+    # A frame is mostly llvmpipe's threads clearing, and its length drifts with the machine's load:
+    # the difference is taken within each round (module and C back to back), then its median.
+    t = samples({"ours": wall("w.Begin(); w.End()", namespace), "C": wall("floor.frame(256, 256)", namespace)},
                 bench.rounds, target_seconds=0.03)
-    c_loop = statistics.median(bench.floor.frame_ns(256, 256, 500) for _ in range(bench.rounds)) * 1e-9
-    excess = t["ours"] - t["C"]
-    return [Row("Window.Begin() + End(), EGL 256 × 256", us(t["ours"]), f"C {us(t['C'])}", t["ours"] / t["C"],
-                "within 3 µs of C", excess <= 3e-6,
-                f"difference {us(excess)}; C is the same frame in one C call (in a C loop: {us(c_loop)} a frame)")]
+    excess = statistics.median(ours - c for ours, c in zip(t["ours"], t["C"]))
+    ours, c = statistics.median(t["ours"]), statistics.median(t["C"])
+    cpu = medians({"ours": Case("w.Begin(); w.End()", namespace), "C": Case("floor.frame(256, 256)", namespace)},
+                  bench.rounds)
+    return [Row("Window.Begin() + End(), EGL 256 × 256", us(ours), f"C {us(c)}", ours / c, "within 3 µs of C",
+                excess <= 3e-6,
+                f"difference {us(excess)} (median of the rounds' differences); C is the same frame in one C call; "
+                f"calling thread's CPU time: {us(cpu['ours'])} against {us(cpu['C'])}")]
 
 
 def window_rows(bench):
