@@ -380,9 +380,11 @@ def window_rows(bench):
         "start = time.perf_counter()\n"
         "window = rb.Window(256, 256, rb.WindowBackend.TYPE_EGL)\n"
         "print(time.perf_counter() - start)", runs)
+    # The module's import has loaded libraries (GLFW's X11 ones among them) that Mesa's EGL also
+    # uses; the C floor's process imports it too, so that both time the context and nothing else.
     first_c = subprocess_median(
         f"import sys; sys.path.insert(0, {floor_dir!r})\n"
-        "import bench_floor\n"
+        "import renderer_bindings, bench_floor\n"
         "print(bench_floor.egl_context_seconds(256, 256))", runs)
 
     further_ours, further_c = [], []

@@ -134,7 +134,7 @@ void BindBufferUsage(py::module_& m) {
 
 void BindVertexBuffer(py::module_& m) {
     using renderer::VertexBuffer;
-    auto buffer = py::class_<VertexBuffer, std::shared_ptr<VertexBuffer>>(m, "VertexBuffer")
+    auto buffer_class = py::class_<VertexBuffer, std::shared_ptr<VertexBuffer>>(m, "VertexBuffer")
         .def(py::init([](renderer::BufferLayout layout, renderer::eBufferUsage usage, VertexData const& data) {
             const unsigned int bytes = VertexBytes(data, "VertexBuffer");
             return std::make_unique<VertexBuffer>(std::move(layout), usage, bytes, data.data());
@@ -151,13 +151,13 @@ void BindVertexBuffer(py::module_& m) {
         .def_property_readonly("usage", &VertexBuffer::GetUsage)
         .def_property_readonly("opengl_id", &VertexBuffer::GetOpenGLId)
         .def("__repr__", &ReprFromToString<VertexBuffer>);
-    UseFastPath<&VertexBuffer::Bind>(buffer, "Bind");
-    UseFastPath<&VertexBuffer::Unbind>(buffer, "Unbind");
+    UseFastPath<&VertexBuffer::Bind>(buffer_class, "Bind");
+    UseFastPath<&VertexBuffer::Unbind>(buffer_class, "Unbind");
 }
 
 void BindIndexBuffer(py::module_& m) {
     using renderer::IndexBuffer;
-    auto buffer = py::class_<IndexBuffer, std::shared_ptr<IndexBuffer>>(m, "IndexBuffer")
+    auto buffer_class = py::class_<IndexBuffer, std::shared_ptr<IndexBuffer>>(m, "IndexBuffer")
         .def(py::init([](renderer::eBufferUsage usage, IndexData const& indices) {
             const unsigned int count = IndexCount(indices);
             return std::make_unique<IndexBuffer>(usage, count, indices.data());
@@ -167,13 +167,13 @@ void BindIndexBuffer(py::module_& m) {
         .def_property_readonly("count", &IndexBuffer::GetCount)
         .def_property_readonly("opengl_id", &IndexBuffer::GetOpenGLId)
         .def("__repr__", &ReprFromToString<IndexBuffer>);
-    UseFastPath<&IndexBuffer::Bind>(buffer, "Bind");
-    UseFastPath<&IndexBuffer::Unbind>(buffer, "Unbind");
+    UseFastPath<&IndexBuffer::Bind>(buffer_class, "Bind");
+    UseFastPath<&IndexBuffer::Unbind>(buffer_class, "Unbind");
 }
 
 void BindVertexArray(py::module_& m) {
     using renderer::VertexArray;
-    auto array = py::class_<VertexArray>(m, "VertexArray")
+    auto array_class = py::class_<VertexArray>(m, "VertexArray")
         .def(py::init<>())
         .def("AddVertexBuffer", &VertexArray::AddVertexBuffer, py::arg("buffer"), py::arg("is_instanced") = false)
         .def("SetIndexBuffer", &VertexArray::SetIndexBuffer)
@@ -185,8 +185,8 @@ void BindVertexArray(py::module_& m) {
             return static_cast<unsigned int>(array.GetNumBuffers());
         })
         .def("__repr__", &ReprFromToString<VertexArray>);
-    UseFastPath<&VertexArray::Bind>(array, "Bind");
-    UseFastPath<&VertexArray::Unbind>(array, "Unbind");
+    UseFastPath<&VertexArray::Bind>(array_class, "Bind");
+    UseFastPath<&VertexArray::Unbind>(array_class, "Unbind");
 }
 
 }  // namespace

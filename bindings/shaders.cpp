@@ -73,7 +73,7 @@ void SetMat4(renderer::Program& program, char const* name, FloatArray const& arr
 
 void BindProgramClass(py::module_& m) {
     using renderer::Program;
-    auto program = py::class_<Program, std::shared_ptr<Program>>(m, "Program")
+    auto program_class = py::class_<Program, std::shared_ptr<Program>>(m, "Program")
         .def(py::init<char const*, char const*, char const*>())
         .def("Bind", &Program::Bind)
         .def("Unbind", &Program::Unbind)
@@ -90,14 +90,14 @@ void BindProgramClass(py::module_& m) {
         .def("__repr__", &ProgramRepr);
 
     // The per-frame calls.
-    UseFastPath<&Program::Bind>(program, "Bind");
-    UseFastPath<&Program::Unbind>(program, "Unbind");
-    UseFastPath<&Program::SetInt>(program, "SetInt");
-    UseFastPath<&Program::SetFloat>(program, "SetFloat");
-    UseFastPath<&SetVec2>(program, "SetVec2");
-    UseFastPath<&SetVec3>(program, "SetVec3");
-    UseFastPath<&SetVec4>(program, "SetVec4");
-    UseFastPath<&SetMat4>(program, "SetMat4");
+    UseFastPath<&Program::Bind>(program_class, "Bind");
+    UseFastPath<&Program::Unbind>(program_class, "Unbind");
+    UseFastPath<&Program::SetInt>(program_class, "SetInt");
+    UseFastPath<&Program::SetFloat>(program_class, "SetFloat");
+    UseFastPath<&SetVec2>(program_class, "SetVec2");
+    UseFastPath<&SetVec3>(program_class, "SetVec3");
+    UseFastPath<&SetVec4>(program_class, "SetVec4");
+    UseFastPath<&SetMat4>(program_class, "SetMat4");
 }
 
 }  // namespace

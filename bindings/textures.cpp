@@ -165,7 +165,7 @@ void BindTextureDataEnums(py::module_& m) {
 
 void BindTextureData(py::module_& m) {
     using renderer::TextureData;
-    auto texture_data = py::class_<TextureData, std::shared_ptr<TextureData>>(m, "TextureData")
+    auto texture_data_class = py::class_<TextureData, std::shared_ptr<TextureData>>(m, "TextureData")
         .def(py::init([](ImagePath const& path) { return std::make_shared<TextureData>(path.Pointer()); }))
         .def(py::init(&TextureDataFromArray))
         .def_property_readonly("width", &TextureData::GetWidth)
@@ -180,7 +180,7 @@ void BindTextureData(py::module_& m) {
                  return PixelView(py::cast(data), *data);
              })
         .def("__repr__", &ReprFromToString<TextureData>);
-    InstallFastMethod(texture_data, "numpy", &FastPixelView);
+    InstallFastMethod(texture_data_class, "numpy", &FastPixelView);
 
     m.def("check_image_shape", &CheckImageShape);
 }
@@ -211,7 +211,7 @@ void BindTextureEnums(py::module_& m) {
 
 void BindTexture(py::module_& m) {
     using renderer::Texture;
-    auto texture = py::class_<Texture, std::shared_ptr<Texture>>(m, "Texture")
+    auto texture_class = py::class_<Texture, std::shared_ptr<Texture>>(m, "Texture")
         .def(py::init([](ImagePath const& path) { return std::make_shared<Texture>(path.Pointer()); }))
         .def(py::init([](std::shared_ptr<renderer::TextureData> data) {
             return std::make_shared<Texture>(std::move(data));
@@ -226,8 +226,8 @@ void BindTexture(py::module_& m) {
         .def_property_readonly("internal_format", &Texture::GetInternalFormat)
         .def("texture_data", &Texture::GetTextureData)
         .def("__repr__", &ReprFromToString<Texture>);
-    UseFastPath<&Texture::Bind>(texture, "Bind");
-    UseFastPath<&Texture::Unbind>(texture, "Unbind");
+    UseFastPath<&Texture::Bind>(texture_class, "Bind");
+    UseFastPath<&Texture::Unbind>(texture_class, "Unbind");
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ std::size_t RoundUp(std::size_t value, std::size_t multiple) { return (value + m
 // transparent huge pages off); smaller ones come from the heap.
 TextureData::Pixels AllocatePixelMemory(std::size_t bytes) {
     if (bytes < kHugePageBytes) return TextureData::Pixels(AllocatePixels(bytes).release());
+    if (bytes > std::numeric_limits<std::size_t>::max() - 2 * kHugePageBytes) throw std::bad_alloc();
     const std::size_t length = RoundUp(bytes, kHugePageBytes);
     const std::size_t reserved = length + kHugePageBytes;
     void* mapping = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
