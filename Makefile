@@ -3,6 +3,8 @@
 #
 #   make test    build, install and run the test suite (GLFW tests under Xvfb)
 #   make demo    build, install and run the headless demo
+#   make bench   build, install and time the hot paths beside moderngl, PyOpenGL and
+#                the binding and C floors (bench/run.py; not part of the tests)
 
 PYTHON ?= $(shell command -v python3.11 || command -v python3)
 VENV   := .venv
@@ -13,14 +15,24 @@ APT_PACKAGES := g++ cmake ninja-build pkg-config ccache \
 	libglfw3-dev libspdlog-dev libfmt-dev libegl-dev libgl-dev libegl1 libgl1-mesa-dri \
 	libpng-dev libturbojpeg0-dev xvfb xauth xdotool
 BUILD_REQUIREMENTS := "scikit-build-core>=0.10" "pybind11>=2.13,<2.14" "glad2>=2.0.6,<3" ninja
+BENCH_REQUIREMENTS := moderngl "PyOpenGL>=3.1.7" PyOpenGL-accelerate
+BENCH_BUILD := build/bench
 
-.PHONY: test demo install system-deps venv clean
+.PHONY: test demo bench install system-deps venv clean
 
 test: install
 	xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" $(PY) -m pytest tests
 
 demo: install
 	$(PY) examples/headless_demo.py
+
+# The floor module (bench/floor) is built beside the installed package, never into it.
+bench: install
+	$(PY) -m pip install --quiet $(BENCH_REQUIREMENTS)
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DRENDERER_BUILD_BENCH=ON \
+		-DPython_EXECUTABLE=$(abspath $(PY)) -Dpybind11_DIR="$$($(PY) -m pybind11 --cmakedir)"
+	cmake --build $(BENCH_BUILD) --target bench_floor
+	$(PY) bench/run.py --floor $(BENCH_BUILD)/bench/floor
 
 install: system-deps venv
 	$(PY) -m pip install --quiet --upgrade pip

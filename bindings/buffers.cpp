@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "bind.hpp"
+#include "fast_method.hpp"
+#include "numpy_convert.hpp"
 #include "renderer/buffer_element.hpp"
 #include "renderer/buffer_layout.hpp"
 #include "renderer/enums.hpp"
@@ -26,8 +28,8 @@ namespace {
 // Raw data is read as one block in row-major order. A C-contiguous array of the
 // right element type is taken in place; NumPy copies anything else (other
 // types, array-likes, strided, reversed or Fortran-ordered views) once.
-using VertexData = py::array_t<float, py::array::c_style | py::array::forcecast>;
-using IndexData = py::array_t<std::uint32_t, py::array::c_style | py::array::forcecast>;
+using VertexData = ArrayArg<float, py::array::c_style>;
+using IndexData = ArrayArg<std::uint32_t, py::array::c_style>;
 
 // Byte sizes and index counts reach the renderer as 32-bit values.
 constexpr py::ssize_t kMaxVertexFloats = (py::ssize_t{1} << 30) - 1;
@@ -132,7 +134,7 @@ void BindBufferUsage(py::module_& m) {
 
 void BindVertexBuffer(py::module_& m) {
     using renderer::VertexBuffer;
-    py::class_<VertexBuffer, std::shared_ptr<VertexBuffer>>(m, "VertexBuffer")
+    auto buffer_class = py::class_<VertexBuffer, std::shared_ptr<VertexBuffer>>(m, "VertexBuffer")
         .def(py::init([](renderer::BufferLayout layout, renderer::eBufferUsage usage, VertexData const& data) {
             const unsigned int bytes = VertexBytes(data, "VertexBuffer");
             return std::make_unique<VertexBuffer>(std::move(layout), usage, bytes, data.data());
@@ -149,11 +151,13 @@ void BindVertexBuffer(py::module_& m) {
         .def_property_readonly("usage", &VertexBuffer::GetUsage)
         .def_property_readonly("opengl_id", &VertexBuffer::GetOpenGLId)
         .def("__repr__", &ReprFromToString<VertexBuffer>);
+    UseFastPath<&VertexBuffer::Bind>(buffer_class, "Bind");
+    UseFastPath<&VertexBuffer::Unbind>(buffer_class, "Unbind");
 }
 
 void BindIndexBuffer(py::module_& m) {
     using renderer::IndexBuffer;
-    py::class_<IndexBuffer, std::shared_ptr<IndexBuffer>>(m, "IndexBuffer")
+    auto buffer_class = py::class_<IndexBuffer, std::shared_ptr<IndexBuffer>>(m, "IndexBuffer")
         .def(py::init([](renderer::eBufferUsage usage, IndexData const& indices) {
             const unsigned int count = IndexCount(indices);
             return std::make_unique<IndexBuffer>(usage, count, indices.data());
@@ -163,11 +167,13 @@ void BindIndexBuffer(py::module_& m) {
         .def_property_readonly("count", &IndexBuffer::GetCount)
         .def_property_readonly("opengl_id", &IndexBuffer::GetOpenGLId)
         .def("__repr__", &ReprFromToString<IndexBuffer>);
+    UseFastPath<&IndexBuffer::Bind>(buffer_class, "Bind");
+    UseFastPath<&IndexBuffer::Unbind>(buffer_class, "Unbind");
 }
 
 void BindVertexArray(py::module_& m) {
     using renderer::VertexArray;
-    py::class_<VertexArray>(m, "VertexArray")
+    auto array_class = py::class_<VertexArray>(m, "VertexArray")
         .def(py::init<>())
         .def("AddVertexBuffer", &VertexArray::AddVertexBuffer, py::arg("buffer"), py::arg("is_instanced") = false)
         .def("SetIndexBuffer", &VertexArray::SetIndexBuffer)
@@ -179,6 +185,8 @@ void BindVertexArray(py::module_& m) {
             return static_cast<unsigned int>(array.GetNumBuffers());
         })
         .def("__repr__", &ReprFromToString<VertexArray>);
+    UseFastPath<&VertexArray::Bind>(array_class, "Bind");
+    UseFastPath<&VertexArray::Unbind>(array_class, "Unbind");
 }
 
 }  // namespace

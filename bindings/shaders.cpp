@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "bind.hpp"
+#include "fast_method.hpp"
 #include "numpy_convert.hpp"
 #include "renderer/enums.hpp"
 #include "renderer/program.hpp"
@@ -53,28 +54,50 @@ void BindShaderClass(py::module_& m) {
         .def("__repr__", &ShaderRepr);
 }
 
+// The array is converted before the renderer is called, so a bad one changes nothing.
+void SetVec2(renderer::Program& program, char const* name, FloatArray const& array) {
+    program.SetVec2(name, nparray_to_vector<2>(array));
+}
+
+void SetVec3(renderer::Program& program, char const* name, FloatArray const& array) {
+    program.SetVec3(name, nparray_to_vector<3>(array));
+}
+
+void SetVec4(renderer::Program& program, char const* name, FloatArray const& array) {
+    program.SetVec4(name, nparray_to_vector<4>(array));
+}
+
+void SetMat4(renderer::Program& program, char const* name, FloatArray const& array) {
+    program.SetMat4(name, nparray_to_matrix(array));
+}
+
 void BindProgramClass(py::module_& m) {
     using renderer::Program;
-    py::class_<Program, std::shared_ptr<Program>>(m, "Program")
+    auto program_class = py::class_<Program, std::shared_ptr<Program>>(m, "Program")
         .def(py::init<char const*, char const*, char const*>())
         .def("Bind", &Program::Bind)
         .def("Unbind", &Program::Unbind)
         .def("SetInt", &Program::SetInt)
         .def("SetFloat", &Program::SetFloat)
-        /* the array is converted before the renderer is called, so a bad one changes nothing */
-        .def("SetVec2", [](Program& program, char const* name,
-                           FloatArray const& array) { program.SetVec2(name, nparray_to_vector<2>(array)); })
-        .def("SetVec3", [](Program& program, char const* name,
-                           FloatArray const& array) { program.SetVec3(name, nparray_to_vector<3>(array)); })
-        .def("SetVec4", [](Program& program, char const* name,
-                           FloatArray const& array) { program.SetVec4(name, nparray_to_vector<4>(array)); })
-        .def("SetMat4", [](Program& program, char const* name,
-                           FloatArray const& array) { program.SetMat4(name, nparray_to_matrix(array)); })
+        .def("SetVec2", &SetVec2)
+        .def("SetVec3", &SetVec3)
+        .def("SetVec4", &SetVec4)
+        .def("SetMat4", &SetMat4)
         .def_property_readonly("name", [](Program const& program) { return DecodeUtf8(program.GetName()); })
         .def_property_readonly("opengl_id", &Program::GetOpenGLId)
         .def_property_readonly("linked", &Program::IsLinked)
         .def_property_readonly("num_shaders", &Program::GetNumShaders)
         .def("__repr__", &ProgramRepr);
+
+    // The per-frame calls.
+    UseFastPath<&Program::Bind>(program_class, "Bind");
+    UseFastPath<&Program::Unbind>(program_class, "Unbind");
+    UseFastPath<&Program::SetInt>(program_class, "SetInt");
+    UseFastPath<&Program::SetFloat>(program_class, "SetFloat");
+    UseFastPath<&SetVec2>(program_class, "SetVec2");
+    UseFastPath<&SetVec3>(program_class, "SetVec3");
+    UseFastPath<&SetVec4>(program_class, "SetVec4");
+    UseFastPath<&SetMat4>(program_class, "SetMat4");
 }
 
 }  // namespace

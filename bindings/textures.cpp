@@ -10,6 +10,8 @@
 #include <string>
 
 #include "bind.hpp"
+#include "fast_method.hpp"
+#include "numpy_convert.hpp"
 #include "renderer/enums.hpp"
 #include "renderer/texture.hpp"
 #include "renderer/texture_data.hpp"
@@ -69,7 +71,7 @@ namespace {
 
 // A uint8 array parameter: arrays of other types and array-likes are cast,
 // a uint8 array is taken as it is, strides included.
-using ByteArray = py::array_t<std::uint8_t, py::array::forcecast>;
+using ByteArray = ArrayArg<std::uint8_t>;
 using DenseByteArray = py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>;
 
 constexpr const char* kNeedsThreeDimensions =
@@ -106,17 +108,39 @@ std::shared_ptr<renderer::TextureData> TextureDataFromArray(ByteArray const& ima
 }
 
 // A view of the pixels that keeps `owner` (the TextureData's Python object) alive.
-py::array_t<std::uint8_t> PixelView(py::object const& owner, renderer::TextureData& data) {
-    const std::vector<py::ssize_t> shape{data.GetHeight(), data.GetWidth(), data.GetChannels()};
-    const std::vector<py::ssize_t> strides{static_cast<py::ssize_t>(data.GetWidth()) * data.GetChannels(),
-                                           data.GetChannels(), 1};
+py::array_t<std::uint8_t> PixelView(py::handle owner, renderer::TextureData& data) {
+    const py::ssize_t height = data.GetHeight();
+    const py::ssize_t width = data.GetWidth();
+    const py::ssize_t channels = data.GetChannels();
     if (data.GetData() == nullptr) {
         // No pixels to share: a separate array of that shape, zero-filled.
-        py::array_t<std::uint8_t> empty(shape, strides);
+        py::array_t<std::uint8_t> empty({height, width, channels});
         std::memset(empty.mutable_data(), 0, static_cast<std::size_t>(empty.nbytes()));
         return empty;
     }
-    return py::array_t<std::uint8_t>(shape, strides, data.GetData(), owner);
+    // NumPy's own constructor, without pybind11's shape and stride containers:
+    // this runs once per frame for images streamed to textures.
+    const py::ssize_t shape[3] = {height, width, channels};
+    const py::ssize_t strides[3] = {width * channels, channels, 1};
+    const auto& api = py::detail::npy_api::get();
+    PyObject* type = api.PyArray_DescrFromType_(py::detail::npy_api::NPY_UBYTE_);
+    if (type == nullptr) throw py::error_already_set();
+    auto view = py::reinterpret_steal<py::array_t<std::uint8_t>>(
+        api.PyArray_NewFromDescr_(api.PyArray_Type_, type, 3, shape, strides, data.GetData(),
+                                  py::detail::npy_api::NPY_ARRAY_WRITEABLE_, nullptr));
+    if (!view) throw py::error_already_set();
+    if (api.PyArray_SetBaseObject_(view.ptr(), owner.inc_ref().ptr()) != 0) throw py::error_already_set();
+    return view;
+}
+
+// numpy() on an instance of exactly TextureData; pybind11 takes every other call.
+PyObject* FastPixelView(PyObject* fallback, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    if (nargs == 1 && kwnames == nullptr) {
+        if (auto* data = fast::ExactInstance<renderer::TextureData>(args[0])) {
+            return fast::ResultOrError([&] { return PixelView(args[0], *data); });
+        }
+    }
+    return PyObject_Vectorcall(fallback, args, static_cast<std::size_t>(nargs), kwnames);
 }
 
 void CheckImageShape(ByteArray const& image) {
@@ -141,7 +165,7 @@ void BindTextureDataEnums(py::module_& m) {
 
 void BindTextureData(py::module_& m) {
     using renderer::TextureData;
-    py::class_<TextureData, std::shared_ptr<TextureData>>(m, "TextureData")
+    auto texture_data_class = py::class_<TextureData, std::shared_ptr<TextureData>>(m, "TextureData")
         .def(py::init([](ImagePath const& path) { return std::make_shared<TextureData>(path.Pointer()); }))
         .def(py::init(&TextureDataFromArray))
         .def_property_readonly("width", &TextureData::GetWidth)
@@ -156,6 +180,7 @@ void BindTextureData(py::module_& m) {
                  return PixelView(py::cast(data), *data);
              })
         .def("__repr__", &ReprFromToString<TextureData>);
+    InstallFastMethod(texture_data_class, "numpy", &FastPixelView);
 
     m.def("check_image_shape", &CheckImageShape);
 }
@@ -186,7 +211,7 @@ void BindTextureEnums(py::module_& m) {
 
 void BindTexture(py::module_& m) {
     using renderer::Texture;
-    py::class_<Texture, std::shared_ptr<Texture>>(m, "Texture")
+    auto texture_class = py::class_<Texture, std::shared_ptr<Texture>>(m, "Texture")
         .def(py::init([](ImagePath const& path) { return std::make_shared<Texture>(path.Pointer()); }))
         .def(py::init([](std::shared_ptr<renderer::TextureData> data) {
             return std::make_shared<Texture>(std::move(data));
@@ -201,6 +226,8 @@ void BindTexture(py::module_& m) {
         .def_property_readonly("internal_format", &Texture::GetInternalFormat)
         .def("texture_data", &Texture::GetTextureData)
         .def("__repr__", &ReprFromToString<Texture>);
+    UseFastPath<&Texture::Bind>(texture_class, "Bind");
+    UseFastPath<&Texture::Unbind>(texture_class, "Unbind");
 }
 
 }  // namespace

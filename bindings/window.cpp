@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "bind.hpp"
+#include "fast_method.hpp"
 #include "math/vector_text.hpp"
 #include "numpy_convert.hpp"
 #include "renderer/enums.hpp"
@@ -64,7 +65,7 @@ void BindWindowConfig(py::module_& m) {
 
 void BindWindowClass(py::module_& m) {
     using renderer::Window;
-    py::class_<Window, std::shared_ptr<Window>>(m, "Window")
+    auto window_class = py::class_<Window, std::shared_ptr<Window>>(m, "Window")
         .def(py::init<renderer::WindowConfig>())
         .def(py::init<int, int, renderer::eWindowBackend>(), py::arg("width"), py::arg("height"),
              py::arg("backend") = renderer::eWindowBackend::TYPE_GLFW)
@@ -87,6 +88,8 @@ void BindWindowClass(py::module_& m) {
         .def_property_readonly("title", [](Window const& window) { return DecodeUtf8(window.GetTitle()); })
         .def_property_readonly("backend", &Window::GetBackend)
         .def("__repr__", &WindowRepr);
+    UseFastPath<&Window::Begin>(window_class, "Begin");
+    UseFastPath<&Window::End>(window_class, "End");
 }
 
 }  // namespace

@@ -186,6 +186,7 @@ SETTER_CASES = [
     ("SetVec4", "u_vec4", np.float32([[1, 2], [3, 4]]), np.float32, [1.0, 2.0, 3.0, 4.0]),
     ("SetVec4", "u_vec4", np.float32([1, 2, 3, 4])[::-1], np.float32, [4.0, 3.0, 2.0, 1.0]),
     ("SetVec4", "u_vec4", np.float32([1, 0, 2, 0, 3, 0, 4, 0])[::2], np.float32, [1.0, 2.0, 3.0, 4.0]),
+    ("SetVec4", "u_vec4", np.array([1, 2, 3, 4], dtype=">f4"), np.float32, [1.0, 2.0, 3.0, 4.0]),
     ("SetMat4", "u_mat", ROW_BY_ROW, np.float32, COLUMN_MAJOR_OF_ROW_BY_ROW),
     ("SetMat4", "u_mat", ROW_BY_ROW.T, np.float32, list(range(16))),
     ("SetMat4", "u_mat", np.asfortranarray(ROW_BY_ROW), np.float32, COLUMN_MAJOR_OF_ROW_BY_ROW),
@@ -211,6 +212,84 @@ def test_setter_targets_its_own_program_and_keeps_the_binding(gl, program):
     program.SetInt("u_int", 11)  # no program bound at all
     assert read_uniform(gl, program, "u_int", 1, np.int32) == [11]
     assert gl.glGetIntegerv(gl.GL_CURRENT_PROGRAM) == 0
+
+
+def test_setters_of_a_subclass_instance(gl):
+    class Derived(rb.Program):
+        pass
+
+    program = Derived("derived", VERTEX_SOURCE, FRAGMENT_SOURCE)
+    program.SetVec3("u_vec3", np.float32([1, 2, 3]))
+    program.SetInt("u_int", 4)
+    assert read_uniform(gl, program, "u_vec3", 3) == [1.0, 2.0, 3.0]
+    assert read_uniform(gl, program, "u_int", 1, np.int32) == [4]
+
+
+@pytest.mark.parametrize("cls, method, parameters", [
+    (rb.Program, "Bind", ""),
+    (rb.Program, "Unbind", ""),
+    (rb.Program, "SetInt", ", arg0: str, arg1: int"),
+    (rb.Program, "SetFloat", ", arg0: str, arg1: float"),
+    (rb.Program, "SetVec2", ", arg0: str, arg1: numpy.ndarray[numpy.float32]"),
+    (rb.Program, "SetVec3", ", arg0: str, arg1: numpy.ndarray[numpy.float32]"),
+    (rb.Program, "SetVec4", ", arg0: str, arg1: numpy.ndarray[numpy.float32]"),
+    (rb.Program, "SetMat4", ", arg0: str, arg1: numpy.ndarray[numpy.float32]"),
+    (rb.VertexBuffer, "Bind", ""),
+    (rb.IndexBuffer, "Unbind", ""),
+    (rb.VertexArray, "Bind", ""),
+    (rb.Texture, "Unbind", ""),
+])
+def test_per_frame_methods_keep_their_signature(cls, method, parameters):
+    function = getattr(cls, method)
+    assert function.__name__ == method
+    assert function.__doc__ == f"{method}(self: renderer_bindings.{cls.__name__}{parameters}) -> None\n"
+
+
+def test_per_frame_methods_called_bound_unbound_and_on_the_wrong_object(gl, program):
+    setter = program.SetVec3
+    setter("u_vec3", np.float32([1, 2, 3]))
+    assert read_uniform(gl, program, "u_vec3", 3) == [1.0, 2.0, 3.0]
+    rb.Program.SetVec3(program, "u_vec3", np.float32([4, 5, 6]))
+    assert read_uniform(gl, program, "u_vec3", 3) == [4.0, 5.0, 6.0]
+    with pytest.raises(TypeError, match=r"SetVec3\(\): incompatible function arguments"):
+        rb.Program.SetVec3(rb.Shader("s", rb.ShaderType.VERTEX, VERTEX_SOURCE), "u_vec3", [1, 2, 3])
+    with pytest.raises(TypeError, match=r"Bind\(\): incompatible function arguments"):
+        rb.Program.Bind()
+
+
+def test_setters_without_program_uniform_functions_bind_and_restore():
+    """Before OpenGL 4.1 the setters bind their program for the moment; Mesa can be asked for such a context."""
+    result = run_isolated(f"""
+        import os
+        os.environ["MESA_GL_VERSION_OVERRIDE"] = "3.3"
+        os.environ["PYOPENGL_PLATFORM"] = "egl"
+        import numpy as np
+        import renderer_bindings as rb
+        from OpenGL import GL
+        try:
+            window = rb.Window(16, 16, rb.WindowBackend.TYPE_EGL)
+        except RuntimeError:
+            raise SystemExit("no EGL")
+        print(GL.glGetString(GL.GL_VERSION).decode().split()[0])
+        program = rb.Program("p", {VERTEX_SOURCE!r}, {FRAGMENT_SOURCE!r})
+        other = rb.Program("other", {VERTEX_SOURCE!r}, {FRAGMENT_SOURCE!r})
+        other.Bind()
+        program.SetVec3("u_vec3", np.float32([7, 8, 9]))
+        program.SetMat4("u_mat", np.arange(16, dtype=np.float32).reshape(4, 4))
+        out = np.zeros(16, np.float32)
+        GL.glGetUniformfv(program.opengl_id, GL.glGetUniformLocation(program.opengl_id, "u_vec3"), out)
+        print(out[:3].tolist())
+        GL.glGetUniformfv(program.opengl_id, GL.glGetUniformLocation(program.opengl_id, "u_mat"), out)
+        print(out.tolist() == {COLUMN_MAJOR_OF_ROW_BY_ROW!r})
+        print(GL.glGetIntegerv(GL.GL_CURRENT_PROGRAM) == other.opengl_id)
+    """)
+    if result.returncode == 1 and result.stderr.strip().endswith("no EGL"):
+        pytest.skip("no headless EGL context here")
+    assert result.returncode == 0, result.stderr
+    version, *lines = result.stdout.splitlines()
+    if version != "3.3":
+        pytest.skip(f"the driver ignored MESA_GL_VERSION_OVERRIDE (OpenGL {version})")
+    assert lines == ["[7.0, 8.0, 9.0]", "True", "True"]
 
 
 def test_unknown_uniform_is_ignored(gl, program):

@@ -353,20 +353,32 @@ def test_texture_data_keeps_its_own_copy_of_the_array():
 # ----------------------------------------------------------- the NumPy view
 
 
-def test_numpy_view_has_image_shape_and_strides_and_shares_memory():
-    data = rb.TextureData(np.zeros((480, 640, 3), np.uint8))
+class DerivedTextureData(rb.TextureData):
+    pass
+
+
+# Large images live in memory mapped for them alone; a subclass takes pybind11's general path.
+@pytest.mark.parametrize("make, height, width, channels", [
+    (rb.TextureData, 480, 640, 3),
+    (rb.TextureData, 1031, 1024, 4),
+    (DerivedTextureData, 480, 640, 3),
+])
+def test_numpy_view_has_image_shape_and_strides_and_shares_memory(make, height, width, channels):
+    array = pixels(height, width, channels)
+    data = make(array)
     view = data.numpy()
-    assert view.shape == (480, 640, 3)
-    assert view.strides == (1920, 3, 1)
+    assert view.shape == (height, width, channels)
+    assert view.strides == (width * channels, channels, 1)
     assert view.dtype == np.uint8
-    assert view.flags.writeable and not view.flags.owndata
+    assert view.flags.writeable and view.flags.c_contiguous and not view.flags.owndata
     assert view.base is data
+    np.testing.assert_array_equal(view, array)
 
     view[0, 0, 0] = 7
-    view[479, 639, 2] = 9
+    view[-1, -1, -1] = 9
     again = data.numpy()
     assert again is not view
-    assert (again[0, 0, 0], again[479, 639, 2]) == (7, 9)
+    assert (again[0, 0, 0], again[-1, -1, -1]) == (7, 9)
     assert np.shares_memory(again, view)
 
 
@@ -478,6 +490,12 @@ def test_texture_holds_the_pixels_of_its_data_in_gl(bound_texture, channels, int
     gl = bound_texture(texture)
     assert gl.glGetTexLevelParameteriv(gl.GL_TEXTURE_2D, 0, gl.GL_TEXTURE_INTERNAL_FORMAT) == getattr(gl, gl_internal)
     np.testing.assert_array_equal(gl_pixels(gl, channels, 9, 7), expected)
+
+
+def test_texture_of_a_large_image_holds_its_pixels_in_gl(bound_texture):
+    expected = pixels(1031, 1024, 4, seed=5)  # over 2 MiB: pixel memory mapped for the image alone
+    texture = rb.Texture(rb.TextureData(expected))
+    np.testing.assert_array_equal(gl_pixels(bound_texture(texture), 4, 1031, 1024), expected)
 
 
 def test_texture_from_a_file_holds_the_decoded_pixels(bound_texture, tmp_path):

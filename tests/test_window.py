@@ -6,6 +6,7 @@ import os
 import subprocess
 import sys
 import textwrap
+import time
 
 import numpy as np
 import pytest
@@ -272,3 +273,28 @@ def test_glfw_frame_clears_to_the_clear_color():
     assert window.backend == B.TYPE_GLFW
     assert_frame_cleared_to(window, [0.25, 0.5, 0.75, 1.0])
     assert rb.Window(rb.WindowConfig()).backend == B.TYPE_GLFW
+
+
+@needs_display
+def test_glfw_handler_exception_leaves_begin():
+    config = rb.WindowConfig()
+    config.backend = B.TYPE_GLFW
+    config.title = f"resize-{os.getpid()}"
+    config.width, config.height = 200, 150
+    window = rb.Window(config)
+
+    def handler(width, height):
+        raise ValueError(f"resized to {width} x {height}")
+
+    window.RegisterResizeCallback(handler)
+    window.Begin()
+    window.End()
+    found = subprocess.run(["xdotool", "search", "--name", config.title], capture_output=True, text=True)
+    if found.returncode != 0 or not found.stdout.split():
+        pytest.skip("xdotool cannot find the window")
+    subprocess.run(["xdotool", "windowsize", found.stdout.split()[0], "300", "250"], check=True)
+    with pytest.raises(ValueError, match="resized to 300 x 250"):
+        for _ in range(100):
+            window.Begin()
+            window.End()
+            time.sleep(0.01)

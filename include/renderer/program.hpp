@@ -17,7 +17,8 @@ namespace renderer {
 // std::invalid_argument.
 //
 // The uniform setters write into this program whichever program is bound at
-// the time (the binding is restored afterwards). Each uniform's location is
+// the time: with glProgramUniform* where the context has it (OpenGL 4.1),
+// else by binding this program for the moment and restoring the binding. Each uniform's location is
 // looked up once; an unknown uniform, or any uniform of a program that did not
 // link, is ignored, as OpenGL ignores location -1. Matrices are uploaded in
 // their column-major storage order.
@@ -49,8 +50,8 @@ private:
     // name is null or the program's context is not usable.
     int UniformLocation(char const* name, char const* setter);
 
-    template <typename Upload>
-    void SetUniform(char const* name, char const* setter, Upload const& upload);
+    template <typename Write, typename Upload>
+    void SetUniform(char const* name, char const* setter, Write const& write, Upload const& upload);
 
     std::string m_name;
     GLName m_opengl_id;

@@ -1,11 +1,19 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
 #include "renderer/enums.hpp"
 
 namespace renderer {
+
+// Releases the pixel memory of a TextureData: pages mapped for it alone
+// (`mapped_bytes` long) for large images, else memory from new[].
+struct PixelRelease {
+    std::size_t mapped_bytes = 0;
+    void operator()(unsigned char* pixels) const noexcept;
+};
 
 // An image in main memory: width x height pixels of `channels` bytes each,
 // row after row from the top. The object owns its pixels; it is neither
@@ -19,6 +27,8 @@ public:
     // Copies width * height * channels bytes from `data`, which is read only
     // during the call. Format RGBA for 4 channels, RGB otherwise; no path.
     TextureData(int width, int height, int channels, unsigned char const* data);
+
+    using Pixels = std::unique_ptr<unsigned char[], PixelRelease>;
 
     TextureData(const TextureData&) = delete;
     TextureData& operator=(const TextureData&) = delete;
@@ -45,7 +55,7 @@ private:
     eStorageType m_storage = eStorageType::UINT_8;
     eTextureFormat m_format = eTextureFormat::RGB;
     std::string m_image_path;
-    std::unique_ptr<unsigned char[]> m_data;
+    Pixels m_data;
 };
 
 }  // namespace renderer

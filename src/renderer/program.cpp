@@ -42,6 +42,31 @@ std::string ProgramInfoLog(GLuint program) {
     return log;
 }
 
+// glProgramUniform* (OpenGL 4.1) writes into a program without binding it.
+bool CanWriteUnboundProgram() { return GLAD_GL_VERSION_4_1 != 0 && glad_glProgramUniform1i != nullptr; }
+
+// Binds `program` for a scope when it is not the bound one, then restores the binding.
+class ScopedProgramBinding {
+public:
+    explicit ScopedProgramBinding(GLuint program) {
+        GLint bound = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
+        m_previous = static_cast<GLuint>(bound);
+        m_switched = m_previous != program;
+        if (m_switched) glUseProgram(program);
+    }
+    ~ScopedProgramBinding() {
+        if (m_switched) glUseProgram(m_previous);
+    }
+
+    ScopedProgramBinding(const ScopedProgramBinding&) = delete;
+    ScopedProgramBinding& operator=(const ScopedProgramBinding&) = delete;
+
+private:
+    GLuint m_previous = 0;
+    bool m_switched = false;
+};
+
 }  // namespace
 
 Program::Program(char const* name, char const* vertex_source, char const* fragment_source)
@@ -100,41 +125,61 @@ int Program::UniformLocation(char const* name, char const* setter) {
     return found->second;
 }
 
-template <typename Upload>
-void Program::SetUniform(char const* name, char const* setter, Upload const& upload) {
+// `write(program, location)` calls glProgramUniform*; `upload(location)` is the
+// glUniform* form of the same write, used where the former is missing.
+template <typename Write, typename Upload>
+void Program::SetUniform(char const* name, char const* setter, Write const& write, Upload const& upload) {
     const int location = UniformLocation(name, setter);
     if (location < 0) return;
-    // glUniform* writes into the bound program: bind this one for the moment.
-    GLint bound = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
-    const auto self = static_cast<GLint>(m_opengl_id.get());
-    if (bound != self) glUseProgram(static_cast<GLuint>(self));
+    const GLuint program = m_opengl_id.get();
+    if (CanWriteUnboundProgram()) {
+        write(program, location);
+        return;
+    }
+    ScopedProgramBinding binding(program);
     upload(location);
-    if (bound != self) glUseProgram(static_cast<GLuint>(bound));
 }
 
 void Program::SetInt(char const* name, int value) {
-    SetUniform(name, "SetInt", [&](GLint location) { glUniform1i(location, value); });
+    SetUniform(
+        name, "SetInt", [&](GLuint program, GLint location) { glProgramUniform1i(program, location, value); },
+        [&](GLint location) { glUniform1i(location, value); });
 }
 
 void Program::SetFloat(char const* name, float value) {
-    SetUniform(name, "SetFloat", [&](GLint location) { glUniform1f(location, value); });
+    SetUniform(
+        name, "SetFloat", [&](GLuint program, GLint location) { glProgramUniform1f(program, location, value); },
+        [&](GLint location) { glUniform1f(location, value); });
 }
 
 void Program::SetVec2(char const* name, math::Vector2<float> const& value) {
-    SetUniform(name, "SetVec2", [&](GLint location) { glUniform2fv(location, 1, value.data()); });
+    SetUniform(
+        name, "SetVec2",
+        [&](GLuint program, GLint location) { glProgramUniform2fv(program, location, 1, value.data()); },
+        [&](GLint location) { glUniform2fv(location, 1, value.data()); });
 }
 
 void Program::SetVec3(char const* name, math::Vector3<float> const& value) {
-    SetUniform(name, "SetVec3", [&](GLint location) { glUniform3fv(location, 1, value.data()); });
+    SetUniform(
+        name, "SetVec3",
+        [&](GLuint program, GLint location) { glProgramUniform3fv(program, location, 1, value.data()); },
+        [&](GLint location) { glUniform3fv(location, 1, value.data()); });
 }
 
 void Program::SetVec4(char const* name, math::Vector4<float> const& value) {
-    SetUniform(name, "SetVec4", [&](GLint location) { glUniform4fv(location, 1, value.data()); });
+    SetUniform(
+        name, "SetVec4",
+        [&](GLuint program, GLint location) { glProgramUniform4fv(program, location, 1, value.data()); },
+        [&](GLint location) { glUniform4fv(location, 1, value.data()); });
 }
 
 void Program::SetMat4(char const* name, math::Matrix4<float> const& value) {
-    SetUniform(name, "SetMat4", [&](GLint location) { glUniformMatrix4fv(location, 1, GL_FALSE, value.data); });
+    SetUniform(
+        name, "SetMat4",
+        [&](GLuint program, GLint location) {
+            glProgramUniformMatrix4fv(program, location, 1, GL_FALSE, value.data);
+        },
+        [&](GLint location) { glUniformMatrix4fv(location, 1, GL_FALSE, value.data); });
 }
 
 }  // namespace renderer

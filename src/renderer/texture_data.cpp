@@ -1,7 +1,11 @@
 #include "renderer/texture_data.hpp"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <stdexcept>
 
 #include "renderer/image_decoder.hpp"
@@ -27,7 +31,41 @@ std::size_t ByteCount(int width, int height, int channels) {
     return w * h * c;
 }
 
+constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+
+std::size_t RoundUp(std::size_t value, std::size_t multiple) { return (value + multiple - 1) / multiple * multiple; }
+
+// Memory touched for the first time costs a page fault per 4 KiB page, which
+// bounds a copy into a fresh large buffer far below memory speed. Images of a
+// huge page or more therefore get a mapping of their own, aligned to huge
+// pages and marked for them (a hint that does nothing where the kernel has
+// transparent huge pages off); smaller ones come from the heap.
+TextureData::Pixels AllocatePixelMemory(std::size_t bytes) {
+    if (bytes < kHugePageBytes) return TextureData::Pixels(AllocatePixels(bytes).release());
+    if (bytes > std::numeric_limits<std::size_t>::max() - 2 * kHugePageBytes) throw std::bad_alloc();
+    const std::size_t length = RoundUp(bytes, kHugePageBytes);
+    const std::size_t reserved = length + kHugePageBytes;
+    void* mapping = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(mapping);
+    const std::uintptr_t aligned = RoundUp(start, kHugePageBytes);
+    const std::uintptr_t end = start + reserved;
+    if (aligned > start) munmap(mapping, aligned - start);
+    if (end > aligned + length) munmap(reinterpret_cast<void*>(aligned + length), end - (aligned + length));
+    auto* pixels = reinterpret_cast<unsigned char*>(aligned);
+    madvise(pixels, length, MADV_HUGEPAGE);
+    return TextureData::Pixels(pixels, PixelRelease{length});
+}
+
 }  // namespace
+
+void PixelRelease::operator()(unsigned char* pixels) const noexcept {
+    if (mapped_bytes != 0) {
+        munmap(pixels, mapped_bytes);
+    } else {
+        std::default_delete<unsigned char[]>()(pixels);
+    }
+}
 
 TextureData::TextureData(char const* path) {
     if (path == nullptr) {
@@ -39,7 +77,7 @@ TextureData::TextureData(char const* path) {
     m_channels = image.channels;
     m_format = image.channels == 4 ? eTextureFormat::RGBA : eTextureFormat::RGB;
     m_image_path = path;
-    m_data = std::move(image.pixels);
+    m_data = Pixels(image.pixels.release());
 }
 
 TextureData::TextureData(int width, int height, int channels, unsigned char const* data)
@@ -53,7 +91,7 @@ TextureData::TextureData(int width, int height, int channels, unsigned char cons
         throw std::invalid_argument("TextureData of " + std::to_string(width) + " x " + std::to_string(height) +
                                     " pixels was given no pixel data");
     }
-    m_data = AllocatePixels(byte_count);
+    m_data = AllocatePixelMemory(byte_count);
     std::memcpy(m_data.get(), data, byte_count);
 }
 
