@@ -146,6 +146,8 @@ def malformed_pngs(valid):
         4, 1, 8, 3, b"\x00" + bytes([0, 1, 200, 255]), extra=[chunk(b"PLTE", bytes(6))])
     out["chunk-length-huge.png"] = rgb[:33] + struct.pack(">I", 0x7FFFFFF0) + rgb[37:]
     out["chunk-length-negative.png"] = rgb[:33] + struct.pack(">I", 0xFFFFFFF0) + rgb[37:]
+    # An ancillary chunk before the image data declaring 1.9 GB in a 100-byte file.
+    out["ztxt-length-huge.png"] = rgb[:33] + struct.pack(">I", 0x73524742) + b"zTXt" + rgb[33:]
     out["iccp-bomb.png"] = with_chunk_after_ihdr(rgb, b"iCCP", b"x\x00\x00" + zlib.compress(bytes(1 << 22), 9))
     out["trns-too-long.png"] = with_chunk_after_ihdr(palette, b"tRNS", bytes(300))
 
