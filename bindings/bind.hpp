@@ -15,4 +15,7 @@ void BindTextures(pybind11::module_& m);
 void BindManagers(pybind11::module_& m);
 void BindCamera(pybind11::module_& m);
 
+// After all areas: refuses `Class.__new__(Class)` without __init__ for every class.
+void GuardBareNew(pybind11::module_& m);
+
 }  // namespace bindings

@@ -95,4 +95,5 @@ PYBIND11_MODULE(renderer_bindings, m) {
     bindings::BindTextures(m);
     bindings::BindManagers(m);
     bindings::BindCamera(m);
+    bindings::GuardBareNew(m);
 }
