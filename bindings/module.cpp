@@ -95,5 +95,5 @@ PYBIND11_MODULE(renderer_bindings, m) {
     bindings::BindTextures(m);
     bindings::BindManagers(m);
     bindings::BindCamera(m);
-    bindings::GuardBareNew(m);
+    bindings::GuardClasses(m);
 }
