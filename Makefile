@@ -1,8 +1,9 @@
 # Set-up commands for a fresh machine (Debian/Ubuntu). Each target installs
 # what it needs: Debian packages when missing, Python packages into .venv.
 #
-#   make test    build, install and run the test suite (GLFW tests under Xvfb)
-#   make demo    build, install and run the headless demo
+#   make test      build, install and run the test suite (GLFW tests under Xvfb)
+#   make demo      build, install and run the headless demo
+#   make sanitize  build with ASan and UBSan and run the test suite on that build
 
 PYTHON ?= $(shell command -v python3.11 || command -v python3)
 VENV   := .venv
@@ -14,13 +15,22 @@ APT_PACKAGES := g++ cmake ninja-build pkg-config ccache \
 	libpng-dev libturbojpeg0-dev xvfb xauth xdotool
 BUILD_REQUIREMENTS := "scikit-build-core>=0.10" "pybind11>=2.13,<2.14" "glad2>=2.0.6,<3" ninja
 
-.PHONY: test demo install system-deps venv clean
+# The package's run-time and test requirements, as pyproject.toml lists them.
+READ_REQUIREMENTS := import tomllib; p = tomllib.load(open("pyproject.toml", "rb"))["project"]; \
+	print(" ".join(p["dependencies"] + p["optional-dependencies"]["test"]))
+
+.PHONY: test demo sanitize install system-deps venv clean
 
 test: install
 	xvfb-run -a -s "-screen 0 1280x1024x24" $(PY) -m pytest tests
 
 demo: install
 	$(PY) examples/headless_demo.py
+
+sanitize: system-deps venv
+	$(PY) -m pip install --quiet --upgrade pip
+	$(PY) -m pip install --quiet $(BUILD_REQUIREMENTS) $$($(PY) -c '$(READ_REQUIREMENTS)')
+	PYTHON=$(CURDIR)/$(PY) scripts/sanitize.sh
 
 install: system-deps venv
 	$(PY) -m pip install --quiet --upgrade pip
