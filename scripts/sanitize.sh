@@ -19,8 +19,11 @@ cmake --build "$build"
 rm -rf "$reports"
 mkdir -p "$reports"
 
-# The interpreter itself is not instrumented: the runtime has to come first.
-export LD_PRELOAD="$(${CXX:-g++} -print-file-name=libasan.so)"
+# The interpreter itself is not instrumented: the runtime has to come first,
+# and the C++ runtime right after it, so that ASan finds __cxa_throw to
+# intercept (the interpreter does not load libstdc++ on its own).
+cxx="${CXX:-g++}"
+export LD_PRELOAD="$("$cxx" -print-file-name=libasan.so) $("$cxx" -print-file-name=libstdc++.so)"
 # Python's own allocator would hide its objects from ASan.
 export PYTHONMALLOC=malloc
 # Leaks are left to bench/soak.py: at exit CPython and the binding library
