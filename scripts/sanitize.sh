@@ -8,12 +8,14 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
-python="${PYTHON:-python3}"
+# The interpreter itself, not a wrapper script (pyenv's shims are shell
+# scripts, and would run under the sanitizer runtime too).
+python="$("${PYTHON:-python3}" -c 'import sys; print(sys.executable)')"
 build="$root/build/asan"
 reports="$build/reports"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRENDERER_SANITIZE=ON \
-    -DPython_EXECUTABLE="$(command -v "$python")" -Dpybind11_DIR="$("$python" -m pybind11 --cmakedir)" >/dev/null
+    -DPython_EXECUTABLE="$python" -Dpybind11_DIR="$("$python" -m pybind11 --cmakedir)" >/dev/null
 cmake --build "$build"
 
 rm -rf "$reports"
