@@ -150,6 +150,15 @@ def alive(names):
     return {key: bool(getattr(GL, PROBES[key])(name)) for key, name in names.items()}
 
 
+def live_gl_names():
+    """GL names the renderer's objects still hold, process-wide."""
+    import ctypes
+
+    korvane = ctypes.CDLL("libKorvane.so")  # already loaded with the module: found by its soname
+    korvane.korvane_live_gl_names.restype = ctypes.c_long
+    return korvane.korvane_live_gl_names()
+
+
 def new_window():
     return rb.Window(32, 32, rb.WindowBackend.TYPE_EGL)
 
@@ -191,6 +200,10 @@ def scenario_window_destroyed():
     gc.collect()
     report("new context's objects survive dropping the old ones", alive=alive(gl_names(fresh)))
     report("fresh objects work", **attempt(lambda: [use(fresh) for _, _, use in USES]))
+    report("names held while objects live", count=live_gl_names())
+    fresh.clear()
+    gc.collect()
+    report("names held after everything is dropped", count=live_gl_names())
 
 
 def scenario_other_window_current():
@@ -213,6 +226,9 @@ def scenario_other_window_current():
     report("other context's objects survive the drop", alive=alive(gl_names(theirs)))
     first.Begin()
     report("dropped objects are deleted on their own context", alive=alive(names))
+    theirs.clear()
+    gc.collect()
+    report("names held after everything is dropped", count=live_gl_names())
 
 
 def scenario_no_window_yet():
@@ -296,6 +312,14 @@ def test_destruction_touches_only_the_objects_own_context(results, scenario, cas
     outcome = results[scenario].get(case)
     assert outcome is not None
     assert outcome["alive"] == dict.fromkeys(PROBES, expected)
+
+
+@pytest.mark.parametrize("scenario", ["window_destroyed", "other_window_current"])
+def test_no_gl_name_outlives_its_objects(results, scenario):
+    assert results[scenario].get("names held after everything is dropped") == {"count": 0}
+    if scenario == "window_destroyed":
+        # Shaders, programs (each with two shaders), buffers, arrays, textures.
+        assert results[scenario]["names held while objects live"]["count"] >= len(PROBES)
 
 
 @pytest.mark.parametrize(
