@@ -7,8 +7,8 @@ live GL objects stay flat.
 Live GL objects are counted twice: on the long-lived window's context by
 probing glIsBuffer, glIsTexture, glIsProgram, glIsShader and glIsVertexArray
 over every name handed out so far (names GL never deleted), and by the
-renderer's own count of GLName owners in the process (objects never freed). Every few iterations a second headless window is made,
-used, and dropped, half the time before its objects (so they outlive their
+renderer's own count of GLName owners in the process (objects never freed).
+Every few iterations a second headless window is made, used, and dropped, half the time before its objects (so they outlive their
 context) and half the time after them. The run exits 1 when resident memory or
 the live GL object count at the end is more than 5% above its value after the
 warm-up.
