@@ -2,16 +2,16 @@
 in a loop for a bounded time, and check that resident memory and the number of
 live GL objects stay flat.
 
-    PYTHONPATH=build/dev python bench/soak.py [--seconds 600] [--warmup 60] [--every 30]
+    PYTHONPATH=build/dev python bench/soak.py [--seconds 600] [--warmup 60] [--every 60]
 
 Live GL objects are counted twice: on the long-lived window's context by
 probing glIsBuffer, glIsTexture, glIsProgram, glIsShader and glIsVertexArray
 over every name handed out so far (names GL never deleted), and by the
 renderer's own count of GLName owners in the process (objects never freed).
-Every few iterations a second headless window is made, used, and dropped, half the time before its objects (so they outlive their
-context) and half the time after them. The run exits 1 when resident memory or
-the live GL object count at the end is more than 5% above its value after the
-warm-up.
+Every few iterations a second headless window is made, used, and dropped,
+half the time before its objects (so they outlive their context) and half the
+time after them. The run exits 1 when resident memory or the live GL object
+count at the end is more than 5% above its value after the warm-up.
 """
 
 import argparse
