@@ -1,10 +1,11 @@
 # Set-up commands for a fresh machine (Debian/Ubuntu). Each target installs
 # what it needs: Debian packages when missing, Python packages into .venv.
 #
-#   make test    build, install and run the test suite (GLFW tests under Xvfb)
-#   make demo    build, install and run the headless demo
-#   make bench   build, install and time the hot paths beside moderngl, PyOpenGL and
-#                the binding and C floors (bench/run.py; not part of the tests)
+#   make test      build, install and run the test suite (GLFW tests under Xvfb)
+#   make demo      build, install and run the headless demo
+#   make bench     build, install and time the hot paths beside moderngl, PyOpenGL and
+#                  the binding and C floors (bench/run.py; not part of the tests)
+#   make sanitize  build with ASan and UBSan and run the test suite on that build
 
 PYTHON ?= $(shell command -v python3.11 || command -v python3)
 VENV   := .venv
@@ -18,7 +19,11 @@ BUILD_REQUIREMENTS := "scikit-build-core>=0.10" "pybind11>=2.13,<2.14" "glad2>=2
 BENCH_REQUIREMENTS := moderngl "PyOpenGL>=3.1.7" PyOpenGL-accelerate
 BENCH_BUILD := build/bench
 
-.PHONY: test demo bench install system-deps venv clean
+# The package's run-time and test requirements, as pyproject.toml lists them.
+READ_REQUIREMENTS := import tomllib; p = tomllib.load(open("pyproject.toml", "rb"))["project"]; \
+	print(" ".join(p["dependencies"] + p["optional-dependencies"]["test"]))
+
+.PHONY: test demo bench sanitize install system-deps venv clean
 
 test: install
 	xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" $(PY) -m pytest tests
@@ -33,6 +38,11 @@ bench: install
 		-DPython_EXECUTABLE=$(abspath $(PY)) -Dpybind11_DIR="$$($(PY) -m pybind11 --cmakedir)"
 	cmake --build $(BENCH_BUILD) --target bench_floor
 	$(PY) bench/run.py --floor $(BENCH_BUILD)/bench/floor
+
+sanitize: system-deps venv
+	$(PY) -m pip install --quiet --upgrade pip
+	$(PY) -m pip install --quiet $(BUILD_REQUIREMENTS) $$($(PY) -c '$(READ_REQUIREMENTS)')
+	PYTHON=$(CURDIR)/$(PY) scripts/sanitize.sh
 
 install: system-deps venv
 	$(PY) -m pip install --quiet --upgrade pip

@@ -15,4 +15,8 @@ void BindTextures(pybind11::module_& m);
 void BindManagers(pybind11::module_& m);
 void BindCamera(pybind11::module_& m);
 
+// After all areas: every class refuses `Class.__new__(Class)` without
+// __init__, and None as `self`.
+void GuardClasses(pybind11::module_& m);
+
 }  // namespace bindings

@@ -97,4 +97,5 @@ PYBIND11_MODULE(renderer_bindings, m) {
     bindings::BindTextures(m);
     bindings::BindManagers(m);
     bindings::BindCamera(m);
+    bindings::GuardClasses(m);
 }

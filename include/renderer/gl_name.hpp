@@ -35,6 +35,10 @@ public:
     // Deletes the name now (as the destructor would) and leaves this empty.
     void reset() noexcept;
 
+    // How many GLName objects in the process hold a name: a figure for leak
+    // checks (also readable from C as korvane_live_gl_names()).
+    static long LiveCount() noexcept;
+
 private:
     unsigned int m_name = 0;
     Deleter m_deleter = nullptr;

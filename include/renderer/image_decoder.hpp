@@ -30,6 +30,10 @@ inline std::unique_ptr<unsigned char[]> AllocatePixels(std::size_t byte_count) {
 // kMaxImageExtent.
 DecodedImage DecodeImageFile(std::string const& path);
 
+// As DecodeImageFile, on an encoded image in memory; `source` names it in
+// messages ("file 'a.png'", "image in memory").
+DecodedImage DecodeImage(unsigned char const* bytes, std::size_t size, std::string const& source);
+
 // The decoders on an encoded image in memory; `source` names it in messages.
 // PNG keeps its alpha channel (grey and palette images become RGB or RGBA);
 // JPEG always gives RGB.

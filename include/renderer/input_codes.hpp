@@ -2,12 +2,13 @@
 
 // Keyboard and mouse codes. The values are those of GLFW 3, which the GLFW
 // back-end delivers unchanged. Plain enumerations on purpose: scripts compare
-// them with the integer codes that input events carry.
+// them with the integer codes that input events carry. Each has a fixed
+// underlying type, so that any 32-bit code a script passes is a valid value.
 
 namespace renderer {
 
 namespace key_action {
-enum KeyAction {
+enum KeyAction : unsigned int {
     RELEASED = 0,
     PRESSED = 1,
     REPEAT = 2,
@@ -15,14 +16,14 @@ enum KeyAction {
 }  // namespace key_action
 
 namespace button_action {
-enum ButtonAction {
+enum ButtonAction : unsigned int {
     BUTTON_RELEASED = 0,
     BUTTON_PRESSED = 1,
 };
 }  // namespace button_action
 
 namespace mouse {
-enum Mouse {
+enum Mouse : unsigned int {
     BUTTON_LEFT = 0,
     BUTTON_RIGHT = 1,
     BUTTON_MIDDLE = 2,
@@ -30,7 +31,7 @@ enum Mouse {
 }  // namespace mouse
 
 namespace keys {
-enum Keys {
+enum Keys : unsigned int {
     KEY_SPACE = 32,
     KEY_APOSTROPHE = 39,
     KEY_COMMA = 44,

@@ -1,5 +1,6 @@
 #include "renderer/gl_name.hpp"
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -8,8 +9,14 @@
 
 namespace renderer {
 
+namespace {
+std::atomic<long> g_live_names{0};
+}  // namespace
+
 GLName::GLName(unsigned int name, Deleter deleter)
-    : m_name(name), m_deleter(deleter), m_context(GLContext::RequireCurrent()) {}
+    : m_name(name), m_deleter(deleter), m_context(GLContext::RequireCurrent()) {
+    if (m_name != 0) ++g_live_names;
+}
 
 GLName::~GLName() { reset(); }
 
@@ -43,8 +50,11 @@ void GLName::RequireUsable(std::string_view what) const {
     }
 }
 
+long GLName::LiveCount() noexcept { return g_live_names.load(); }
+
 void GLName::reset() noexcept {
     const unsigned int name = std::exchange(m_name, 0u);
+    if (name != 0) --g_live_names;
     auto context = m_context.lock();
     m_context.reset();
     if (name == 0 || !context || m_deleter == nullptr) return;
@@ -57,3 +67,7 @@ void GLName::reset() noexcept {
 }
 
 }  // namespace renderer
+
+extern "C" __attribute__((visibility("default"))) long korvane_live_gl_names() {
+    return renderer::GLName::LiveCount();
+}

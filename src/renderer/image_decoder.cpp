@@ -52,8 +52,8 @@ std::vector<unsigned char> ReadWholeFile(std::string const& path) {
 }
 
 template <std::size_t N>
-bool StartsWith(std::vector<unsigned char> const& bytes, const unsigned char (&signature)[N]) {
-    return bytes.size() >= N && std::memcmp(bytes.data(), signature, N) == 0;
+bool StartsWith(unsigned char const* bytes, std::size_t size, const unsigned char (&signature)[N]) {
+    return size >= N && std::memcmp(bytes, signature, N) == 0;
 }
 
 }  // namespace
@@ -70,19 +70,22 @@ void CheckImageExtents(long long width, long long height, std::string const& sou
     }
 }
 
+DecodedImage DecodeImage(unsigned char const* bytes, std::size_t size, std::string const& source) {
+    if (StartsWith(bytes, size, kPngSignature)) {
+        return DecodePng(bytes, size, source);
+    }
+    if (StartsWith(bytes, size, kJpegSignature)) {
+        return DecodeJpeg(bytes, size, source);
+    }
+    if (size == 0) {
+        throw std::runtime_error("cannot decode image " + source + ": the file is empty");
+    }
+    throw std::runtime_error("cannot decode image " + source + ": it is neither a PNG nor a JPEG image");
+}
+
 DecodedImage DecodeImageFile(std::string const& path) {
     const auto bytes = ReadWholeFile(path);
-    if (StartsWith(bytes, kPngSignature)) {
-        return DecodePng(bytes.data(), bytes.size(), Quoted(path));
-    }
-    if (StartsWith(bytes, kJpegSignature)) {
-        return DecodeJpeg(bytes.data(), bytes.size(), Quoted(path));
-    }
-    if (bytes.empty()) {
-        throw std::runtime_error("cannot decode image file " + Quoted(path) + ": the file is empty");
-    }
-    throw std::runtime_error("cannot decode image file " + Quoted(path) +
-                             ": it is neither a PNG nor a JPEG image");
+    return DecodeImage(bytes.data(), bytes.size(), "file " + Quoted(path));
 }
 
 }  // namespace renderer

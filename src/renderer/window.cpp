@@ -19,10 +19,20 @@ WindowConfig SizedConfig(int width, int height, eWindowBackend backend) {
     return config;
 }
 
+// The usual largest GL viewport and renderbuffer. Past it drivers clip or
+// fail late, and X11 carries window sizes in 16 bits: a larger GLFW window
+// ends in an X protocol error, which Xlib answers by exiting the process.
+constexpr int kMaxWindowExtent = 16384;
+
 void CheckConfig(WindowConfig const& config) {
     if (config.width <= 0 || config.height <= 0) {
         throw std::invalid_argument("cannot create a window of " + std::to_string(config.width) + " x " +
                                     std::to_string(config.height) + " pixels: width and height must be positive");
+    }
+    if (config.width > kMaxWindowExtent || config.height > kMaxWindowExtent) {
+        throw std::invalid_argument("cannot create a window of " + std::to_string(config.width) + " x " +
+                                    std::to_string(config.height) + " pixels: the limit is " +
+                                    std::to_string(kMaxWindowExtent) + " x " + std::to_string(kMaxWindowExtent));
     }
 }
 

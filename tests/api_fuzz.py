@@ -1,0 +1,516 @@
+"""API fuzz harness: every public callable and property of renderer_bindings and zentrova, called on
+live objects with generated arguments (wrong types, huge and negative integers, NaN and infinity,
+empty, huge, strided, Fortran-ordered, read-only, unaligned and zero-size arrays, None, bytes that are
+not UTF-8, strings with NUL, hostile objects). Each call must return or raise an ordinary Python
+exception; SystemError (a C-API misuse) also counts as a finding.
+
+Run it in a child process, so a native crash shows as the child's death and the call it was making:
+
+    PYTHONPATH=build/dev python tests/api_fuzz.py --examples 400 --seed 20240601 --log calls.log
+
+Before each call the harness writes the call to the log (unbuffered), so after a crash the log's last
+line names it. The last line on standard output is a JSON summary.
+"""
+
+import argparse
+import faulthandler
+import gc
+import json
+import os
+import sys
+import time
+from pathlib import Path
+
+os.environ.setdefault("RENDERER_LOG_LEVEL", "off")
+
+import numpy as np  # noqa: E402
+from hypothesis import HealthCheck, Phase, given, settings  # noqa: E402
+from hypothesis import seed as fixed_seed  # noqa: E402
+from hypothesis import strategies as st  # noqa: E402
+
+import renderer_bindings as rb  # noqa: E402
+import zentrova  # noqa: E402
+
+DATA = Path(__file__).resolve().parent / "data"
+VERTEX_SOURCE = """#version 330 core
+layout(location = 0) in vec3 position;
+uniform mat4 u_mat;
+uniform vec4 u_vec4;
+uniform vec3 u_vec3;
+uniform vec2 u_vec2;
+uniform float u_float;
+uniform int u_int;
+void main() {
+    gl_Position = u_mat * vec4(position, 1.0) + u_vec4 + vec4(u_vec3, 0.0) + vec4(u_vec2, 0.0, 0.0)
+                  + vec4(u_float * float(u_int));
+}
+"""
+FRAGMENT_SOURCE = "#version 330 core\nout vec4 color;\nvoid main() { color = vec4(1.0); }\n"
+MODULES = (rb, zentrova)
+# Names in the class dicts that are data, not API.
+NOT_CALLED = {"__doc__", "__module__", "__entries", "__dict__", "__weakref__", "__hash__"}
+
+
+# --------------------------------------------------------------------------- hostile objects
+
+class Index:
+    """An integer-like object whose __index__ says what it is told to."""
+
+    def __init__(self, payload):
+        self._payload = payload
+
+    def __index__(self):
+        if isinstance(self._payload, BaseException):
+            raise self._payload
+        return self._payload
+
+    def __repr__(self):
+        return f"Index({self._payload!r})"
+
+
+class FloatLike:
+    def __init__(self, payload):
+        self._payload = payload
+
+    def __float__(self):
+        if isinstance(self._payload, BaseException):
+            raise self._payload
+        return self._payload
+
+    def __repr__(self):
+        return f"FloatLike({self._payload!r})"
+
+
+class LyingSequence(list):
+    """A list whose len() disagrees with its contents."""
+
+    def __len__(self):
+        return 10**6
+
+
+class BadArray:
+    """__array__ that raises, or returns something that is not an array."""
+
+    def __init__(self, payload):
+        self._payload = payload
+
+    def __array__(self, *args, **kwargs):
+        if isinstance(self._payload, BaseException):
+            raise self._payload
+        return self._payload
+
+    def __repr__(self):
+        return f"BadArray({type(self._payload).__name__})"
+
+
+class BadInterface:
+    __array_interface__ = {"shape": (4,), "typestr": "<f4", "data": (0, True), "version": 3}
+
+    def __repr__(self):
+        return "BadInterface(null data)"
+
+
+class BadStr(str):
+    def __str__(self):
+        raise ValueError("no text")
+
+
+def raising(*args, **kwargs):
+    raise RuntimeError("a handler that raises")
+
+
+def recursive_list(depth):
+    value = []
+    for _ in range(depth):
+        value = [value]
+    return value
+
+
+# --------------------------------------------------------------------------- the world
+
+def arrays_of_every_kind():
+    base = np.arange(24, dtype=np.float32).reshape(2, 3, 4)
+    unaligned = np.frombuffer(bytes(65), dtype=np.float32, offset=1)
+    read_only = np.ones((4, 4), np.float32)
+    read_only.setflags(write=False)
+    image = np.zeros((6, 5, 4), np.uint8)
+    return [
+        np.zeros(0, np.float32), np.zeros((0, 4), np.float32), np.zeros((4, 0, 3), np.uint8),
+        np.zeros((3, 2, 0), np.uint8), np.zeros((2, 2, 3, 0), np.uint8), np.float32(1.5), np.array(2.0),
+        np.ones(2, np.float32), np.ones(3), np.ones(4, np.float64), np.eye(4, dtype=np.float32), np.eye(4).T,
+        np.eye(4, dtype=np.float32)[::-1], np.asfortranarray(np.arange(16, dtype=np.float32).reshape(4, 4)),
+        np.eye(5, dtype=np.float32)[:4, :4], np.arange(32, dtype=np.float32)[::2], base, base.T, base[:, ::-1],
+        unaligned, read_only, np.full(4, np.nan, np.float32), np.array([np.inf, -np.inf, np.nan, 0.0]),
+        np.array([2**40, -(2**40), 2**63 - 1, -1], np.int64), np.arange(6, dtype=np.uint32),
+        np.array([0, 2**32 - 1], np.uint32), np.array([True, False, True, False]), np.ones(4, np.complex64),
+        np.array(["a", "b", "c", "d"]), np.array([None, 1, "x", 2.0], dtype=object), np.zeros(4, "V4"),
+        np.zeros(4, "datetime64[s]"), np.ones(4, np.float16), image, image[::-1], image[:, :, :3],
+        np.asfortranarray(image), image.transpose(1, 0, 2), np.zeros((2, 2, 5), np.uint8),
+        np.zeros((1, 1, 1), np.uint8), np.zeros((3, 3), np.uint8), np.zeros((2, 2, 4), np.float32) + 300.0,
+        np.zeros((2, 2, 4, 1), np.uint8), np.broadcast_to(np.float32(1.0), (1 << 16, 4)),
+        np.broadcast_to(np.uint8(7), (64, 64, 4)), np.zeros(1 << 20, np.float32), np.zeros((256, 256, 4), np.uint8),
+        np.ma.masked_array([1.0, 2.0, 3.0, 4.0], mask=[0, 1, 0, 1]), np.matrix(np.eye(4)),
+        np.zeros(4, np.float32).view(np.int32),
+    ]
+
+
+def scalars():
+    return [
+        None, True, False, 0, 1, -1, 2, 3, 4, 7, 16, 64, 127, 128, 255, 256, 348, 349, 2**31 - 1, 2**31, -(2**31),
+        -(2**31) - 1, 2**32 - 1, 2**32, 2**63 - 1, 2**63, -(2**63), 2**64, 10**30, -(10**30), 0.0, -0.0, 0.5, 1.0, -1.5,
+        float("nan"), float("inf"), float("-inf"), 1e308, 5e-324, 3.4e38, 3.5e38, 1j, Index(3), Index(-1),
+        Index(2**70), Index(ValueError("bad index")), Index("not an int"), FloatLike(1.0), FloatLike(float("nan")),
+        FloatLike(ZeroDivisionError("bad float")), FloatLike("x"), object(), type, int, Ellipsis, NotImplemented,
+    ]
+
+
+def texts():
+    return [
+        "", "a", "p", "u_mat", "u_vec4", "u_vec3", "u_vec2", "u_float", "u_int", "position", "\x00", "a\x00b",
+        "\ud800", "é€😀", "x" * 100_000, "%s%n{0}{}", "\n" * 10, VERTEX_SOURCE, FRAGMENT_SOURCE,
+        "#version 330 core\nvoid main() { oops }", "#version 999\n", BadStr("bad"), b"", b"\xff\xfe\xfd",
+        b"a\x00b", b"u_mat", bytes(range(256)), bytearray(b"u_vec4"), bytearray(b"\xc3\x28"), memoryview(b"abc"),
+        str(DATA / "valid" / "rgb.png"), str(DATA / "valid" / "baseline.jpg"), str(DATA / "malformed" / "empty.png"),
+        str(DATA / "malformed" / "ztxt-length-huge.png"), str(DATA / "malformed" / "declared-16384x16384.png"),
+        str(DATA), "/", "/dev/null", "/dev/zero", "/proc/self/status", "/nonexistent/file.png",
+        str(DATA / "valid" / "rgb.png") + "\x00.jpg", os.fsencode(str(DATA / "valid" / "grey.png")), Path("/"),
+    ]
+
+
+def containers():
+    return [
+        [], (), {}, set(), [1, 2, 3, 4], [0.1, 0.2, 0.3, 1.0], (1.0, 2.0), [[1, 2], [3, 4]], [[1, 2, 3], [4]],
+        [["position", rb.ElementType.FLOAT_3, False]],
+        [["position", rb.ElementType.FLOAT_3, False], ["uv", rb.ElementType.FLOAT_2, True]],
+        [["a", rb.ElementType.INT_4, False]] * 20, [["x", 1, False]], [["x", rb.ElementType.FLOAT_1]],
+        [("x", rb.ElementType.FLOAT_1, False)], [["\x00", rb.ElementType.FLOAT_1, False]], [None], [[None] * 3],
+        [[b"name", rb.ElementType.FLOAT_1, False]], [["x", rb.ElementType.FLOAT_1, 1]],
+        LyingSequence([["x", rb.ElementType.FLOAT_1, False]]), recursive_list(40), recursive_list(400),
+        {"x": 1}, range(4), iter([1, 2, 3, 4]), BadArray(ValueError("no array")), BadArray("not an array"),
+        BadArray(np.ones(4, np.float32)), BadInterface(),
+    ]
+
+
+def callables():
+    return [lambda *a: None, raising, print, lambda: None, lambda key, action, mods: None, max, None]
+
+
+def split_top_level(text):
+    """Splits "a: int, b: Callable[[int, int], None]" at the commas outside brackets."""
+    parts, depth, start = [], 0, 0
+    for i, char in enumerate(text):
+        depth += char in "[(" and 1 or (char in "])" and -1 or 0)
+        if char == "," and depth == 0:
+            parts.append(text[start:i].strip())
+            start = i + 1
+    if text[start:].strip():
+        parts.append(text[start:].strip())
+    return parts
+
+
+def signatures(member):
+    """Parameter type texts of each overload in a pybind11 docstring, `self` left out."""
+    doc = getattr(member, "__doc__", None) or ""
+    found = []
+    for line in doc.splitlines():
+        line = line.split(". ", 1)[1] if line[:1].isdigit() and ". " in line else line
+        if "(" not in line or ") -> " not in line:
+            continue
+        inside = line[line.index("(") + 1:line.rindex(") -> ")]
+        params = []
+        for part in split_top_level(inside):
+            name, _, kind = part.partition(":")
+            if name.strip() in ("self", "*args", "**kwargs"):
+                continue
+            params.append(kind.split("=")[0].strip())
+        found.append(params)
+    return found
+
+
+class World:
+    """Live objects of every class: on the main window, on a second live window, and on a window that
+    no longer exists."""
+
+    def __init__(self):
+        self.window = rb.Window(32, 32, rb.WindowBackend.TYPE_EGL)
+        self.other_window = rb.Window(16, 16, rb.WindowBackend.TYPE_EGL)
+        self.instances = {}
+        self.add(self.window, self.other_window)
+        self.make_objects()          # on the other window
+        self.window.Begin()
+        self.make_objects()          # on the main window
+        doomed = rb.Window(8, 8, rb.WindowBackend.TYPE_EGL)
+        self.make_objects()          # on a window about to go
+        del doomed
+        gc.collect()
+        self.window.Begin()
+        self.arrays = arrays_of_every_kind()
+        for member in self.enum_members():
+            self.add(member)
+        self.pool = (scalars() + texts() + containers() + callables() + self.arrays
+                     + [obj for objs in self.instances.values() for obj in objs])
+        self.names = sorted(self.parameter_names())
+
+    def values_of_type(self, kind):
+        """Values that convert to a parameter of this type text (and a few near misses)."""
+        numbers = [v for v in scalars() if isinstance(v, (int, float, Index, FloatLike)) and not isinstance(v, bool)]
+        if kind == "int":
+            return [v for v in numbers if not isinstance(v, (float, FloatLike))] + [True, False]
+        if kind == "float":
+            return numbers
+        if kind == "bool":
+            return [True, False, 0, 1, None]
+        if kind == "str":
+            return texts() + [None]
+        if kind.startswith("numpy.ndarray"):
+            return self.arrays + [[0.1, 0.2, 0.3, 1.0], [[1, 2], [3, 4]], None, 1.0]
+        if kind.startswith("Callable"):
+            return callables()
+        if kind in ("list", "tuple"):
+            return containers()
+        for module in MODULES:
+            prefix = module.__name__ + "."
+            if kind.startswith(prefix) and isinstance(getattr(module, kind[len(prefix):], None), type):
+                return self.instances.get(getattr(module, kind[len(prefix):]), []) + [None]
+        return []
+
+    def add(self, *objects):
+        for obj in objects:
+            self.instances.setdefault(type(obj), []).append(obj)
+
+    def enum_members(self):
+        members = []
+        for module in MODULES:
+            for cls in vars(module).values():
+                if isinstance(cls, type) and hasattr(cls, "__members__"):
+                    members += list(cls.__members__.values()) + [cls(12345)]
+        return members
+
+    def make_objects(self):
+        layout = rb.BufferLayout([["position", rb.ElementType.FLOAT_3, False]])
+        element = rb.BufferElement("uv", rb.ElementType.FLOAT_2, True)
+        program = rb.Program("p", VERTEX_SOURCE, FRAGMENT_SOURCE)
+        broken = rb.Program("broken", VERTEX_SOURCE, "#version 330 core\nvoid main() { oops }")
+        vertex_buffer = rb.VertexBuffer(layout, rb.BufferUsage.DYNAMIC, np.zeros(12, np.float32))
+        index_buffer = rb.IndexBuffer(rb.BufferUsage.STATIC, np.arange(3, dtype=np.uint32))
+        vertex_array = rb.VertexArray()
+        vertex_array.AddVertexBuffer(vertex_buffer)
+        vertex_array.SetIndexBuffer(index_buffer)
+        from_file = rb.TextureData(str(DATA / "valid" / "rgba.png"))
+        from_array = rb.TextureData(np.zeros((4, 3, 3), np.uint8))
+        empty = rb.TextureData(np.zeros((0, 3, 4), np.uint8))
+        texture = rb.Texture(from_file)
+        shaders = rb.ShaderManager()
+        shaders.CacheProgram(program)
+        textures = rb.TextureManager()
+        textures.CacheTexture("t", texture)
+        vectors = [zentrova.Vector2f(1, 2), zentrova.Vector3f(1, 2, 3), zentrova.Vector4f(1, 2, 3, 4)]
+        projection = rb.ProjectionData()
+        camera = rb.Camera(vectors[1], zentrova.Vector3f(), zentrova.Vector3f(0, 1, 0), projection)
+        self.add(layout, element, program, broken, vertex_buffer, index_buffer, vertex_array, from_file, from_array,
+                 empty, texture, shaders, textures, projection, camera, rb.WindowConfig(),
+                 rb.Shader("s", rb.ShaderType.FRAGMENT, FRAGMENT_SOURCE), *vectors)
+        if hasattr(rb, "InputManager"):
+            self.add(rb.InputManager())
+
+    def parameter_names(self):
+        names = {"x", "y", "z", "w", "state", "self", "name", "value", "arg0"}
+        for target in self.targets():
+            doc = getattr(target.member, "__doc__", None) or ""
+            names.update(part.split(":")[0].strip() for part in doc.split(",") if ":" in part and len(part) < 80)
+        return {name for name in names if name.isidentifier()}
+
+    def targets(self):
+        found = []
+        for module in MODULES:
+            for name, value in vars(module).items():
+                if name.startswith("__"):
+                    continue
+                if isinstance(value, type):
+                    found.append(Target(f"{module.__name__}.{name}()", "construct", value, value))
+                    for attr, member in vars(value).items():
+                        if attr in NOT_CALLED or member is None:
+                            continue
+                        if isinstance(member, property):
+                            for action in ("get", "set", "delete"):
+                                found.append(Target(f"{name}.{attr} {action}", action, value, member, attr))
+                        elif callable(member) or isinstance(member, staticmethod):
+                            found.append(Target(f"{name}.{attr}", "method", value, member, attr))
+                elif callable(value):
+                    found.append(Target(f"{module.__name__}.{name}", "function", None, value))
+        return found
+
+
+class Target:
+    def __init__(self, label, kind, cls, member, attr=None):
+        self.label, self.kind, self.cls, self.member, self.attr = label, kind, cls, member, attr
+        documented = member.__init__ if kind == "construct" else (
+            member.fset if kind == "set" and isinstance(member, property) else member)
+        self.signatures = signatures(documented) if kind != "set" else [
+            params[1:] for params in signatures(documented)]
+
+
+# --------------------------------------------------------------------------- calls
+
+def describe(value):
+    if isinstance(value, np.ndarray):
+        flags = "C" if value.flags.c_contiguous else ("F" if value.flags.f_contiguous else "strided")
+        return f"ndarray({value.dtype}, {value.shape}, {flags}{'' if value.flags.writeable else ', read-only'})"
+    try:
+        text = repr(value) if not isinstance(value, (str, bytes)) or len(value) < 60 else repr(value[:40]) + "..."
+    except Exception as error:  # noqa: BLE001 - a text form may raise (UnicodeDecodeError, by design)
+        text = f"<{type(value).__name__} whose repr raises {type(error).__name__}>"
+    text = " ".join(text.split())
+    return text if len(text) < 120 else text[:117] + "..."
+
+
+class Harness:
+    def __init__(self, world, log):
+        self.world = world
+        self.log = log
+        self.calls = 0
+        self.raised = {}
+
+    def note(self, text):
+        os.write(self.log, (text + "\n").encode("utf-8", "backslashreplace"))
+
+    def call(self, target, self_object, args, kwargs):
+        label = (f"{target.label} on {describe(self_object)} with ({', '.join(map(describe, args))}"
+                 f"{', ' if args and kwargs else ''}{', '.join(f'{k}={describe(v)}' for k, v in kwargs.items())})")
+        self.note(label)
+        self.calls += 1
+        try:
+            if target.kind == "construct":
+                result = target.cls(*args, **kwargs)
+            elif target.kind == "function":
+                result = target.member(*args, **kwargs)
+            elif not isinstance(self_object, target.cls):
+                # Called through the class, on an object of another type.
+                result = self.call_unbound(target, self_object, args, kwargs)
+            elif target.kind == "method":
+                result = getattr(self_object, target.attr)(*args, **kwargs)
+            elif target.kind == "get":
+                result = getattr(self_object, target.attr)
+            elif target.kind == "set":
+                setattr(self_object, target.attr, args[0] if args else None)
+                result = None
+            else:
+                delattr(self_object, target.attr)
+                result = None
+            self.use_result(result)
+        except SystemError as error:
+            self.fail(label, error)
+        except Exception as error:  # noqa: BLE001 - any ordinary exception is a pass
+            name = type(error).__name__
+            self.raised[name] = self.raised.get(name, 0) + 1
+        except BaseException as error:
+            self.fail(label, error)
+
+    @staticmethod
+    def call_unbound(target, self_object, args, kwargs):
+        if target.kind == "method":
+            return getattr(target.cls, target.attr)(self_object, *args, **kwargs)
+        accessor = {"get": "fget", "set": "fset", "delete": "fdel"}[target.kind]
+        function = getattr(target.member, accessor)
+        if function is None:
+            raise AttributeError(f"no {accessor}")
+        return function(self_object, *args[:1]) if target.kind == "set" else function(self_object)
+
+    def fail(self, label, error):
+        self.note(f"FAILED: {type(error).__name__}: {error}")
+        print(f"finding: {label} raised {type(error).__name__}: {error}", file=sys.stderr, flush=True)
+        raise AssertionError(f"{label} raised {type(error).__name__}") from None
+
+    def use_result(self, result):
+        """Touches what came back: its text, its pixels, the objects it refers to."""
+        repr(result)
+        if isinstance(result, np.ndarray) and result.size:
+            result.sum()
+            result.flat[0] = result.flat[-1]
+        if type(result) in self.world.instances and len(self.world.instances[type(result)]) < 40:
+            self.world.add(result)
+
+
+class Chooser:
+    """Picks targets and arguments from one example's random source: uniform over the world, so the
+    early, small examples are as varied as the late ones."""
+
+    def __init__(self, world, targets):
+        self.world = world
+        # Enumerations are many and simple, and deleting a property always
+        # fails the same way: the rest is drawn four times as often.
+        self.targets = [t for t in targets
+                        for _ in range(1 if t.kind == "delete" or hasattr(t.cls, "__members__") else 4)]
+        self.typed = {}
+
+    def value(self, rng, extra):
+        if extra and rng.random() < 0.15:
+            return rng.choice(extra)
+        return rng.choice(self.world.pool)
+
+    def typed_value(self, rng, kind, extra):
+        if kind not in self.typed:
+            self.typed[kind] = self.world.values_of_type(kind)
+        options = self.typed[kind]
+        return rng.choice(options) if options and rng.random() < 0.8 else self.value(rng, extra)
+
+    def self_object(self, rng, target):
+        if target.kind in ("construct", "function"):
+            return None
+        own = self.world.instances.get(target.cls)
+        return rng.choice(own) if own and rng.random() < 0.8 else rng.choice(self.world.pool)
+
+    def arguments(self, rng, target, extra):
+        if target.signatures and rng.random() < 0.7:
+            return [self.typed_value(rng, kind, extra) for kind in rng.choice(target.signatures)]
+        return [self.value(rng, extra) for _ in range(rng.randint(0, 5))]
+
+    def call(self, rng, extra):
+        target = rng.choice(self.targets)
+        kwargs = {rng.choice(self.world.names): self.value(rng, extra)} if rng.random() < 0.1 else {}
+        return target, self.self_object(rng, target), self.arguments(rng, target, extra), kwargs
+
+
+def run(examples, seed, log_path, calls_per_example):
+    faulthandler.enable()
+    log = os.open(log_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC | os.O_APPEND, 0o644)
+    world = World()
+    targets = world.targets()
+    harness = Harness(world, log)
+    chooser = Chooser(world, targets)
+    # Hypothesis adds its own edge values (boundary integers, odd floats and
+    # text) to each example's pool.
+    generated = st.one_of(st.integers(), st.floats(), st.text(max_size=20), st.binary(max_size=20),
+                          st.lists(st.floats(width=32), max_size=20))
+    started = time.monotonic()
+
+    @fixed_seed(seed)
+    @settings(max_examples=examples, deadline=None, database=None, print_blob=False, phases=[Phase.generate],
+              suppress_health_check=list(HealthCheck))
+    @given(st.randoms(use_true_random=True), st.lists(generated, max_size=8), st.integers(0, 3))
+    def example(rng, extra, current):
+        # Mostly the main window is current, sometimes the other one.
+        (world.other_window if current == 0 else world.window).Begin()
+        for _ in range(rng.randint(1, calls_per_example)):
+            harness.call(*chooser.call(rng, extra))
+
+    example()
+    gc.collect()
+    summary = {"calls": harness.calls, "examples": examples, "seed": seed, "targets": len(targets),
+               "seconds": round(time.monotonic() - started, 1), "raised": harness.raised}
+    print(json.dumps(summary), flush=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--examples", type=int, default=400)
+    parser.add_argument("--seed", type=int, default=20240601)
+    parser.add_argument("--calls-per-example", type=int, default=12)
+    parser.add_argument("--log", default=os.devnull, help="file that gets each call before it is made")
+    args = parser.parse_args()
+    sys.setrecursionlimit(5000)
+    run(args.examples, args.seed, args.log, args.calls_per_example)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,107 @@
+"""The API fuzz harness (tests/api_fuzz.py) on a fixed seed and a small budget, and the crashes it
+found, kept as cases. Both run in child processes: a crash fails a test and names the call."""
+
+import json
+import os
+import signal
+import subprocess
+import sys
+import textwrap
+from pathlib import Path
+
+import pytest
+
+HERE = Path(__file__).resolve().parent
+SEED = 20240601
+EXAMPLES = 1200
+
+
+def run_child(args, timeout):
+    env = {**os.environ, "RENDERER_LOG_LEVEL": "off"}
+    return subprocess.run([sys.executable, *args], capture_output=True, text=True, env=env, cwd=HERE.parent,
+                          timeout=timeout)
+
+
+def test_fuzzed_calls_only_return_or_raise(egl_window, tmp_path):
+    log = tmp_path / "calls.log"
+    child = run_child([str(HERE / "api_fuzz.py"), "--examples", str(EXAMPLES), "--seed", str(SEED),
+                       "--log", str(log)], timeout=600)
+    if child.returncode != 0:
+        calls = log.read_text(errors="replace").splitlines() if log.exists() else []
+        how = (f"killed by {signal.Signals(-child.returncode).name}" if child.returncode < 0
+               else f"exit status {child.returncode}")
+        pytest.fail(f"fuzz child {how} during: {calls[-1] if calls else '(no call)'}\n{child.stderr[-3000:]}")
+    summary = json.loads(child.stdout.splitlines()[-1])
+    assert summary["calls"] > EXAMPLES
+
+
+# Each case once crashed the interpreter or exited it: now an exception.
+FOUND = {
+    "bare __new__ then repr": ("rb.BufferLayout.__new__(rb.BufferLayout)", "TypeError",
+                               "BufferLayout cannot be made by __new__ alone: call BufferLayout(...) instead"),
+    "bare __new__ then a field": ("rb.WindowConfig.__new__(rb.WindowConfig).title", "TypeError",
+                                  "WindowConfig cannot be made by __new__ alone"),
+    "None as self of a method": ("rb.VertexArray.Bind(None)", "TypeError", "incompatible function arguments"),
+    "None as self of a getter": ("rb.Program.opengl_id.fget(None)", "TypeError", "incompatible function arguments"),
+    "None as self of a setter": ("rb.Texture.min_filter.fset(None, rb.TextureFilter.NEAREST)", "TypeError",
+                                 "incompatible function arguments"),
+    "None as self of __len__": ("rb.BufferLayout.__len__(None)", "TypeError", "incompatible function arguments"),
+    "a window wider than X11 allows": ("rb.Window(100000, 100000, rb.WindowBackend.TYPE_EGL)", "ValueError",
+                                       "cannot create a window of 100000 x 100000 pixels: the limit is 16384 x 16384"),
+    "a window just past the limit": ("rb.Window(1, 16385, rb.WindowBackend.TYPE_GLFW)", "ValueError",
+                                     "the limit is 16384 x 16384"),
+}
+
+EVALUATE_EACH = textwrap.dedent(
+    """
+    import json, sys
+    import renderer_bindings as rb
+    for expression in sys.argv[1:]:
+        try:
+            eval(expression)
+            print(json.dumps({"raised": None}), flush=True)
+        except Exception as error:
+            print(json.dumps({"raised": type(error).__name__, "message": str(error)}), flush=True)
+    """
+)
+
+
+@pytest.fixture(scope="module")
+def found_outcomes():
+    expressions = [expression for expression, _, _ in FOUND.values()]
+    child = run_child(["-c", EVALUATE_EACH, *expressions], timeout=120)
+    lines = [json.loads(line) for line in child.stdout.splitlines()]
+    return dict(zip(FOUND, lines)), child
+
+
+@pytest.mark.parametrize("case", FOUND)
+def test_found_crash_now_raises(found_outcomes, case):
+    outcomes, child = found_outcomes
+    assert case in outcomes, f"the child died before this case: {child.returncode}\n{child.stderr[-2000:]}"
+    _, kind, message = FOUND[case]
+    assert outcomes[case]["raised"] == kind
+    assert message in outcomes[case]["message"]
+
+
+def test_python_subclasses_still_work():
+    code = textwrap.dedent(
+        """
+        import renderer_bindings as rb
+        class Config(rb.WindowConfig):
+            pass
+        class Forgetful(rb.ProjectionData):
+            def __init__(self):
+                pass
+        assert Config().width == rb.WindowConfig().width
+        try:
+            Forgetful()
+        except TypeError as error:
+            assert "__init__() must be called" in str(error)
+        else:
+            raise AssertionError("a subclass that skips the base __init__ was made")
+        import pickle
+        assert pickle.loads(pickle.dumps(rb.Keys.KEY_A)) == rb.Keys.KEY_A
+        """
+    )
+    child = run_child(["-c", code], timeout=60)
+    assert child.returncode == 0, child.stderr
