@@ -87,6 +87,8 @@ void RefuseNoneSelfInMethods(py::handle cls) {
         if (PyObject_TypeCheck(member.ptr(), &PyProperty_Type)) {
             RefuseNoneSelf(member.attr("fget"));
             RefuseNoneSelf(member.attr("fset"));
+        } else if (py::hasattr(member, "__wrapped__")) {
+            RefuseNoneSelf(member.attr("__wrapped__"));  // a fast method: guard the function it falls back to
         } else {
             RefuseNoneSelf(member);
         }

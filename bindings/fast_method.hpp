@@ -223,6 +223,13 @@ inline PyObject* FallbackAttribute(PyObject* self, void* name) {
     return PyObject_GetAttrString(reinterpret_cast<MethodObject*>(self)->fallback, static_cast<char const*>(name));
 }
 
+// `__wrapped__`: the pybind11 function, as functools.wraps names it.
+inline PyObject* FallbackFunction(PyObject* self, void*) {
+    PyObject* fallback = reinterpret_cast<MethodObject*>(self)->fallback;
+    Py_INCREF(fallback);
+    return fallback;
+}
+
 inline PyObject* MethodRepr(PyObject* self) { return PyObject_Repr(reinterpret_cast<MethodObject*>(self)->fallback); }
 
 inline PyTypeObject* MethodType() {
@@ -231,6 +238,7 @@ inline PyTypeObject* MethodType() {
             {"__doc__", &FallbackAttribute, nullptr, nullptr, const_cast<char*>("__doc__")},
             {"__name__", &FallbackAttribute, nullptr, nullptr, const_cast<char*>("__name__")},
             {"__qualname__", &FallbackAttribute, nullptr, nullptr, const_cast<char*>("__qualname__")},
+            {"__wrapped__", &FallbackFunction, nullptr, nullptr, nullptr},
             {nullptr, nullptr, nullptr, nullptr, nullptr}};
         static PyMemberDef members[] = {
             {"__vectorcalloffset__", T_PYSSIZET, static_cast<Py_ssize_t>(offsetof(MethodObject, vectorcall)), READONLY,
