@@ -278,7 +278,7 @@ def trivial_rows(bench):
     input_manager = getattr(rb, "InputManager", None)
     if input_manager is not None:
         namespace["im"] = input_manager()
-        namespace["key"] = rb.Keys.KEY_A
+        namespace["key"] = 65  # the floor's argument; a Keys member costs pybind11's __index__ conversion on top
         cases["InputManager.IsKeyDown(key)"] = Case("im.IsKeyDown(key)", namespace)
     t = medians(cases, bench.rounds)
     rows = []
