@@ -1,6 +1,9 @@
 """Shared fixtures: a headless EGL window for GL tests, and the system GL for reading state back."""
 
 import os
+import subprocess
+import sys
+import textwrap
 
 # PyOpenGL resolves GL entry points through EGL/GLVND, which dispatches to
 # whichever context is current, EGL or GLX alike.
@@ -38,3 +41,23 @@ def has_display():
 
 
 needs_display = pytest.mark.skipif(not has_display(), reason="no display (run under xvfb-run)")
+
+
+def run_python(code, env=None, timeout=120):
+    """Runs `code` in a fresh interpreter, so that a native crash fails one test, not the run.
+
+    The child finds the modules where this interpreter found them.
+    """
+    child_env = dict(os.environ if env is None else env)
+    child_env["PYTHONPATH"] = os.pathsep.join(path or os.getcwd() for path in sys.path)
+    child_env.setdefault("PYOPENGL_PLATFORM", "egl")
+    return subprocess.run(
+        [sys.executable, "-c", textwrap.dedent(code)], capture_output=True, text=True, env=child_env, timeout=timeout
+    )
+
+
+def run_isolated(code):
+    """As run_python, for code that must succeed: returns its standard output."""
+    result = run_python(code)
+    assert result.returncode == 0, f"exit {result.returncode}\n{result.stdout}\n{result.stderr}"
+    return result.stdout

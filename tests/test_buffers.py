@@ -1,16 +1,14 @@
 """Buffer elements and layouts, vertex and index buffers, vertex arrays: values, GL state, lifetimes, errors."""
 
 import gc
-import os
-import subprocess
 import sys
-import textwrap
 import tracemalloc
 
 import numpy as np
 import pytest
 
 import renderer_bindings as rb
+from conftest import run_python
 
 ET = rb.ElementType
 STATIC = rb.BufferUsage.STATIC
@@ -23,14 +21,6 @@ LIST_TYPES_MESSAGE = "BufferLayout >>> elements from list must contain types (st
 
 def layout_of(*types):
     return rb.BufferLayout([[f"a{i}", t, False] for i, t in enumerate(types)])
-
-
-def run_python(code):
-    """Runs `code` in a fresh interpreter, so a crash fails one test only."""
-    env = dict(os.environ, PYOPENGL_PLATFORM="egl")
-    return subprocess.run(
-        [sys.executable, "-c", textwrap.dedent(code)], capture_output=True, text=True, env=env, timeout=120
-    )
 
 
 def buffer_bytes(GL, buffer_id):

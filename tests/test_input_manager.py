@@ -1,14 +1,11 @@
 """InputManager: key, button, cursor and scroll state fed through its Callback… methods (managers area)."""
 
-import os
 import struct
-import subprocess
-import sys
-import textwrap
 
 import pytest
 
 import renderer_bindings as rb
+from conftest import run_isolated
 import zentrova
 
 PRESSED, RELEASED, REPEAT = rb.KeyAction.PRESSED, rb.KeyAction.RELEASED, rb.KeyAction.REPEAT
@@ -21,17 +18,6 @@ FRESH_REPR = (
 
 def f32(value):
     return struct.unpack("f", struct.pack("f", value))[0]
-
-
-def run_isolated(script):
-    """Runs `script` in a fresh interpreter (for cases that would crash one); returns its stdout."""
-    result = subprocess.run(
-        [sys.executable, "-c", textwrap.dedent(script)],
-        capture_output=True, text=True, timeout=120,
-        env=dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path)),
-    )
-    assert result.returncode == 0, f"exit {result.returncode}\n{result.stdout}\n{result.stderr}"
-    return result.stdout
 
 
 @pytest.fixture

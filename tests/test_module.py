@@ -1,13 +1,11 @@
 """The module as a whole: its contents, the shared type registry, the exported GL loader, zentrova missing."""
 
 import ctypes
-import subprocess
-import sys
-import textwrap
 
 import pytest
 
 import renderer_bindings as rb
+from conftest import run_python
 import zentrova
 
 CONTENTS = [
@@ -21,10 +19,6 @@ CONTENTS = [
     "InputManager", "ShaderManager", "TextureManager",
     "ProjectionType", "ProjectionData", "Camera",
 ]  # fmt: skip
-
-
-def run_python(code, env=None):
-    return subprocess.run([sys.executable, "-c", textwrap.dedent(code)], capture_output=True, text=True, env=env)
 
 
 def test_contents_in_registration_order():

@@ -1,14 +1,12 @@
 """ShaderType, Shader and Program: real GLSL compiled and linked, uniforms read back through the system GL."""
 
 import gc
-import subprocess
-import sys
-import textwrap
 
 import numpy as np
 import pytest
 
 import renderer_bindings as rb
+from conftest import run_python
 
 VERTEX_SOURCE = """#version 330 core
 layout(location = 0) in vec3 position;
@@ -259,7 +257,7 @@ def test_per_frame_methods_called_bound_unbound_and_on_the_wrong_object(gl, prog
 
 def test_setters_without_program_uniform_functions_bind_and_restore():
     """Before OpenGL 4.1 the setters bind their program for the moment; Mesa can be asked for such a context."""
-    result = run_isolated(f"""
+    result = run_python(f"""
         import os
         os.environ["MESA_GL_VERSION_OVERRIDE"] = "3.3"
         os.environ["PYOPENGL_PLATFORM"] = "egl"
@@ -417,13 +415,9 @@ def test_bytes_names_and_invalid_utf8(gl):
 
 # ------------------------------------------------------- contexts (subprocess)
 
-def run_isolated(script):
-    return subprocess.run([sys.executable, "-c", textwrap.dedent(script)], capture_output=True, text=True,
-                          timeout=60)
-
 
 def test_gl_objects_without_a_context_raise_cleanly():
-    result = run_isolated("""
+    result = run_python("""
         import renderer_bindings as rb
         for make in (lambda: rb.Shader("s", rb.ShaderType.VERTEX, "x"), lambda: rb.Program("p", "x", "y")):
             try:
@@ -436,7 +430,7 @@ def test_gl_objects_without_a_context_raise_cleanly():
 
 
 def test_program_outliving_its_window_raises_cleanly():
-    result = run_isolated(f"""
+    result = run_python(f"""
         import gc
         import renderer_bindings as rb
         try:

@@ -12,28 +12,17 @@ import os
 import shutil
 import subprocess
 import sys
-import textwrap
 import time
 import weakref
 
 import pytest
 
 import renderer_bindings as rb
+from conftest import run_isolated
 import zentrova
 
 REGISTER = ["RegisterKeyboardCallback", "RegisterMouseButtonCallback", "RegisterMouseMoveCallback",
             "RegisterScrollCallback", "RegisterResizeCallback"]
-
-
-def run_isolated(script):
-    """Runs `script` in a fresh interpreter (for cases that would crash one); returns its stdout."""
-    result = subprocess.run(
-        [sys.executable, "-c", textwrap.dedent(script)],
-        capture_output=True, text=True, timeout=120,
-        env=dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path)),
-    )
-    assert result.returncode == 0, f"exit {result.returncode}\n{result.stdout}\n{result.stderr}"
-    return result.stdout
 
 
 # ------------------------------------------------------------------ registration (no events needed)
