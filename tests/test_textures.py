@@ -525,15 +525,7 @@ def test_texture_defaults_in_python_and_in_gl(bound_texture):
 
 
 SETTER_CASES = [
-    ("min_filter", member, "GL_TEXTURE_MIN_FILTER", "GL_" + member)
-    for member in [
-        "NEAREST",
-        "LINEAR",
-        "NEAREST_MIPMAP_NEAREST",
-        "LINEAR_MIPMAP_NEAREST",
-        "NEAREST_MIPMAP_LINEAR",
-        "LINEAR_MIPMAP_LINEAR",
-    ]
+    ("min_filter", member, "GL_TEXTURE_MIN_FILTER", "GL_" + member) for member in rb.TextureFilter.__members__
 ]
 SETTER_CASES += [("mag_filter", member, "GL_TEXTURE_MAG_FILTER", "GL_" + member) for member in ["NEAREST", "LINEAR"]]
 SETTER_CASES += [

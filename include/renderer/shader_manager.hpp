@@ -1,11 +1,10 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
+#include "renderer/named_slots.hpp"
 #include "renderer/program.hpp"
 
 namespace renderer {
@@ -20,10 +19,6 @@ public:
     static constexpr std::size_t kMaxPrograms = 128;
 
     ShaderManager() = default;
-    ~ShaderManager() {
-        m_program_index.clear();
-        for (std::size_t slot = kMaxPrograms; slot-- > 0;) m_programs[slot].reset();
-    }
 
     ShaderManager(const ShaderManager&) = delete;
     ShaderManager& operator=(const ShaderManager&) = delete;
@@ -40,18 +35,12 @@ public:
     // Throws std::out_of_range for an index at or beyond the count.
     std::shared_ptr<Program> GetProgramByIndex(unsigned int index) const;
 
-    unsigned int GetNumPrograms() const { return m_num_programs; }
+    unsigned int GetNumPrograms() const { return m_programs.Count(); }
 
     std::string ToString() const;
 
 private:
-    // The slot a new entry named `name` goes to; throws when the table is full.
-    std::size_t FreeSlotFor(std::string const& name) const;
-    void Store(std::string const& name, std::shared_ptr<Program> program);
-
-    std::array<std::shared_ptr<Program>, kMaxPrograms> m_programs{};
-    unsigned int m_num_programs = 0;
-    std::unordered_map<std::string, std::size_t> m_program_index;
+    NamedSlots<Program, kMaxPrograms> m_programs{"ShaderManager", "programs"};
 };
 
 }  // namespace renderer

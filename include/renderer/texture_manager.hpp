@@ -1,10 +1,9 @@
 #pragma once
 
-#include <array>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
+#include "renderer/named_slots.hpp"
 #include "renderer/texture.hpp"
 
 namespace renderer {
@@ -34,16 +33,12 @@ public:
     // Throws std::out_of_range for an index at or beyond the count.
     std::shared_ptr<Texture> GetTextureByIndex(unsigned int index) const;
 
-    unsigned int GetNumTextures() const { return m_num_textures; }
+    unsigned int GetNumTextures() const { return m_textures.Count(); }
 
     std::string ToString() const;
 
 private:
-    void Store(std::string const& name, std::shared_ptr<Texture> texture);
-
-    std::array<std::shared_ptr<Texture>, kMaxTextures> m_textures{};
-    unsigned int m_num_textures = 0;
-    std::unordered_map<std::string, unsigned int> m_slots;
+    NamedSlots<Texture, kMaxTextures> m_textures{"TextureManager", "textures"};
 };
 
 }  // namespace renderer
