@@ -21,7 +21,7 @@ FRAMES = 8
 CLEAR_COLOR = (0.08, 0.09, 0.12, 1.0)
 
 
-def main(out_dir="out"):
+def main(out_dir: str = "out") -> None:
     out = Path(out_dir)
     out.mkdir(parents=True, exist_ok=True)
 

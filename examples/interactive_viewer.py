@@ -21,7 +21,7 @@ ORBIT_SPEED = 1.5  # radians per second
 DRAG_SPEED = 0.01  # radians per pixel
 
 
-def main():
+def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--frames", type=int, default=0, help="stop after this many frames (0: run until closed)")
     args = parser.parse_args()
@@ -44,7 +44,7 @@ def main():
     gl = SystemGL()
 
     yaw, pitch, frame, dt = 0.6, 0.4, 0, 1 / 60
-    last_cursor = None
+    last_cursor: tuple[float, float] | None = None
     while window.active:
         window.Begin()
         if input_state.IsKeyDown(Keys.KEY_ESCAPE):
@@ -71,7 +71,7 @@ def main():
     print(f"closed after {frame} frames")
 
 
-def held(input_state, *keys):
+def held(input_state: rb.InputManager, *keys: rb.Keys) -> float:
     return float(any(input_state.IsKeyDown(key) for key in keys))
 
 

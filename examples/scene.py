@@ -10,10 +10,15 @@ import ctypes.util
 import math
 import struct
 import zlib
+from pathlib import Path
 
 import numpy as np
+import numpy.typing as npt
 
 import renderer_bindings as rb
+
+Matrix = npt.NDArray[np.float32]
+Pixels = npt.NDArray[np.uint8]
 
 VERTEX_SHADER = """
 #version 330 core
@@ -50,7 +55,7 @@ void main() {
 # ---------------------------------------------------------------- geometry and matrices (NumPy, row-major)
 
 
-def cube():
+def cube() -> tuple[Matrix, npt.NDArray[np.uint32]]:
     """24 vertices (position, normal, uv) and 36 indices: each face has its own normal."""
     faces = [  # normal, u axis, v axis
         ((0, 0, 1), (1, 0, 0), (0, 1, 0)),
@@ -60,9 +65,10 @@ def cube():
         ((0, 1, 0), (1, 0, 0), (0, 0, -1)),
         ((0, -1, 0), (1, 0, 0), (0, 0, 1)),
     ]
-    vertices, indices = [], []
-    for face, (normal, u, v) in enumerate(faces):
-        n, u, v = (np.array(a, np.float32) for a in (normal, u, v))
+    vertices: list[list[float]] = []
+    indices: list[int] = []
+    for face, axes in enumerate(faces):
+        n, u, v = (np.array(a, np.float32) for a in axes)
         for su, sv in ((-1, -1), (1, -1), (1, 1), (-1, 1)):
             position = 0.5 * (n + su * u + sv * v)
             vertices.append([*position, *n, (su + 1) / 2, (sv + 1) / 2])
@@ -71,7 +77,7 @@ def cube():
     return np.array(vertices, np.float32), np.array(indices, np.uint32)
 
 
-def perspective(fov_degrees, aspect, near, far):
+def perspective(fov_degrees: float, aspect: float, near: float, far: float) -> Matrix:
     f = 1.0 / math.tan(math.radians(fov_degrees) / 2)
     return np.array(
         [
@@ -84,26 +90,27 @@ def perspective(fov_degrees, aspect, near, far):
     )
 
 
-def look_at(eye, target, up):
-    eye, target, up = (np.asarray(a, np.float32) for a in (eye, target, up))
-    forward = (target - eye) / np.linalg.norm(target - eye)
-    side = np.cross(forward, up)
+def look_at(eye: npt.ArrayLike, target: npt.ArrayLike, up: npt.ArrayLike) -> Matrix:
+    eye_at, target_at, up_at = (np.asarray(a, np.float32) for a in (eye, target, up))
+    forward = (target_at - eye_at) / np.linalg.norm(target_at - eye_at)
+    side = np.cross(forward, up_at)
     side /= np.linalg.norm(side)
     true_up = np.cross(side, forward)
     view = np.identity(4, np.float32)
     view[0, :3], view[1, :3], view[2, :3] = side, true_up, -forward
-    view[:3, 3] = -view[:3, :3] @ eye
+    view[:3, 3] = -view[:3, :3] @ eye_at
     return view
 
 
-def rotation(angle_y, angle_x):
+def rotation(angle_y: float, angle_x: float) -> Matrix:
     cy, sy, cx, sx = math.cos(angle_y), math.sin(angle_y), math.cos(angle_x), math.sin(angle_x)
     about_y = np.array([[cy, 0, sy, 0], [0, 1, 0, 0], [-sy, 0, cy, 0], [0, 0, 0, 1]], np.float32)
     about_x = np.array([[1, 0, 0, 0], [0, cx, -sx, 0], [0, sx, cx, 0], [0, 0, 0, 1]], np.float32)
-    return about_y @ about_x
+    result: Matrix = about_y @ about_x
+    return result
 
 
-def checkerboard(size=64, squares=8):
+def checkerboard(size: int = 64, squares: int = 8) -> Pixels:
     cells = (np.indices((size, size)) // (size // squares)).sum(axis=0) % 2
     image = np.empty((size, size, 3), np.uint8)
     image[cells == 0] = (240, 170, 40)
@@ -114,12 +121,12 @@ def checkerboard(size=64, squares=8):
 # ---------------------------------------------------------------- output
 
 
-def write_png(path, rgba):
+def write_png(path: Path, rgba: Pixels) -> None:
     """A minimal PNG writer (8-bit RGBA), so the demo needs no imaging library."""
     height, width, _ = rgba.shape
     raw = b"".join(b"\x00" + rgba[row].tobytes() for row in range(height))
 
-    def chunk(kind, data):
+    def chunk(kind: bytes, data: bytes) -> bytes:
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
 
     header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
@@ -129,20 +136,20 @@ def write_png(path, rgba):
 class SystemGL:
     """The few GL calls the demo makes itself, from the system's libOpenGL."""
 
-    def __init__(self):
+    def __init__(self) -> None:
         self.lib = ctypes.CDLL(ctypes.util.find_library("OpenGL") or "libOpenGL.so.0")
 
-    def draw_indexed_triangles(self, count):
+    def draw_indexed_triangles(self, count: int) -> None:
         self.lib.glEnable(0x0B71)  # GL_DEPTH_TEST
         self.lib.glDrawElements(0x0004, count, 0x1405, None)  # GL_TRIANGLES, GL_UNSIGNED_INT
 
-    def read_frame(self, width, height):
+    def read_frame(self, width: int, height: int) -> Pixels:
         pixels = np.empty((height, width, 4), np.uint8)
         self.lib.glReadPixels(0, 0, width, height, 0x1908, 0x1401, pixels.ctypes.data_as(ctypes.c_void_p))
         return pixels[::-1].copy()  # GL's rows run bottom to top
 
 
-def cube_vertex_array():
+def cube_vertex_array() -> tuple[rb.VertexArray, int]:
     """The cube uploaded into a vertex array, with its index count."""
     vertices, indices = cube()
     layout = rb.BufferLayout(
@@ -158,7 +165,15 @@ def cube_vertex_array():
     return vertex_array, len(indices)
 
 
-def draw_cube(program, vertex_array, index_count, texture, model, view_projection, gl):
+def draw_cube(
+    program: rb.Program,
+    vertex_array: rb.VertexArray,
+    index_count: int,
+    texture: rb.Texture,
+    model: Matrix,
+    view_projection: Matrix,
+    gl: SystemGL,
+) -> None:
     program.Bind()
     program.SetMat4("u_model", model)
     program.SetMat4("u_view_projection", view_projection)

@@ -33,16 +33,16 @@ void main() { color = texture(u_image, v_uv); }
 """
 
 
-def main(path=None):
+def main(path: str | None = None) -> None:
     out = Path("out")
     out.mkdir(exist_ok=True)
     if path is None:
-        path = out / "generated.png"
-        write_png(path, np.dstack([checkerboard(256), np.full((256, 256), 255, np.uint8)]))
+        path = str(out / "generated.png")
+        write_png(Path(path), np.dstack([checkerboard(256), np.full((256, 256), 255, np.uint8)]))
 
     window = rb.Window(512, 512, rb.WindowBackend.TYPE_EGL)
     textures = rb.TextureManager()
-    texture = textures.LoadTexture("image", str(path))
+    texture = textures.LoadTexture("image", path)
     data = texture.texture_data()
     print(f"loaded {path}: {data.width} x {data.height}, {data.channels} channels")
     print("first pixel:", data.numpy()[0, 0])  # a zero-copy view of the decoded pixels
@@ -58,7 +58,10 @@ def main(path=None):
     window.Begin()
     program.Bind()
     program.SetInt("u_image", 0)
-    textures["image"].Bind()
+    cached = textures["image"]  # the object LoadTexture returned; None for a name never cached
+    if cached is None:
+        sys.exit("the texture cache has no 'image'")
+    cached.Bind()
     quad.Bind()
     gl.draw_indexed_triangles(6)
     write_png(out / "texture_from_file.png", gl.read_frame(window.width, window.height))

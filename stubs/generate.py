@@ -2,48 +2,280 @@
 
     python stubs/generate.py [output-folder]      # default: the folder of this script
 
-The stubs describe what the modules accept, so array parameters (which take any
-array-like: NumPy arrays of any type, lists, tuples) are typed numpy.typing.ArrayLike,
-and arrays returned are numpy.typing.NDArray of their element type.
+pybind11-stubgen writes what the C++ signatures say; the rules in rules.py make the stubs say what the
+runtime accepts and returns, and the docstrings in docs.py are merged in, so that an editor shows
+what each call does (the runtime `__doc__` texts are signatures only, and stay so).
 """
 
+import ast
+import importlib
+import inspect
 import re
 import subprocess
 import sys
 import tempfile
+import textwrap
 from pathlib import Path
 
-MODULES = ("renderer_bindings", "zentrova")
-ENUM_LOCATIONS = "WindowBackend:renderer_bindings"
+sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-PARAMETER_ARRAY = re.compile(r"(\w+): numpy\.ndarray\[numpy\.\w+\]")
-# The guard that refuses `Class.__new__(Class)` alone: construction is described by __init__.
-GUARDED_NEW = re.compile(r'    @staticmethod\n    def __new__\(\*args, \*\*kwargs\):\n        """\n        \(\*args, \*\*kwargs\) -> object\n        """\n')
-RESULT_ARRAY = re.compile(r"-> numpy\.ndarray\[(numpy\.\w+)\]")
+import docs  # noqa: E402
+import rules  # noqa: E402
+
+UNNAMED = re.compile(r"^arg\d+$")
+INDENT = "    "
+WIDTH = 110
 
 
-def polish(text):
-    text = GUARDED_NEW.sub("", text)
-    # Unhashable classes: the stub says so the way typeshed does.
-    text = text.replace("__hash__: typing.ClassVar[None] = None", "__hash__: typing.ClassVar[None]  # type: ignore[assignment]")
-    text = PARAMETER_ARRAY.sub(r"\1: numpy.typing.ArrayLike", text)
-    text = RESULT_ARRAY.sub(r"-> numpy.typing.NDArray[\1]", text)
-    if "numpy.typing" in text:
-        text = text.replace("import numpy\n", "import numpy\nimport numpy.typing\n", 1)
-    return text
+class StaleRule(Exception):
+    """A rule or docstring names something the built module no longer has, or no longer fits it."""
+
+
+def docstring_lines(text, indent):
+    """The docstring as stub lines: each paragraph filled to WIDTH characters."""
+    text = inspect.cleandoc(text)
+    if '"""' in text or "\\" in text:
+        raise ValueError(f"docstrings may hold neither triple quotes nor backslashes: {text[:60]!r}")
+    lines = []
+    for paragraph in text.split("\n\n"):
+        if lines:
+            lines.append("")
+        lines += textwrap.wrap(" ".join(paragraph.split()), WIDTH - len(indent) - 3)
+    if len(lines) == 1:
+        return [f'{indent}"""{lines[0]}"""']
+    body = [f"{indent}{line}" if line else "" for line in lines[1:]]
+    return [f'{indent}"""{lines[0]}', *body, f'{indent}"""']
+
+
+def parameters(arguments):
+    return [*arguments.posonlyargs, *arguments.args]
+
+
+def arguments_text(arguments):
+    """The parameter list as PEP 8 writes it (ast.unparse leaves out the spaces around an annotated default)."""
+
+    def one(param, default=None, star=""):
+        text = star + param.arg
+        if param.annotation is not None:
+            text += f": {ast.unparse(param.annotation)}"
+        if default is not None:
+            text += (" = " if param.annotation is not None else "=") + ast.unparse(default)
+        return text
+
+    positional = parameters(arguments)
+    defaults = [None] * (len(positional) - len(arguments.defaults)) + list(arguments.defaults)
+    parts = [one(p, d) for p, d in zip(positional, defaults)]
+    if arguments.posonlyargs:
+        parts.insert(len(arguments.posonlyargs), "/")
+    if arguments.vararg:
+        parts.append(one(arguments.vararg, star="*"))
+    elif arguments.kwonlyargs:
+        parts.append("*")
+    parts += [one(p, d) for p, d in zip(arguments.kwonlyargs, arguments.kw_defaults)]
+    if arguments.kwarg:
+        parts.append(one(arguments.kwarg, star="**"))
+    return ", ".join(parts)
+
+
+def parse_signature(text):
+    return ast.parse(text + ": ...").body[0]
+
+
+def rewrite_annotation(annotation, table):
+    if annotation is None:
+        return None
+    text = ast.unparse(annotation)
+    for pattern, replacement in table:
+        text = pattern.sub(replacement, text)
+    return ast.parse(text, mode="eval").body
+
+
+class Module:
+    """One module's stub: the generated text rewritten by the rules, with its docstrings."""
+
+    def __init__(self, name, raw_text):
+        self.name = name
+        self.runtime = importlib.import_module(name)
+        self.tree = ast.parse(raw_text)
+        self.names = dict(rules.PARAMETER_NAMES.get(name, {}))
+        self.signatures = dict(rules.SIGNATURES.get(name, {}))
+        self.added = dict(rules.ADDED_MEMBERS.get(name, {}))
+        self.docs = dict(docs.DOCS.get(name, {}))
+        self.used_docs = set()
+        self.missing_docs = []
+
+    # ------------------------------------------------------------------ docstrings
+
+    def doc(self, qualname, enum_class=False):
+        member = qualname.rsplit(".", 1)[-1]
+        if qualname in self.docs:
+            self.used_docs.add(qualname)
+            return self.docs[qualname]
+        if "." in qualname:
+            if enum_class and member in docs.ENUM_COMMON:
+                return docs.ENUM_COMMON[member]
+            if member in docs.COMMON:
+                return docs.COMMON[member]
+        self.missing_docs.append(qualname)
+        return None
+
+    def enum_member_doc(self, class_name, member):
+        qualname = f"{class_name}.{member}"
+        if qualname in self.docs:
+            self.used_docs.add(qualname)
+            return self.docs[qualname]
+        value = int(getattr(getattr(self.runtime, class_name), member))
+        return f"Value {value}."
+
+    # ------------------------------------------------------------------ functions
+
+    def rewrite(self, qualname, function):
+        """A generated function with the names and annotation rules applied."""
+        params = parameters(function.args)
+        unnamed = [p for p in params if UNNAMED.match(p.arg)]
+        if unnamed:
+            if qualname not in self.names:
+                raise StaleRule(f"{self.name}.{qualname} has unnamed parameters: name them in rules.PARAMETER_NAMES")
+            names = self.names.pop(qualname)
+            if len(names) != len(unnamed) or len(unnamed) != len(params) - (params[0].arg == "self"):
+                raise StaleRule(f"rules.PARAMETER_NAMES[{qualname!r}] does not fit {arguments_text(function.args)}")
+            for param, name in zip(unnamed, names):
+                param.arg = name
+            function.args.posonlyargs, function.args.args = params, []
+        for param in params:
+            param.annotation = rewrite_annotation(param.annotation, rules.PARAMETER_ANNOTATIONS)
+        function.returns = rewrite_annotation(function.returns, rules.RESULT_ANNOTATIONS)
+        # Defaults that name runtime values (enumeration members) do not exist when the stub is read
+        # as Python (documentation tools do): the docstring says what they are.
+        function.args.defaults = [d if isinstance(d, ast.Constant) else ast.Constant(...) for d in function.args.defaults]
+        return function
+
+    def override(self, qualname, generated):
+        texts = self.signatures.pop(qualname)
+        if len(texts) != len(generated):
+            raise StaleRule(f"rules.SIGNATURES[{qualname!r}] has {len(texts)} forms, the module {len(generated)}")
+        functions = []
+        for text, old in zip(texts, generated):
+            new = parse_signature(text)
+            count = lambda f: len([p for p in parameters(f.args) if p.arg != "self"])  # noqa: E731
+            if count(new) != count(old) or new.name != old.name:
+                raise StaleRule(f"rules.SIGNATURES[{qualname!r}]: {text!r} does not fit {arguments_text(old.args)}")
+            new.decorator_list = old.decorator_list
+            functions.append(new)
+        return functions
+
+    def function_lines(self, qualname, functions, indent, enum_class=False):
+        if functions[0].name == "__new__" and rules.is_guarded_new(self.signature_text(functions[0])):
+            return []
+        if qualname in self.signatures:
+            functions = self.override(qualname, functions)
+        else:
+            functions = [self.rewrite(qualname, f) for f in functions]
+        text = self.doc(qualname, enum_class)
+        lines = []
+        for function in functions:
+            lines += [f"{indent}@{ast.unparse(d)}" for d in function.decorator_list]
+            lines.append(f"{indent}{self.signature_text(function)}:")
+            if text:
+                lines += docstring_lines(text, indent + INDENT)
+            lines.append(f"{indent}{INDENT}...")
+        return lines
+
+    @staticmethod
+    def signature_text(function):
+        result = f" -> {ast.unparse(function.returns)}" if function.returns is not None else ""
+        return f"def {function.name}({arguments_text(function.args)}){result}"
+
+    # ------------------------------------------------------------------ classes and the module
+
+    def body_lines(self, statements, prefix, indent, enum_class=False):
+        lines = []
+        i = 0
+        while i < len(statements):
+            node = statements[i]
+            if isinstance(node, ast.FunctionDef):
+                group = [node]
+                while i + 1 < len(statements) and isinstance(statements[i + 1], ast.FunctionDef) and (
+                    statements[i + 1].name == node.name
+                ):
+                    i += 1
+                    group.append(statements[i])
+                lines += self.function_lines(prefix + node.name, group, indent, enum_class)
+            elif isinstance(node, ast.ClassDef):
+                lines += self.class_lines(node, indent)
+            elif isinstance(node, ast.AnnAssign):
+                lines += self.attribute_lines(node, prefix, indent, enum_class)
+            elif isinstance(node, ast.Expr) and isinstance(node.value, ast.Constant):
+                pass  # the generated docstring: replaced by ours
+            else:
+                lines.append(indent + ast.unparse(node))
+            i += 1
+        return lines
+
+    def attribute_lines(self, node, prefix, indent, enum_class):
+        name = node.target.id
+        if f"{ast.unparse(node.target)}: {ast.unparse(node.annotation)}" == rules.UNHASHABLE:
+            return [indent + rules.UNHASHABLE + rules.UNHASHABLE_IGNORE]
+        lines = [indent + ast.unparse(node)]
+        if name.startswith("__"):
+            return lines
+        class_name = prefix.rstrip(".")
+        if enum_class and ast.unparse(node.annotation) == f"typing.ClassVar[{class_name}]":
+            text = self.enum_member_doc(class_name, name)
+        else:
+            text = self.doc(prefix + name)
+        if text:
+            lines += docstring_lines(text, indent)
+        return lines
+
+    def class_lines(self, node, indent):
+        enum_class = any(isinstance(s, ast.AnnAssign) and ast.unparse(s.target) == "__members__" for s in node.body)
+        bases = f"({', '.join(ast.unparse(b) for b in node.bases)})" if node.bases else ""
+        lines = [f"{indent}class {node.name}{bases}:"]
+        text = self.doc(node.name)
+        if text:
+            lines += docstring_lines(text, indent + INDENT)
+        lines += self.body_lines(node.body, node.name + ".", indent + INDENT, enum_class)
+        for qualname in [q for q in self.added if q.startswith(node.name + ".")]:
+            text = self.added.pop(qualname)
+            self.signatures[qualname] = (text,)  # written as it stands
+            lines += self.function_lines(qualname, [parse_signature(text)], indent + INDENT)
+        return lines
+
+    def text(self):
+        lines = [rules.HEADER.rstrip("\n")]
+        module_doc = self.doc("")
+        if module_doc:
+            lines += docstring_lines(module_doc, "")
+        lines += self.body_lines(self.tree.body, "", "")
+        text = "\n".join(lines) + "\n"
+        if "numpy.typing" in text and "import numpy.typing\n" not in text:
+            text = text.replace("import numpy\n", "import numpy\nimport numpy.typing\n", 1)
+        self.check_all_rules_used()
+        return text
+
+    def check_all_rules_used(self):
+        unused = [*self.names, *self.signatures, *self.added, *(set(self.docs) - self.used_docs)]
+        if unused:
+            raise StaleRule(f"{self.name}: rules or docstrings name what the module does not have: {sorted(unused)}")
 
 
 def generate(output):
     output.mkdir(parents=True, exist_ok=True)
+    locations = [arg for location in rules.ENUM_LOCATIONS for arg in ("--enum-class-locations", location)]
     with tempfile.TemporaryDirectory() as raw:
         subprocess.run(
-            [sys.executable, "-m", "pybind11_stubgen", *MODULES, "--output-dir", raw,
-             "--enum-class-locations", ENUM_LOCATIONS, "--exit-code"],
+            [sys.executable, "-m", "pybind11_stubgen", *rules.MODULES, "--output-dir", raw, *locations, "--exit-code"],
             check=True, capture_output=True,
         )  # fmt: skip
-        for module in MODULES:
-            text = (Path(raw) / f"{module}.pyi").read_text()
-            (output / f"{module}.pyi").write_text(polish(text))
+        missing = []
+        for name in rules.MODULES:
+            module = Module(name, (Path(raw) / f"{name}.pyi").read_text())
+            (output / f"{name}.pyi").write_text(module.text())
+            missing += [f"{name}.{q}" if q else name for q in module.missing_docs]
+    if missing:
+        print("no docstring in stubs/docs.py for:\n  " + "\n  ".join(missing), file=sys.stderr)
+    return missing
 
 
 if __name__ == "__main__":

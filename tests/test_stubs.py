@@ -34,7 +34,7 @@ def mypy(*args):
 
 
 def test_examples_type_check_with_the_installed_stubs():
-    result = mypy(str(ROOT / "examples"))
+    result = mypy("--strict", str(ROOT / "examples"))
     assert result.returncode == 0, result.stdout + result.stderr
 
 
