@@ -1,14 +1,24 @@
 """The type stubs: generated from the built modules, installed with them, and useful to a type checker."""
 
 import importlib.util
+import json
+import re
 import subprocess
 import sys
 from pathlib import Path
 
 import pytest
 
+from conftest import run_python
+
 ROOT = Path(__file__).resolve().parent.parent
 STUBS = ROOT / "stubs"
+TYPING = Path(__file__).resolve().parent / "typing"
+MARKER = re.compile(r"  # E: (?P<code>[a-z-]+)$")
+ERROR = re.compile(r"^(?P<file>[^:]+):(?P<line>\d+): error: .*  \[(?P<code>[a-z-]+)\]$")
+WRONG_CALLS = "# ---- wrong calls"
+# How the runtime refuses a wrong call: an ordinary Python exception, never a crash.
+RUNTIME_REFUSALS = {"TypeError", "ValueError", "RuntimeError", "AttributeError"}
 
 
 def installed_stubs():
@@ -38,17 +48,58 @@ def test_examples_type_check_with_the_installed_stubs():
     assert result.returncode == 0, result.stdout + result.stderr
 
 
-@pytest.mark.parametrize(
-    "snippet, complaint",
-    [
-        ('rb.Window("a", 1)', "No overload variant"),
-        ("rb.WindowConfig().width = 1.5", "Incompatible types in assignment"),
-        ("rb.Window(64, 64, 2)", "No overload variant"),
-        ('rb.Program("p", "v", "f").SetInt("u", "one")', "incompatible type"),
-    ],
-)
-def test_wrong_calls_are_reported(tmp_path, snippet, complaint):
-    script = tmp_path / "wrong.py"
-    script.write_text(f"import renderer_bindings as rb\n{snippet}\n")
-    result = mypy(str(script))
-    assert result.returncode == 1 and complaint in result.stdout, result.stdout
+def expected_errors(path):
+    """{line number: error code} of the lines marked `# E: <code>`."""
+    lines = path.read_text().splitlines()
+    return {number: MARKER.search(line)["code"] for number, line in enumerate(lines, 1) if MARKER.search(line)}
+
+
+def reported_errors(output, path):
+    matches = [m for m in map(ERROR.match, output.splitlines()) if m]
+    return sorted((int(m["line"]), m["code"]) for m in matches if Path(m["file"]).name == path.name)
+
+
+def test_documented_calls_type_check():
+    result = mypy("--strict", str(TYPING / "documented_calls.py"))
+    assert result.returncode == 0, result.stdout + result.stderr
+
+
+def test_documented_calls_run():
+    result = run_python(f"import runpy; runpy.run_path({str(TYPING / 'documented_calls.py')!r})")
+    assert result.returncode == 0, result.stdout + result.stderr
+
+
+def test_each_wrong_call_is_reported_on_its_own_line_and_nothing_else():
+    probe = TYPING / "wrong_calls.py"
+    expected = expected_errors(probe)
+    assert len(expected) >= 20
+    result = mypy("--strict", str(probe))
+    assert reported_errors(result.stdout, probe) == sorted(expected.items()), result.stdout
+
+
+def test_each_wrong_call_also_fails_at_run_time():
+    """The stubs refuse nothing the runtime accepts: every marked statement raises on its own."""
+    probe = TYPING / "wrong_calls.py"
+    result = run_python(
+        f"""
+        import json
+        path = {str(probe)!r}
+        source = open(path).read()
+        setup = source.partition("{WRONG_CALLS}")[0]
+        namespace = {{"__name__": "wrong_calls"}}
+        exec(compile(setup, path, "exec"), namespace)
+        outcomes = {{}}
+        for number, line in enumerate(source.splitlines(), 1):
+            if number > setup.count("\\n") and "  # E:" in line:
+                try:
+                    exec(compile(line.split("  # E:")[0], path, "exec"), namespace)
+                    outcomes[number] = None
+                except Exception as error:
+                    outcomes[number] = type(error).__name__
+        print(json.dumps(outcomes))
+        """
+    )
+    assert result.returncode == 0, result.stderr
+    outcomes = {int(line): error for line, error in json.loads(result.stdout.splitlines()[-1]).items()}
+    assert sorted(outcomes) == sorted(expected_errors(probe))
+    assert {line: error for line, error in outcomes.items() if error not in RUNTIME_REFUSALS} == {}
