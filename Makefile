@@ -6,6 +6,8 @@
 #   make bench     build, install and time the hot paths beside moderngl, PyOpenGL and
 #                  the binding and C floors (bench/run.py; not part of the tests)
 #   make sanitize  build with ASan and UBSan and run the test suite on that build
+#   make docs      build, install and write the HTML API reference and user guide to build/docs
+#                  (the test suite builds it too, so it cannot go stale)
 
 PYTHON ?= $(shell command -v python3.11 || command -v python3)
 VENV   := .venv
@@ -23,13 +25,16 @@ BENCH_BUILD := build/bench
 READ_REQUIREMENTS := import tomllib; p = tomllib.load(open("pyproject.toml", "rb"))["project"]; \
 	print(" ".join(p["dependencies"] + p["optional-dependencies"]["test"]))
 
-.PHONY: test demo bench sanitize install system-deps venv clean
+.PHONY: test demo bench sanitize docs install system-deps venv clean
 
 test: install
 	xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" $(PY) -m pytest tests
 
 demo: install
 	$(PY) examples/headless_demo.py
+
+docs: install
+	$(PY) docs/build.py build/docs
 
 # The floor module (bench/floor) is built beside the installed package, never into it.
 bench: install
