@@ -38,7 +38,7 @@ def _vector(name, size):
         "`==` (with another vector of the same type only), pickling and the buffer protocol: "
         f"`numpy.asarray(v)` is a writable float32 view of shape ({size},), so a vector is accepted wherever the "
         "modules take an array. Vectors are mutable and therefore unhashable.",
-        f"{name}.__init__": "A zero vector, or one of the given components (anything `float()` accepts), stored as "
+        f"{name}.__init__": "A zero vector, or one of the given components (ints, floats, NumPy scalars), stored as "
         "float32.",
         f"{name}.__getitem__": f"Component `index` (0 to {size - 1}, or negative from the end); IndexError outside.",
         f"{name}.__setitem__": f"Sets component `index` (0 to {size - 1}, or negative from the end) to `value`, "
@@ -319,8 +319,8 @@ DOCS = {
         "VertexArray.num_buffers": "The number of vertex buffers added.",
         "VertexArray.opengl_id": "The OpenGL vertex array object name.",
         # ------------------------------------------------------------------ images and textures
-        "TextureFormat": "The channel order of an image's pixels: RGB or RGBA for images the module makes "
-        "(decoded files, arrays); BGRA data is uploaded as BGRA. DEPTH and STENCIL are not used for images.",
+        "TextureFormat": "The channel order of an image's pixels: RGBA for 4 channels, RGB otherwise, for every image "
+        "the module makes (decoded files, arrays). BGRA, DEPTH and STENCIL are not produced by this module.",
         "StorageType": "The type of one channel value: images the module makes are always UINT_8 (one byte per "
         "channel); only UINT_8 images can become textures.",
         "TextureData": """
@@ -444,6 +444,97 @@ DOCS = {
         "Camera.__repr__": "The text form, `Camera(position=..., target=..., up=..., projection=ProjectionData(...))`.",
         "check_image_shape": "Logs the shape and the strides (in bytes) of `image`, cast to uint8, at info level, "
         "one line per axis. For checking how an array reaches TextureData.",
+    },
+    "renderer_draw": {
+        "": """
+            The draw step for renderer_bindings: draw calls, render state, texture units, offscreen render
+            targets, readback, camera matrices, attribute linking, shader logs and image files, so that a frame
+            needs no second GL library. It takes renderer_bindings objects directly, and works on the context
+            that is current (the last Window created or begun). Everything raises RuntimeError without one.
+        """,
+        "Primitive": "What draw() assembles from the vertices: POINTS, LINES, LINE_STRIP, TRIANGLES (the default), "
+        "TRIANGLE_STRIP or TRIANGLE_FAN.",
+        "draw": """
+            Draws from `vertex_array` with the program that is bound (Program.Bind()): its index buffer's
+            indices when it has one, else its vertices in order; `count` items from `first` (default: all from
+            `first`), `instances` times (instanced when not 1). The vertex array stays bound. Raises ValueError
+            instead of reading outside a buffer: a negative value, a range past the end, an index at or beyond
+            the vertex count, or more instances than a per-instance buffer holds.
+        """,
+        "bind_texture": "Makes texture unit `unit` active and binds `texture` there, for a sampler uniform set to "
+        "`unit`. Raises ValueError for a unit below 0 or beyond what the context has.",
+        "texture_id": "The OpenGL texture name of `texture`, for use with other GL code.",
+        "update_texture": """
+            Writes `array`, a uint8 NumPy array of shape (height, width, channels), into `texture` at pixel
+            (x, y), counted from the image's first row, and into its TextureData; mipmaps are regenerated when
+            the texture uses them. The pixels are not cast: other dtypes or shapes raise ValueError, as do a
+            channel count other than the texture's and a region outside it.
+        """,
+        "set_depth_test": "Enables (with the GL_LESS comparison) or disables depth testing.",
+        "set_blend": "Enables alpha blending (source alpha, one minus source alpha, added) or disables blending.",
+        "set_cull_face": "Enables culling of back faces (counter-clockwise triangles face front) or disables it.",
+        "set_viewport": "Sets the viewport in pixels from the bottom left. Raises ValueError for negative extents or "
+        "extents beyond GL_MAX_VIEWPORT_DIMS. Window.Begin() and RenderTarget.Begin() set it to their full size.",
+        "set_scissor": "Enables the scissor test with the rectangle (x, y, width, height) in pixels from the bottom "
+        "left, or disables it. Raises ValueError for negative extents.",
+        "read_pixels": "The colour buffer of `window` (its context must be current: read after drawing, before "
+        "End()) as a new (height, width, 4) uint8 RGBA array, rows from the top.",
+        "view_matrix": "The camera's look-at view matrix as a new (4, 4) float32 array, row by row, ready for "
+        "Program.SetMat4.",
+        "projection_matrix": "The camera's projection matrix (perspective with `fov` in degrees, or orthographic) as "
+        "a new (4, 4) float32 array, row by row, ready for Program.SetMat4.",
+        "link_attributes": """
+            Feeds each element of the vertex array's layouts to the program's attribute of the same name (the
+            location the program reports), instead of to location i for element i, and disables every other
+            attribute. Raises ValueError when the program has no active attribute of an element's name (unless
+            `allow_missing`, which leaves such elements out) or when two elements would share a location.
+        """,
+        "info_log": "The driver's log for a Shader (its compilation) or a Program (its stages' compilation and its "
+        "link), empty when there is nothing to report.",
+        "save_image": """
+            Writes a uint8 array of shape (height, width) or (height, width, channels), rows from the top, to
+            `path` as PNG or JPEG by its extension (.png, .jpg, .jpeg); `quality` (1 to 100) applies to JPEG.
+            The pixels are not cast: other dtypes raise ValueError. Raises OSError when the file cannot be
+            written.
+        """,
+        "RenderTarget": """
+            An offscreen framebuffer on the current context: RGBA colour (`color_format`), optionally a float
+            depth buffer, and with `samples` above 0 multisampled buffers that are resolved at End() or before a
+            read. Draw into it between Begin() and End(), or in a `with` block. It keeps its colour texture
+            alive.
+        """,
+        "RenderTarget.__init__": """
+            A target of `width` x `height` pixels. `color_format` 'rgba8' gives uint8 reads, 'rgba16f' and
+            'rgba32f' float32 reads. Raises ValueError for sizes or sample counts the context does not support
+            or an unknown format, MemoryError when OpenGL runs out of memory, and RuntimeError when the driver
+            cannot complete the framebuffer.
+        """,
+        "RenderTarget.Begin": "Binds the target, sets the viewport to its size and clears colour to `clear_color` and "
+        "depth to 1.",
+        "RenderTarget.End": "Resolves a multisampled image and puts back the framebuffers and viewport that were "
+        "bound before Begin(). Raises RuntimeError without a Begin() before it.",
+        "RenderTarget.__enter__": "Begin(), returning the target, so that `with target:` draws into it.",
+        "RenderTarget.__exit__": "End(), also when the block raised; the exception is not suppressed.",
+        "RenderTarget.read": "The colour image as a new (height, width, 4) array, rows from the top: uint8 for "
+        "'rgba8', float32 for the float formats.",
+        "RenderTarget.read_into": "Reads the colour image into `out`, which must be exactly what read() returns: a "
+        "writable C-contiguous array of that dtype and shape (ValueError otherwise). Allocates nothing.",
+        "RenderTarget.read_depth": "The depth image as a new (height, width) float32 array (0 near, 1 far), rows "
+        "from the top. Raises RuntimeError for a target made without depth.",
+        "RenderTarget._repr_png_": "The colour image as PNG bytes (float formats clamped to 0..1), so a notebook "
+        "shows the target.",
+        "RenderTarget.active": "True between Begin() and End().",
+        "RenderTarget.clear_color": "The colour Begin() clears to (RGBA floats, default (0, 0, 0, 0)). Reading "
+        "gives a view that changes the target; assigning takes any array-like of 4 values (RuntimeError for "
+        "another count).",
+        "RenderTarget.color_format": "'rgba8', 'rgba16f' or 'rgba32f'.",
+        "RenderTarget.color_texture": "The resolved colour image as a renderer_bindings.Texture, the same object each "
+        "time: after End() it can be bound and sampled.",
+        "RenderTarget.depth": "Whether the target has a depth buffer.",
+        "RenderTarget.width": "Width in pixels.",
+        "RenderTarget.height": "Height in pixels.",
+        "RenderTarget.samples": "Samples per pixel of the multisampled buffers; 0 without multisampling.",
+        "RenderTarget.opengl_id": "The OpenGL framebuffer that holds the resolved image (the one reads use).",
     },
     "zentrova": {
         "": "The math value types shared by the renderer's Python modules: float32 vectors of 2, 3 and 4 "

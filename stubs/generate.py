@@ -82,8 +82,13 @@ def parse_signature(text):
 
 
 def rewrite_annotation(annotation, table):
+    """The annotation with the table's rules applied to it, or to each member of a union (`int | None`)."""
     if annotation is None:
         return None
+    if isinstance(annotation, ast.BinOp) and isinstance(annotation.op, ast.BitOr):
+        annotation.left = rewrite_annotation(annotation.left, table)
+        annotation.right = rewrite_annotation(annotation.right, table)
+        return annotation
     text = ast.unparse(annotation)
     for pattern, replacement in table:
         text = pattern.sub(replacement, text)
@@ -214,6 +219,8 @@ class Module:
 
     def attribute_lines(self, node, prefix, indent, enum_class):
         name = node.target.id
+        if (prefix + name) in rules.ATTRIBUTE_ANNOTATIONS:
+            node.annotation = ast.parse(rules.ATTRIBUTE_ANNOTATIONS[prefix + name], mode="eval").body
         if f"{ast.unparse(node.target)}: {ast.unparse(node.annotation)}" == rules.UNHASHABLE:
             return [indent + rules.UNHASHABLE + rules.UNHASHABLE_IGNORE]
         lines = [indent + ast.unparse(node)]
@@ -249,6 +256,8 @@ class Module:
             lines += docstring_lines(module_doc, "")
         lines += self.body_lines(self.tree.body, "", "")
         text = "\n".join(lines) + "\n"
+        for line in rules.ADDED_IMPORTS.get(self.name, ()):
+            text = text.replace("from __future__ import annotations\n", f"from __future__ import annotations\n{line}\n", 1)
         if "numpy.typing" in text and "import numpy.typing\n" not in text:
             text = text.replace("import numpy\n", "import numpy\nimport numpy.typing\n", 1)
         self.check_all_rules_used()
@@ -260,17 +269,35 @@ class Module:
             raise StaleRule(f"{self.name}: rules or docstrings name what the module does not have: {sorted(unused)}")
 
 
-def generate(output):
+def enum_locations(modules):
+    """pybind11-stubgen's `--enum-class-locations` for every enumeration of the modules, so that defaults
+    naming a member resolve (the stubs then write them as `...`)."""
+    arguments = []
+    for name in modules:
+        module = importlib.import_module(name)
+        for attribute, value in vars(module).items():
+            if isinstance(value, type) and hasattr(value, "__members__") and value.__module__.startswith(name):
+                arguments += ["--enum-class-locations", f"{attribute}:{name}"]
+    return arguments
+
+
+def raw_stub(folder, module):
+    """pybind11-stubgen writes a module as `name.pyi`, a package as `name/__init__.pyi`."""
+    single = folder / f"{module}.pyi"
+    return single if single.exists() else folder / module / "__init__.pyi"
+
+
+def generate(output, modules=rules.MODULES):
     output.mkdir(parents=True, exist_ok=True)
-    locations = [arg for location in rules.ENUM_LOCATIONS for arg in ("--enum-class-locations", location)]
     with tempfile.TemporaryDirectory() as raw:
         subprocess.run(
-            [sys.executable, "-m", "pybind11_stubgen", *rules.MODULES, "--output-dir", raw, *locations, "--exit-code"],
+            [sys.executable, "-m", "pybind11_stubgen", *modules, "--output-dir", raw, *enum_locations(modules),
+             "--exit-code"],
             check=True, capture_output=True,
         )  # fmt: skip
         missing = []
-        for name in rules.MODULES:
-            module = Module(name, (Path(raw) / f"{name}.pyi").read_text())
+        for name in modules:
+            module = Module(name, raw_stub(Path(raw), name).read_text())
             (output / f"{name}.pyi").write_text(module.text())
             missing += [f"{name}.{q}" if q else name for q in module.missing_docs]
     if missing:

@@ -1136,8 +1136,8 @@ class VertexArray:
         """The OpenGL vertex array object name."""
         ...
 class TextureFormat:
-    """The channel order of an image's pixels: RGB or RGBA for images the module makes (decoded files,
-    arrays); BGRA data is uploaded as BGRA. DEPTH and STENCIL are not used for images.
+    """The channel order of an image's pixels: RGBA for 4 channels, RGB otherwise, for every image the module
+    makes (decoded files, arrays). BGRA, DEPTH and STENCIL are not produced by this module.
     """
     BGRA: typing.ClassVar[TextureFormat]
     """Value 2."""

@@ -28,11 +28,11 @@ class Vector2f:
         ...
     @typing.overload
     def __init__(self) -> None:
-        """A zero vector, or one of the given components (anything `float()` accepts), stored as float32."""
+        """A zero vector, or one of the given components (ints, floats, NumPy scalars), stored as float32."""
         ...
     @typing.overload
     def __init__(self, x: typing.SupportsFloat, y: typing.SupportsFloat) -> None:
-        """A zero vector, or one of the given components (anything `float()` accepts), stored as float32."""
+        """A zero vector, or one of the given components (ints, floats, NumPy scalars), stored as float32."""
         ...
     def __iter__(self) -> typing.Iterator[float]:
         """The components in order, as Python floats."""
@@ -84,11 +84,11 @@ class Vector3f:
         ...
     @typing.overload
     def __init__(self) -> None:
-        """A zero vector, or one of the given components (anything `float()` accepts), stored as float32."""
+        """A zero vector, or one of the given components (ints, floats, NumPy scalars), stored as float32."""
         ...
     @typing.overload
     def __init__(self, x: typing.SupportsFloat, y: typing.SupportsFloat, z: typing.SupportsFloat) -> None:
-        """A zero vector, or one of the given components (anything `float()` accepts), stored as float32."""
+        """A zero vector, or one of the given components (ints, floats, NumPy scalars), stored as float32."""
         ...
     def __iter__(self) -> typing.Iterator[float]:
         """The components in order, as Python floats."""
@@ -142,11 +142,11 @@ class Vector4f:
         ...
     @typing.overload
     def __init__(self) -> None:
-        """A zero vector, or one of the given components (anything `float()` accepts), stored as float32."""
+        """A zero vector, or one of the given components (ints, floats, NumPy scalars), stored as float32."""
         ...
     @typing.overload
     def __init__(self, x: typing.SupportsFloat, y: typing.SupportsFloat, z: typing.SupportsFloat, w: typing.SupportsFloat) -> None:
-        """A zero vector, or one of the given components (anything `float()` accepts), stored as float32."""
+        """A zero vector, or one of the given components (ints, floats, NumPy scalars), stored as float32."""
         ...
     def __iter__(self) -> typing.Iterator[float]:
         """The components in order, as Python floats."""

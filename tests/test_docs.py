@@ -3,7 +3,6 @@ name of the modules is in it with its docstring."""
 
 import ast
 import html
-import importlib.util
 import re
 import subprocess
 import sys
@@ -20,8 +19,10 @@ MEMBER_ID = re.compile(r'<(?:div|section) id="([^"]+)"')
 
 
 def installed_stub(module):
-    site = Path(importlib.util.find_spec(module).origin).parent
-    return site / f"{module}-stubs" / "__init__.pyi"
+    """The stub pdoc reads for `module` (a stub package beside it in site-packages)."""
+    import pdoc.doc_pyi
+
+    return pdoc.doc_pyi.find_stub_file(module)
 
 
 def public_names(stub):
