@@ -1,5 +1,7 @@
 """The type stubs: generated from the built modules, installed with them, and useful to a type checker."""
 
+import ast
+import importlib
 import importlib.util
 import json
 import re
@@ -13,6 +15,11 @@ from conftest import run_python
 
 ROOT = Path(__file__).resolve().parent.parent
 STUBS = ROOT / "stubs"
+sys.path.insert(0, str(STUBS))
+
+import rules  # noqa: E402
+from rules import MODULES  # noqa: E402
+
 TYPING = Path(__file__).resolve().parent / "typing"
 MARKER = re.compile(r"  # E: (?P<code>[a-z-]+)$")
 ERROR = re.compile(r"^(?P<file>[^:]+):(?P<line>\d+): error: .*  \[(?P<code>[a-z-]+)\]$")
@@ -103,3 +110,57 @@ def test_each_wrong_call_also_fails_at_run_time():
     outcomes = {int(line): error for line, error in json.loads(result.stdout.splitlines()[-1]).items()}
     assert sorted(outcomes) == sorted(expected_errors(probe))
     assert {line: error for line, error in outcomes.items() if error not in RUNTIME_REFUSALS} == {}
+
+
+# ---------------------------------------------------------------- stub signatures against the runtime
+
+FORM = re.compile(r"^(?:\d+\. )?(\w+)\((.*)\)(?: -> .*)?$")
+PARAMETER = re.compile(r"(?:^|, )(\*{0,2}\w+)(?=: |=|$)")
+
+
+def runtime_forms(function):
+    """The parameter names of each form pybind11 lists in the function's __doc__, self left out."""
+    forms = []
+    for line in (function.__doc__ or "").splitlines():
+        match = FORM.match(line)
+        if match and match[2] != "*args, **kwargs":
+            names = PARAMETER.findall(re.sub(r"\[[^\]]*\]", "", match[2]))
+            forms.append([name for name in names if name != "self"])
+    return forms
+
+
+def stub_forms(module):
+    """{(class name or "", function name): [[(parameter, positional only), ...] per form]} of a stub."""
+    forms = {}
+    tree = ast.parse((STUBS / f"{module}.pyi").read_text())
+    for owner, body in [("", tree.body)] + [(n.name, n.body) for n in tree.body if isinstance(n, ast.ClassDef)]:
+        for node in body:
+            decorators = {ast.unparse(d) for d in getattr(node, "decorator_list", [])}
+            if isinstance(node, ast.FunctionDef) and not decorators & {"property", f"{node.name}.setter"}:
+                params = [(p.arg, True) for p in node.args.posonlyargs] + [(p.arg, False) for p in node.args.args]
+                forms.setdefault((owner, node.name), []).append([p for p in params if p[0] != "self"])
+    return forms
+
+
+@pytest.mark.parametrize("module", MODULES)
+def test_stub_parameters_are_the_runtimes_by_position_and_by_keyword(module):
+    """A parameter the stub lets a caller name is named so at run time; one the runtime leaves unnamed
+    (`argN`, positional only) is positional only in the stub."""
+    runtime = importlib.import_module(module)
+    added = set(rules.ADDED_MEMBERS.get(module, {}))
+    mismatched = []
+    for (owner, name), forms in stub_forms(module).items():
+        if f"{owner}.{name}" in added:
+            continue
+        function = getattr(getattr(runtime, owner) if owner else runtime, name)
+        expected = runtime_forms(function)
+        shown = [[(n, positional) for n, positional in form] for form in forms]
+        if len(expected) != len(shown) or any(len(a) != len(b) for a, b in zip(expected, shown)):
+            mismatched.append((owner, name, expected, shown))
+            continue
+        for names, form in zip(expected, shown):
+            for runtime_name, (stub_name, positional_only) in zip(names, form):
+                unnamed = re.fullmatch(r"arg\d+", runtime_name) is not None
+                if positional_only != unnamed or (not unnamed and stub_name != runtime_name):
+                    mismatched.append((owner, name, runtime_name, stub_name))
+    assert mismatched == []
