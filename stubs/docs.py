@@ -133,7 +133,8 @@ DOCS = {
         "Window.Begin": """
             Starts a frame: makes this window's context current on the calling thread (whatever other GL code
             made current before), processes window events, which runs the registered handlers (GLFW), sets the
-            viewport to the framebuffer size and clears colour and depth to the clear colour. It sets no other
+            viewport to the framebuffer size, and clears the colour buffer to the clear colour and the depth buffer
+            (to the GL clear depth, 1 unless changed). It sets no other
             GL state: depth testing, blending and culling stay as they are. An exception raised by a handler
             leaves Begin() as that same exception; the window stays usable. After a close request `active` is
             False.
@@ -187,9 +188,8 @@ DOCS = {
         "Mouse": "Mouse button codes: BUTTON_LEFT (0), BUTTON_RIGHT (1), BUTTON_MIDDLE (2). InputManager tracks "
         "buttons 0 to 7.",
         # ------------------------------------------------------------------ shaders
-        "ShaderType": "The stage a Shader compiles for. GEOMETRY needs OpenGL 3.2, COMPUTE and the TESSELLATION "
-        "stages OpenGL 4.0 or later (COMPUTE 4.3): Shader raises RuntimeError when the current context lacks the "
-        "stage.",
+        "ShaderType": "The stage a Shader compiles for. GEOMETRY needs OpenGL 3.2, the TESSELLATION stages 4.0 and "
+        "COMPUTE 4.3: Shader raises RuntimeError when the current context lacks the stage.",
         "Shader": "One compiled GLSL shader stage. Programs compile their own two stages, so a Shader on its own "
         "is for checking that a source compiles.",
         "Shader.__init__": """
@@ -236,21 +236,24 @@ DOCS = {
         "Program.opengl_id": "The OpenGL program object name.",
         # ------------------------------------------------------------------ buffers
         "ElementType": "The type of one vertex attribute: FLOAT_n is n float32 components, INT_n n int32 components "
-        "(4 bytes each); INT types reach the shader as integers (glVertexAttribIPointer), for `int`/`ivecN` inputs.",
+        "(4 bytes each). INT types reach the shader as integers (glVertexAttribIPointer), for `int` and `ivecN` "
+        "inputs. VertexBuffer converts its data to float32, so an INT element reads float32 bit patterns: write "
+        "integers as `numpy.array(values, numpy.int32).view(numpy.float32)`.",
         "BufferElement": """
             One vertex attribute of a layout: a plain record. The constructor derives `count` and `size` from
             the type; assigning one field never recomputes another, and the layout that holds the element sets
             `offset`.
         """,
-        "BufferElement.__init__": "An element named `name` of type `type`; `normalized` asks OpenGL to map "
-        "integer data to 0..1 (it has no effect on float data). Without arguments: 'none', FLOAT_3, not normalized.",
+        "BufferElement.__init__": "An element named `name` of type `type`, with the `normalized` flag. Without "
+        "arguments: 'none', FLOAT_3, not normalized.",
         "BufferElement.name": "The attribute's name. Informational: attributes are matched to shader inputs by "
         "location, not by name.",
         "BufferElement.type": "The ElementType.",
         "BufferElement.count": "Number of components (1 to 4), from the type.",
         "BufferElement.size": "Size in bytes (4 per component), from the type.",
         "BufferElement.offset": "Byte offset of the attribute within a vertex; set by the layout.",
-        "BufferElement.normalized": "Whether integer data is normalised to 0..1 by OpenGL.",
+        "BufferElement.normalized": "Passed to OpenGL with FLOAT elements, whose float32 data it does not change; INT "
+        "elements ignore it. It matters to code that reads the layout.",
         "BufferLayout": """
             The interleaved vertex format of a VertexBuffer: elements in order, each at the running byte offset,
             the stride their total size. When the buffer is added to a VertexArray, element i feeds attribute
@@ -293,7 +296,7 @@ DOCS = {
         "IndexBuffer": "An OpenGL element array buffer of uint32 indices.",
         "IndexBuffer.__init__": """
             Uploads `indices`, cast to uint32 with NumPy's unchecked cast: in an integer array, -1 becomes
-            4294967295 (NumPy refuses such a value in a Python list with TypeError). A C-contiguous uint32 array
+            4294967295 (NumPy 2 refuses such a value in a Python list with TypeError). A C-contiguous uint32 array
             is read in place. Raises OverflowError for 2**32 indices or more, and RuntimeError without a current
             context.
         """,

@@ -107,10 +107,10 @@ class Window:
     def Begin(self) -> None:
         """Starts a frame: makes this window's context current on the calling thread (whatever other GL code
         made current before), processes window events, which runs the registered handlers (GLFW), sets the
-        viewport to the framebuffer size and clears colour and depth to the clear colour. It sets no other
-        GL state: depth testing, blending and culling stay as they are. An exception raised by a handler
-        leaves Begin() as that same exception; the window stays usable. After a close request `active` is
-        False.
+        viewport to the framebuffer size, and clears the colour buffer to the clear colour and the depth
+        buffer (to the GL clear depth, 1 unless changed). It sets no other GL state: depth testing,
+        blending and culling stay as they are. An exception raised by a handler leaves Begin() as that same
+        exception; the window stays usable. After a close request `active` is False.
         """
         ...
     def DisableCursor(self) -> None:
@@ -666,8 +666,8 @@ class Mouse:
         """The member's integer value."""
         ...
 class ShaderType:
-    """The stage a Shader compiles for. GEOMETRY needs OpenGL 3.2, COMPUTE and the TESSELLATION stages OpenGL
-    4.0 or later (COMPUTE 4.3): Shader raises RuntimeError when the current context lacks the stage.
+    """The stage a Shader compiles for. GEOMETRY needs OpenGL 3.2, the TESSELLATION stages 4.0 and COMPUTE
+    4.3: Shader raises RuntimeError when the current context lacks the stage.
     """
     COMPUTE: typing.ClassVar[ShaderType]
     """Value 3."""
@@ -829,7 +829,9 @@ class Program:
         ...
 class ElementType:
     """The type of one vertex attribute: FLOAT_n is n float32 components, INT_n n int32 components (4 bytes
-    each); INT types reach the shader as integers (glVertexAttribIPointer), for `int`/`ivecN` inputs.
+    each). INT types reach the shader as integers (glVertexAttribIPointer), for `int` and `ivecN` inputs.
+    VertexBuffer converts its data to float32, so an INT element reads float32 bit patterns: write integers
+    as `numpy.array(values, numpy.int32).view(numpy.float32)`.
     """
     FLOAT_1: typing.ClassVar[ElementType]
     """Value 0."""
@@ -902,7 +904,9 @@ class BufferElement:
     name: str
     """The attribute's name. Informational: attributes are matched to shader inputs by location, not by name."""
     normalized: bool
-    """Whether integer data is normalised to 0..1 by OpenGL."""
+    """Passed to OpenGL with FLOAT elements, whose float32 data it does not change; INT elements ignore it. It
+    matters to code that reads the layout.
+    """
     offset: int
     """Byte offset of the attribute within a vertex; set by the layout."""
     size: int
@@ -911,14 +915,14 @@ class BufferElement:
     """The ElementType."""
     @typing.overload
     def __init__(self) -> None:
-        """An element named `name` of type `type`; `normalized` asks OpenGL to map integer data to 0..1 (it
-        has no effect on float data). Without arguments: 'none', FLOAT_3, not normalized.
+        """An element named `name` of type `type`, with the `normalized` flag. Without arguments: 'none',
+        FLOAT_3, not normalized.
         """
         ...
     @typing.overload
     def __init__(self, name: str, type: ElementType, normalized: bool, /) -> None:
-        """An element named `name` of type `type`; `normalized` asks OpenGL to map integer data to 0..1 (it
-        has no effect on float data). Without arguments: 'none', FLOAT_3, not normalized.
+        """An element named `name` of type `type`, with the `normalized` flag. Without arguments: 'none',
+        FLOAT_3, not normalized.
         """
         ...
     def __repr__(self) -> str:
@@ -1079,7 +1083,7 @@ class IndexBuffer:
         ...
     def __init__(self, usage: BufferUsage, indices: numpy.typing.ArrayLike, /) -> None:
         """Uploads `indices`, cast to uint32 with NumPy's unchecked cast: in an integer array, -1 becomes
-        4294967295 (NumPy refuses such a value in a Python list with TypeError). A C-contiguous uint32
+        4294967295 (NumPy 2 refuses such a value in a Python list with TypeError). A C-contiguous uint32
         array is read in place. Raises OverflowError for 2**32 indices or more, and RuntimeError without a
         current context.
         """
