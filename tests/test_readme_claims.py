@@ -232,6 +232,15 @@ def test_programs_take_source_text_not_paths(gl, tmp_path, capfd):
     assert from_text.linked is True
 
 
+def test_a_uniform_the_compiler_removed_is_ignored_like_a_misspelt_one(gl):
+    unused = FRAGMENT.replace("out vec4 color;", "uniform float u_unused;\nout vec4 color;")
+    program = rb.Program("unused", VERTEX, unused)
+    assert program.linked
+    assert gl.glGetUniformLocation(program.opengl_id, "u_unused") == -1
+    program.SetFloat("u_unused", 1.0)
+    program.SetFloat("u_misspelt", 1.0)
+
+
 def test_a_missing_name_used_without_a_check_fails_as_the_readme_shows():
     with pytest.raises(AttributeError) as error:
         rb.TextureManager()["name"].Bind()
