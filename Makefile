@@ -77,7 +77,7 @@ wheel: system-deps venv
 	rm -rf dist build/wheelhouse
 	$(PY) -m build --sdist --no-isolation --outdir dist .
 	$(PY) -m pip wheel --quiet --no-build-isolation --no-deps --wheel-dir build/wheelhouse .
-	$(VENV)/bin/auditwheel repair --wheel-dir dist build/wheelhouse/renderer_bindings-*.whl
+	PATH="$(CURDIR)/$(VENV)/bin:$$PATH" $(VENV)/bin/auditwheel repair --wheel-dir dist build/wheelhouse/renderer_bindings-*.whl
 	$(VENV)/bin/auditwheel show dist/renderer_bindings-*manylinux*.whl
 
 wheel-check: wheel

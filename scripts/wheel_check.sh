@@ -95,14 +95,14 @@ fi
 echo "no ${absent[*]}, no -dev packages"
 chroot "$rootfs" dpkg-query -W -f '${Package} ${Version}\n' python3.11 libegl1 libgl1-mesa-dri
 
-# NumPy comes from PyPI through this machine's pip; the chroot installs offline.
+# NumPy comes from PyPI through this machine's pip (a Python 3.11 on x86-64
+# like the chroot's); the chroot installs offline.
 echo "== wheel and NumPy into a venv in the root file system"
 stage="$rootfs/opt/wheel-check"
 rm -rf "$stage"
 mkdir -p "$stage/wheels"
 cp "$wheel" "$stage/wheels/"
-"$python" -m pip download --quiet --only-binary=:all: --no-deps --python-version 3.11 \
-    --platform manylinux_2_36_x86_64 --dest "$stage/wheels" "numpy>=2"
+"$python" -m pip download --quiet --only-binary=:all: --no-deps --dest "$stage/wheels" "numpy>=2"
 cp "$root/scripts/wheel_check.py" "$stage/"
 cp "$root/tests/data/valid/rgb.png" "$root/tests/data/valid/baseline.jpg" "$stage/"
 
@@ -110,6 +110,20 @@ mount_into_rootfs
 chroot "$rootfs" /usr/bin/python3.11 -m venv /opt/wheel-check/venv
 chroot "$rootfs" /opt/wheel-check/venv/bin/python -m pip install --quiet --no-index \
     --find-links /opt/wheel-check/wheels renderer_bindings numpy
+# Every shared object the wheel installed, resolved by the system's loader:
+# only the GLFW plugin and its GLFW may miss libX11 (loaded with the first GLFW
+# window); outside the wheel only the C/C++ run-time libraries and zlib are used.
+echo "== ldd of the installed shared objects (in the chroot)"
+chroot "$rootfs" /bin/sh -c 'cd /opt/wheel-check/venv/lib/python3.11/site-packages &&
+    for f in *.so renderer_bindings.libs/*; do ldd "$f" | sed "s|^|$f:|"; done' >"$work/ldd.txt"
+unexpected="$(grep 'not found' "$work/ldd.txt" | grep -v -E '^renderer_bindings.libs/lib(KorvaneGlfw|glfw)[^:]*:[[:space:]]*libX11\.so\.6 ' || true)"
+if [ -n "$unexpected" ]; then
+    echo "unresolved libraries: $unexpected" >&2
+    exit 1
+fi
+echo "unresolved: $(grep 'not found' "$work/ldd.txt" | sed 's/[[:space:]]*=>.*//; s/:[[:space:]]*/ needs /' | sort -u | tr '\n' ' ')"
+echo "system libraries used: $(grep -o '=> /[^ ]*' "$work/ldd.txt" | grep -v site-packages |
+    sed 's|=> .*/||' | sort -u | tr '\n' ' ')"
 echo "== checks (in the chroot, no DISPLAY)"
 chroot "$rootfs" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/root \
     /opt/wheel-check/venv/bin/python /opt/wheel-check/wheel_check.py /opt/wheel-check
