@@ -71,6 +71,8 @@ install-np1: install
 
 # The sdist, and the wheel repaired into the manylinux tag this glibc allows,
 # with the non-system libraries it needs inside (renderer_bindings.libs/).
+# Built without isolation from the build folder `install` uses, so only what
+# changed is compiled; auditwheel finds patchelf on PATH.
 wheel: system-deps venv
 	$(PY) -m pip install --quiet --upgrade pip
 	$(PY) -m pip install --quiet $(BUILD_REQUIREMENTS) $(WHEEL_REQUIREMENTS)

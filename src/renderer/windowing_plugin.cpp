@@ -40,6 +40,7 @@ WindowingPlugin::WindowingPlugin() {
         return;
     }
     using EntryFunction = GlfwPluginEntry const* (*)();
+    dlerror();  // a stale error would be reported for a missing entry point
     auto entry_function = reinterpret_cast<EntryFunction>(dlsym(handle, RENDERER_GLFW_PLUGIN_ENTRY));
     if (entry_function == nullptr) {
         m_load_error = path + " has no entry point: " + DlErrorText();
