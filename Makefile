@@ -8,10 +8,16 @@
 #   make sanitize  build with ASan and UBSan and run the test suite on that build
 #   make docs      build, install and write the HTML API reference and user guide to build/docs
 #                  (the test suite builds it too, so it cannot go stale)
+#   make wheel     build the sdist and a manylinux wheel (auditwheel) into dist/
+#   make wheel-check  install that wheel into a minimal Debian 12 root file system
+#                  (debootstrap, needs root and the Debian mirror) and render there
 
 PYTHON ?= $(shell command -v python3.11 || command -v python3)
 VENV   := .venv
 PY     := $(VENV)/bin/python
+# The NumPy 1 venv: the same build, installed from a wheel, runs the smoke tests.
+NP1_VENV := .venv-np1
+NP1_PY   := $(NP1_VENV)/bin/python
 SUDO   := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 APT_PACKAGES := g++ cmake ninja-build pkg-config ccache \
@@ -19,16 +25,21 @@ APT_PACKAGES := g++ cmake ninja-build pkg-config ccache \
 	libpng-dev libturbojpeg0-dev xvfb xauth xdotool
 BUILD_REQUIREMENTS := "scikit-build-core>=0.10" "pybind11>=2.13,<2.14" "glad2>=2.0.6,<3" ninja
 BENCH_REQUIREMENTS := moderngl "PyOpenGL>=3.1.7" PyOpenGL-accelerate
+WHEEL_REQUIREMENTS := build auditwheel patchelf
+# Development builds carry the test-only module; one setting for every
+# development build keeps the build folder from being reconfigured.
+DEV_SETTINGS := --config-settings=cmake.define.RENDERER_BUILD_TEST_SUPPORT=ON
 BENCH_BUILD := build/bench
 
 # The package's run-time and test requirements, as pyproject.toml lists them.
 READ_REQUIREMENTS := import tomllib; p = tomllib.load(open("pyproject.toml", "rb"))["project"]; \
 	print(" ".join(p["dependencies"] + p["optional-dependencies"]["test"]))
 
-.PHONY: test demo bench sanitize docs install system-deps venv clean
+.PHONY: test demo bench sanitize docs install install-np1 wheel wheel-check system-deps venv clean
 
-test: install
+test: install install-np1
 	xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" $(PY) -m pytest tests
+	xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" $(NP1_PY) -m pytest tests -m smoke
 
 demo: install
 	$(PY) examples/headless_demo.py
@@ -52,8 +63,32 @@ sanitize: system-deps venv
 install: system-deps venv
 	$(PY) -m pip install --quiet --upgrade pip
 	$(PY) -m pip install --quiet $(BUILD_REQUIREMENTS)
-	$(PY) -m pip install --quiet --no-build-isolation \
-		--config-settings=cmake.define.RENDERER_BUILD_TEST_SUPPORT=ON ".[test]"
+	$(PY) -m pip install --quiet --no-build-isolation $(DEV_SETTINGS) ".[test]"
+
+# The wheel comes from the build folder `install` just brought up to date.
+install-np1: install
+	[ -x $(NP1_PY) ] || $(PYTHON) -m venv $(NP1_VENV)
+	rm -rf build/np1-wheel
+	$(PY) -m pip wheel --quiet --no-build-isolation --no-deps $(DEV_SETTINGS) --wheel-dir build/np1-wheel .
+	$(NP1_PY) -m pip install --quiet --upgrade pip
+	$(NP1_PY) -m pip install --quiet "numpy>=1.26,<2" $$($(PY) -c '$(READ_REQUIREMENTS)')
+	$(NP1_PY) -m pip install --quiet --force-reinstall --no-deps build/np1-wheel/renderer_bindings-*.whl
+
+# The sdist, and the wheel repaired into the manylinux tag this glibc allows,
+# with the non-system libraries it needs inside (renderer_bindings.libs/).
+# Built without isolation from the build folder `install` uses, so only what
+# changed is compiled; auditwheel finds patchelf on PATH.
+wheel: system-deps venv
+	$(PY) -m pip install --quiet --upgrade pip
+	$(PY) -m pip install --quiet $(BUILD_REQUIREMENTS) $(WHEEL_REQUIREMENTS)
+	rm -rf dist build/wheelhouse
+	$(PY) -m build --sdist --no-isolation --outdir dist .
+	$(PY) -m pip wheel --quiet --no-build-isolation --no-deps --wheel-dir build/wheelhouse .
+	PATH="$(CURDIR)/$(VENV)/bin:$$PATH" $(VENV)/bin/auditwheel repair --wheel-dir dist build/wheelhouse/renderer_bindings-*.whl
+	$(VENV)/bin/auditwheel show dist/renderer_bindings-*manylinux*.whl
+
+wheel-check: wheel
+	PYTHON=$(CURDIR)/$(PY) scripts/wheel_check.sh
 
 system-deps:
 	@missing=$$(for p in $(APT_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
@@ -69,4 +104,4 @@ $(PY):
 	$(PYTHON) -m venv $(VENV)
 
 clean:
-	rm -rf build out $(VENV)
+	rm -rf build out dist $(VENV) $(NP1_VENV)

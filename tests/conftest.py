@@ -61,3 +61,9 @@ def run_isolated(code):
     result = run_python(code)
     assert result.returncode == 0, f"exit {result.returncode}\n{result.stdout}\n{result.stderr}"
     return result.stdout
+
+
+def pytest_report_header(config):
+    import numpy
+
+    return f"numpy {numpy.__version__}"

@@ -261,6 +261,7 @@ def test_enumerations_are_strict():
 VERTICES = np.arange(12, dtype=np.float32).reshape(4, 3) * 1.5 - 3
 
 
+@pytest.mark.smoke
 def test_float32_array_is_uploaded_as_given(gl):
     vertex_buffer = rb.VertexBuffer(layout_of(ET.FLOAT_3), STATIC, VERTICES)
     assert vertex_buffer.size == 48
@@ -270,6 +271,7 @@ def test_float32_array_is_uploaded_as_given(gl):
 GRID = (np.arange(96, dtype=np.float64).reshape(8, 12) / 7).astype(np.float32)
 
 
+@pytest.mark.smoke
 @pytest.mark.parametrize(
     "make",
     [

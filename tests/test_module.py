@@ -21,6 +21,7 @@ CONTENTS = [
 ]  # fmt: skip
 
 
+@pytest.mark.smoke
 def test_contents_in_registration_order():
     names = [name for name in vars(rb) if not (name.startswith("__") and name.endswith("__"))]
     assert names == CONTENTS

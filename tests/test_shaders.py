@@ -192,6 +192,7 @@ SETTER_CASES = [
 ]
 
 
+@pytest.mark.smoke
 @pytest.mark.parametrize("setter, uniform, value, kind, expected", SETTER_CASES)
 def test_setter_changes_uniform_in_gl(gl, program, setter, uniform, value, kind, expected):
     program.Bind()

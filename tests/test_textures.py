@@ -301,6 +301,7 @@ def test_an_empty_further_axis_is_refused_rather_than_read_past():
         rb.TextureData(np.zeros((2, 3, 4, 0), np.uint8))
 
 
+@pytest.mark.smoke
 @pytest.mark.parametrize(
     "given, expected",
     [
@@ -358,6 +359,7 @@ class DerivedTextureData(rb.TextureData):
 
 
 # Large images live in memory mapped for them alone; a subclass takes pybind11's general path.
+@pytest.mark.smoke
 @pytest.mark.parametrize("make, height, width, channels", [
     (rb.TextureData, 480, 640, 3),
     (rb.TextureData, 1031, 1024, 4),
@@ -478,6 +480,7 @@ def gl_pixels(gl, channels, height, width):
     return rgba[..., :channels]
 
 
+@pytest.mark.smoke
 @pytest.mark.parametrize(
     "channels, internal, gl_internal",
     [(1, "RED", "GL_R8"), (2, "RG", "GL_RG8"), (3, "RGB", "GL_RGB8"), (4, "RGBA", "GL_RGBA8")],

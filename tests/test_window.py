@@ -13,7 +13,7 @@ import pytest
 
 import renderer_bindings as rb
 import zentrova
-from conftest import needs_display
+from conftest import needs_display, run_python
 
 B = rb.WindowBackend
 
@@ -140,6 +140,7 @@ def assert_frame_cleared_to(window, color):
     assert np.abs(centre / 255.0 - np.asarray(color)).max() <= 1 / 255 + 1e-6, centre
 
 
+@pytest.mark.smoke
 def test_headless_frame_clears_to_the_clear_color(window):
     assert_frame_cleared_to(window, [0.25, 0.5, 0.75, 1.0])
     assert_frame_cleared_to(window, [1.0, 0.0, 0.0, 1.0])
@@ -262,6 +263,30 @@ def test_without_display_glfw_is_refused_and_none_chooses_egl():
     assert chosen == "WindowBackend.TYPE_EGL"
     assert message.startswith("cannot create a GLFW window:")
     assert "xvfb-run" in message and "TYPE_EGL" in message
+
+
+def test_glfw_that_cannot_load_is_refused_naming_the_library_and_none_chooses_egl(tmp_path):
+    # A libX11 the loader finds first but cannot load, as on a machine without one.
+    (tmp_path / "libX11.so.6").write_bytes(b"not a library")
+    env = dict(os.environ, LD_LIBRARY_PATH=str(tmp_path), DISPLAY=os.environ.get("DISPLAY", ":0"))
+    result = run_python(
+        """
+        import renderer_bindings as rb
+        print(rb.Window(16, 16, rb.WindowBackend.TYPE_NONE).backend)
+        for attempt in range(2):
+            try:
+                rb.Window(64, 64, rb.WindowBackend.TYPE_GLFW)
+            except RuntimeError as error:
+                print(error)
+        """,
+        env=env,
+    )
+    assert result.returncode == 0, result.stderr
+    chosen, first, second = result.stdout.strip().split("\n")
+    assert chosen == "WindowBackend.TYPE_EGL"
+    assert first == second
+    assert first.startswith("cannot create a GLFW window: the GLFW back-end could not be loaded (")
+    assert "libX11.so.6" in first and "WindowBackend.TYPE_EGL" in first
 
 
 # ---------------------------------------------------------------- GLFW (needs a display, e.g. xvfb-run)

@@ -5,7 +5,7 @@
 
 #include "egl_window_backend.hpp"
 #include "gl_loader.hpp"
-#include "glfw_window_backend.hpp"
+#include "windowing_plugin.hpp"
 
 namespace renderer {
 
@@ -41,11 +41,11 @@ void CheckConfig(WindowConfig const& config) {
 Window::Window(WindowConfig config) : m_config(std::move(config)) {
     CheckConfig(m_config);
     if (m_config.backend == eWindowBackend::TYPE_NONE) {
-        m_config.backend = GlfwWindowBackend::Available() ? eWindowBackend::TYPE_GLFW : eWindowBackend::TYPE_EGL;
+        m_config.backend = WindowingPlugin::Glfw().Available() ? eWindowBackend::TYPE_GLFW : eWindowBackend::TYPE_EGL;
     }
     switch (m_config.backend) {
         case eWindowBackend::TYPE_GLFW:
-            m_backend = std::make_unique<GlfwWindowBackend>(m_config, *this);
+            m_backend = WindowingPlugin::Glfw().CreateBackend(m_config, *this);
             break;
         case eWindowBackend::TYPE_EGL:
             m_backend = std::make_unique<EglWindowBackend>(m_config);

@@ -1,0 +1,37 @@
+"""What an installation gives: the one version number, and headless use that loads no windowing library."""
+
+import importlib.metadata
+import pathlib
+import tomllib
+
+import pytest
+
+from conftest import run_isolated
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+
+
+@pytest.mark.smoke
+def test_installed_version_is_the_one_in_pyproject():
+    with open(ROOT / "pyproject.toml", "rb") as file:
+        defined = tomllib.load(file)["project"]["version"]
+    assert importlib.metadata.version("renderer_bindings") == defined
+
+
+@pytest.mark.smoke
+def test_import_and_headless_frames_load_no_windowing_library():
+    loaded = run_isolated(
+        """
+        import numpy as np
+        import renderer_bindings as rb
+        import zentrova
+
+        window = rb.Window(16, 16, rb.WindowBackend.TYPE_EGL)
+        window.Begin()
+        rb.Texture(rb.TextureData(np.zeros((2, 2, 4), np.uint8)))
+        window.End()
+        names = {line.split()[-1].rsplit("/", 1)[-1] for line in open("/proc/self/maps") if "/" in line}
+        print(" ".join(sorted(n for n in names if n.startswith(("libX11.", "libglfw", "libKorvaneGlfw")))))
+        """
+    )
+    assert loaded.split() == []
