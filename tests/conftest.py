@@ -61,3 +61,16 @@ def run_isolated(code):
     result = run_python(code)
     assert result.returncode == 0, f"exit {result.returncode}\n{result.stdout}\n{result.stderr}"
     return result.stdout
+
+
+def cap_address_space_code(headroom):
+    """Code that caps a child's address space at what it maps now plus `headroom` bytes: GL allocations larger
+    than that then fail with GL_OUT_OF_MEMORY (Mesa's llvmpipe allocates in the process) on any machine."""
+    return textwrap.dedent(
+        f"""
+        import resource
+        with open("/proc/self/status") as status:
+            mapped = int(status.read().split("VmSize:")[1].split()[0]) * 1024
+        resource.setrlimit(resource.RLIMIT_AS, (mapped + {headroom}, resource.getrlimit(resource.RLIMIT_AS)[1]))
+        """
+    )
