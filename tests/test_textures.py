@@ -833,7 +833,8 @@ OUT_OF_MEMORY_TEXTURE_SCRIPT = """
         print("made")
     except MemoryError as error:
         print(error)
-    print(GL.glGetError(), rb.Texture(rb.TextureData(np.zeros((2, 2, 3), np.uint8))).opengl_id > 0)
+    small = rb.Texture(rb.TextureData(np.zeros((2, 2, 3), np.uint8)))
+    print(GL.glGetError(), small.internal_format == rb.TextureIntFormat.RGB)
     """
 
 
