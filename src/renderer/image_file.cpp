@@ -110,6 +110,10 @@ ImageFile::ImageFile(std::string const& path, std::string shown)
     if (::fstat(m_descriptor.number, &status) != 0) throw std::runtime_error(Cause(m_shown, std::strerror(errno)));
     if (!S_ISREG(status.st_mode)) ThrowNotRegular(m_shown, status.st_mode);
     m_size = static_cast<std::uint64_t>(status.st_size);
+    // A regular file is read in blocking mode: a non-blocking read could
+    // report EAGAIN where a lock or a remote file system makes it wait.
+    const int flags = ::fcntl(m_descriptor.number, F_GETFL);
+    if (flags >= 0) ::fcntl(m_descriptor.number, F_SETFL, flags & ~O_NONBLOCK);
 }
 
 std::vector<unsigned char> ImageFile::ReadStart(std::size_t count) const {

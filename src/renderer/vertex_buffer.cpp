@@ -27,7 +27,6 @@ void VertexBuffer::Unbind() const {
 void VertexBuffer::Resize(unsigned int size) {
     RequireUsable();
     ReallocateBufferData(m_opengl_id.get(), m_size, size, nullptr, m_usage, "VertexBuffer.Resize");
-    m_size = size;
 }
 
 void VertexBuffer::UpdateData(unsigned int size, float const* data) {
@@ -37,7 +36,6 @@ void VertexBuffer::UpdateData(unsigned int size, float const* data) {
     }
     if (size > m_size) {
         ReallocateBufferData(m_opengl_id.get(), m_size, size, data, m_usage, "VertexBuffer.UpdateData");
-        m_size = size;
     } else if (size > 0) {
         WriteBufferData(m_opengl_id.get(), size, data);
     }
