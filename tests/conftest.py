@@ -63,6 +63,15 @@ def run_isolated(code):
     return result.stdout
 
 
+def env_where_allocations_may_fail():
+    """The environment for a child whose allocations are meant to fail: under AddressSanitizer (make sanitize)
+    its allocator then returns null, as malloc does, instead of ending the process."""
+    env = dict(os.environ)
+    options = env.get("ASAN_OPTIONS")
+    env["ASAN_OPTIONS"] = f"{options}:allocator_may_return_null=1" if options else "allocator_may_return_null=1"
+    return env
+
+
 def cap_address_space_code(headroom):
     """Code that caps a child's address space at what it maps now plus `headroom` bytes: GL allocations larger
     than that then fail with GL_OUT_OF_MEMORY (Mesa's llvmpipe allocates in the process) on any machine."""

@@ -9,7 +9,7 @@ import numpy as np
 import pytest
 
 import renderer_bindings as rb
-from conftest import cap_address_space_code, run_python
+from conftest import cap_address_space_code, env_where_allocations_may_fail, run_python
 
 ET = rb.ElementType
 STATIC = rb.BufferUsage.STATIC
@@ -752,7 +752,7 @@ def out_of_memory_outcomes(egl_window, tmp_path_factory):
         vertex_buffer.UpdateData(np.ones(16, np.float32))  # still usable, and growing works
         print(json.dumps({{"case": "after", "size": vertex_buffer.size}}))
         """
-    child = run_python(code.replace("\n        ", "\n"), timeout=120)
+    child = run_python(code.replace("\n        ", "\n"), env=env_where_allocations_may_fail(), timeout=120)
     lines = [json.loads(line) for line in child.stdout.splitlines() if line.startswith("{")]
     return {line.pop("case"): line for line in lines}, child
 

@@ -14,6 +14,7 @@ from PIL import Image
 
 import renderer_bindings as rb
 import zentrova
+from conftest import cap_address_space_code, env_where_allocations_may_fail, run_python
 
 NEEDS_3D = "TextureData > numpy constructor only supports RGB and RGBA images for now"
 
@@ -839,10 +840,8 @@ OUT_OF_MEMORY_TEXTURE_SCRIPT = """
 
 
 def test_texture_gl_out_of_memory_raises_memory_error(egl_window):
-    from conftest import cap_address_space_code, run_python
-
     cap = textwrap.indent(cap_address_space_code(128 << 20), " " * 4).strip()
-    result = run_python(OUT_OF_MEMORY_TEXTURE_SCRIPT.format(cap=cap))
+    result = run_python(OUT_OF_MEMORY_TEXTURE_SCRIPT.format(cap=cap), env=env_where_allocations_may_fail())
     assert result.returncode == 0, result.stderr[-2000:]
     assert result.stdout.splitlines() == [
         "Texture of 8192 x 8192 pixels (268435456 bytes) could not be made: OpenGL is out of memory "
