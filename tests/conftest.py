@@ -63,13 +63,17 @@ def run_isolated(code):
     return result.stdout
 
 
-def env_where_allocations_may_fail():
-    """The environment for a child whose allocations are meant to fail: under AddressSanitizer (make sanitize)
-    its allocator then returns null, as malloc does, instead of ending the process."""
+def env_with_sanitizer_options(*options):
+    """This environment with `options` added to ASAN_OPTIONS, which only AddressSanitizer reads (make sanitize)."""
     env = dict(os.environ)
-    options = env.get("ASAN_OPTIONS")
-    env["ASAN_OPTIONS"] = f"{options}:allocator_may_return_null=1" if options else "allocator_may_return_null=1"
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), *options]))
     return env
+
+
+def env_where_allocations_may_fail():
+    """The environment for a child whose allocations are meant to fail: under AddressSanitizer its allocator
+    then returns null, as malloc does, instead of ending the process."""
+    return env_with_sanitizer_options("allocator_may_return_null=1")
 
 
 def cap_address_space_code(headroom):

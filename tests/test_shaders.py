@@ -6,7 +6,7 @@ import numpy as np
 import pytest
 
 import renderer_bindings as rb
-from conftest import run_python
+from conftest import env_with_sanitizer_options, run_python
 
 VERTEX_SOURCE = """#version 330 core
 layout(location = 0) in vec3 position;
@@ -502,6 +502,8 @@ def test_many_distinct_unknown_names_leave_memory_flat(egl_window):
         program.SetFloat("u_float", 0.25)
         print(resident_kib() - before)
         """,
+        # AddressSanitizer would hold every freed block back for a while.
+        env=env_with_sanitizer_options("quarantine_size_mb=0", "thread_local_quarantine_size_kb=0"),
         timeout=300,
     )
     assert result.returncode == 0, result.stderr

@@ -14,7 +14,7 @@ from PIL import Image
 
 import renderer_bindings as rb
 import zentrova
-from conftest import cap_address_space_code, env_where_allocations_may_fail, run_python
+from conftest import cap_address_space_code, env_where_allocations_may_fail, env_with_sanitizer_options, run_python
 
 NEEDS_3D = "TextureData > numpy constructor only supports RGB and RGBA images for now"
 
@@ -711,6 +711,7 @@ HOSTILE_FILE_SCRIPT = textwrap.dedent(
             f.write(start)
             f.truncate(size)  # sparse: no disk, no memory
     window = rb.Window(8, 8, rb.WindowBackend.TYPE_EGL)
+    peak_before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
     loaders = {"TextureData": rb.TextureData, "Texture": rb.Texture,
                "TextureManager.LoadTexture": lambda path: rb.TextureManager().LoadTexture("t", path)}
     for path in json.loads(sys.argv[3]):
@@ -723,8 +724,8 @@ HOSTILE_FILE_SCRIPT = textwrap.dedent(
             except Exception as error:
                 outcome = {"raised": type(error).__name__, "message": str(error)}
             print(json.dumps({"path": repr(path), "loader": loader, **outcome}), flush=True)
-    peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
-    print(json.dumps({"path": "peak", "bytes": peak}))
+    peak_growth = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024 - peak_before
+    print(json.dumps({"path": "peak growth", "bytes": peak_growth}))
     """
 )
 
@@ -747,7 +748,7 @@ def hostile_file_outcomes(egl_window, tmp_path_factory):
     folder = tmp_path_factory.mktemp("hostile")
     child = subprocess.run([sys.executable, "-c", HOSTILE_FILE_SCRIPT, str(folder), str(MAX_IMAGE_FILE_BYTES),
                             json.dumps(list(HOSTILE_FILES))], capture_output=True, text=True, timeout=120,
-                           env={**os.environ, "RENDERER_LOG_LEVEL": "off"})
+                           env={**env_with_sanitizer_options("quarantine_size_mb=0"), "RENDERER_LOG_LEVEL": "off"})
     lines = [json.loads(line) for line in child.stdout.splitlines() if line.startswith("{")]
     return {(line.pop("path"), line.pop("loader", None)): line for line in lines}, child
 
@@ -766,7 +767,8 @@ def test_hostile_paths_are_refused_at_once_with_a_message_naming_them(hostile_fi
 def test_huge_files_are_refused_without_being_read(hostile_file_outcomes):
     outcomes, child = hostile_file_outcomes
     assert child.returncode == 0, child.stderr[-3000:]
-    assert outcomes["peak", None]["bytes"] < 400 << 20
+    # Reading any of them would take 2.25 GiB or more.
+    assert outcomes["peak growth", None]["bytes"] < 256 << 20
 
 
 def test_an_image_under_an_undecodable_name_loads(tmp_path):
