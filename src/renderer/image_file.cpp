@@ -45,19 +45,20 @@ std::string Cause(std::string const& shown, std::string const& why) {
     return "cannot read image file " + shown + ": " + why;
 }
 
+// What a file that is not a regular one is, empty where unknown.
 std::string KindOf(mode_t mode) {
     if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
     if (S_ISCHR(mode)) return "a character device";
     if (S_ISBLK(mode)) return "a block device";
     if (S_ISSOCK(mode)) return "a socket";
-    return "not a regular file";
+    return {};
 }
 
 [[noreturn]] void ThrowNotRegular(std::string const& shown, mode_t mode) {
     if (S_ISDIR(mode)) throw std::runtime_error(Cause(shown, "it is a directory"));
     const std::string kind = KindOf(mode);
-    throw std::runtime_error(Cause(shown, kind == "not a regular file" ? "it is not a regular file"
-                                                                       : "it is " + kind + ", not a regular file"));
+    throw std::runtime_error(
+        Cause(shown, kind.empty() ? "it is not a regular file" : "it is " + kind + ", not a regular file"));
 }
 
 // O_NONBLOCK: opening a FIFO without a writer, or a device that waits for
@@ -120,7 +121,8 @@ std::vector<unsigned char> ImageFile::ReadStart(std::size_t count) const {
     std::vector<unsigned char> bytes(count);
     std::size_t filled = 0;
     while (filled < count) {
-        const ssize_t got = ::pread(m_descriptor.number, bytes.data() + filled, count - filled, static_cast<off_t>(filled));
+        const ssize_t got =
+            ::pread(m_descriptor.number, bytes.data() + filled, count - filled, static_cast<off_t>(filled));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) throw std::runtime_error(Cause(m_shown, std::strerror(errno)));
         if (got == 0) break;  // the file is shorter than it was, or than asked
