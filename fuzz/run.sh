@@ -21,6 +21,7 @@ CXX="${CXX_FUZZ:-clang++}"
     -I"$root/include" \
     "$root/fuzz/image_decoder_fuzzer.cpp" \
     "$root/src/renderer/image_decoder.cpp" \
+    "$root/src/renderer/image_file.cpp" \
     "$root/src/renderer/png_decoder.cpp" \
     "$root/src/renderer/jpeg_decoder.cpp" \
     $(pkg-config --cflags --libs libpng libturbojpeg) \

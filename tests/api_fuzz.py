@@ -1,7 +1,8 @@
 """API fuzz harness: every public callable and property of renderer_bindings and zentrova, called on
 live objects with generated arguments (wrong types, huge and negative integers, NaN and infinity,
 empty, huge, strided, Fortran-ordered, read-only, unaligned and zero-size arrays, None, bytes that are
-not UTF-8, strings with NUL, hostile objects). Each call must return or raise an ordinary Python
+not UTF-8, strings with NUL, hostile objects, hostile paths: FIFOs, directories, sockets, devices, huge sparse
+files, path-like objects, undecodable names). Each call must return or raise an ordinary Python
 exception; SystemError (a C-API misuse) also counts as a finding.
 
 Run it in a child process, so a native crash shows as the child's death and the call it was making:
@@ -13,11 +14,15 @@ line names it. The last line on standard output is a JSON summary.
 """
 
 import argparse
+import atexit
 import faulthandler
 import gc
 import json
 import os
+import shutil
+import socket
 import sys
+import tempfile
 import time
 from pathlib import Path
 
@@ -164,8 +169,42 @@ def scalars():
     ]
 
 
+# Largest image file the renderer reads (README, "Files").
+MAX_IMAGE_FILE_BYTES = 16384 * (1 + 16384 * 8) * 9 // 8
+HOSTILE_PATHS = []
+
+
+def make_hostile_paths():
+    """Paths that must be refused at once, never read whole or waited on. Made once, removed at exit."""
+    folder = Path(tempfile.mkdtemp(prefix="api-fuzz-"))
+    atexit.register(shutil.rmtree, folder, True)
+    os.mkfifo(folder / "fifo.png")
+    (folder / "directory.png").mkdir()
+    paths = [folder / "fifo.png", folder / "directory.png"]
+    if len(str(folder / "socket.png")) < 100:
+        listener = socket.socket(socket.AF_UNIX)
+        listener.bind(str(folder / "socket.png"))
+        atexit.register(listener.close)
+        paths.append(folder / "socket.png")
+    for name, size, start in [("huge.bin", 6 << 30, b"not an image"),
+                              ("huge.png", MAX_IMAGE_FILE_BYTES + 1, b"\x89PNG\r\n\x1a\n"),
+                              ("huge.jpg", 4 << 30, b"\xff\xd8\xff\xe0")]:
+        with open(folder / name, "wb") as f:
+            f.write(start)
+            f.truncate(size)  # sparse: takes neither disk nor memory
+        paths.append(folder / name)
+    undecodable = os.fsencode(folder) + b"/\xff\xfe.png"
+    shutil.copyfile(DATA / "valid" / "rgb.png", undecodable)
+    HOSTILE_PATHS[:] = (
+        [str(path) for path in paths] + [os.fsencode(path) for path in paths[:2]] + paths[:2]
+        + ["/dev/urandom", "/dev/full", "/dev/tty", "/dev/stdin", "/proc/self/mem", "/proc/self/fd/0", "/dev/fd/1"]
+        + [undecodable, bytearray(undecodable), os.fsdecode(undecodable), Path(os.fsdecode(undecodable)),
+           os.fsencode(folder) + b"/gone-\xc3\x28.png", bytearray(b"\xed\xa0\x80.png"), b"\xff" * 300]
+    )
+
+
 def texts():
-    return [
+    return HOSTILE_PATHS + [
         "", "a", "p", "u_mat", "u_vec4", "u_vec3", "u_vec2", "u_float", "u_int", "position", "\x00", "a\x00b",
         "\ud800", "é€😀", "x" * 100_000, "%s%n{0}{}", "\n" * 10, VERTEX_SOURCE, FRAGMENT_SOURCE,
         "#version 330 core\nvoid main() { oops }", "#version 999\n", BadStr("bad"), b"", b"\xff\xfe\xfd",
@@ -232,6 +271,7 @@ class World:
     no longer exists."""
 
     def __init__(self):
+        make_hostile_paths()
         self.window = rb.Window(32, 32, rb.WindowBackend.TYPE_EGL)
         self.other_window = rb.Window(16, 16, rb.WindowBackend.TYPE_EGL)
         self.instances = {}

@@ -67,3 +67,29 @@ def pytest_report_header(config):
     import numpy
 
     return f"numpy {numpy.__version__}"
+
+
+def env_with_sanitizer_options(*options):
+    """This environment with `options` added to ASAN_OPTIONS, which only AddressSanitizer reads (make sanitize)."""
+    env = dict(os.environ)
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), *options]))
+    return env
+
+
+def env_where_allocations_may_fail():
+    """The environment for a child whose allocations are meant to fail: under AddressSanitizer its allocator
+    then returns null, as malloc does, instead of ending the process."""
+    return env_with_sanitizer_options("allocator_may_return_null=1")
+
+
+def cap_address_space_code(headroom):
+    """Code that caps a child's address space at what it maps now plus `headroom` bytes: GL allocations larger
+    than that then fail with GL_OUT_OF_MEMORY (Mesa's llvmpipe allocates in the process) on any machine."""
+    return textwrap.dedent(
+        f"""
+        import resource
+        with open("/proc/self/status") as status:
+            mapped = int(status.read().split("VmSize:")[1].split()[0]) * 1024
+        resource.setrlimit(resource.RLIMIT_AS, (mapped + {headroom}, resource.getrlimit(resource.RLIMIT_AS)[1]))
+        """
+    )

@@ -1,6 +1,7 @@
 """Buffer elements and layouts, vertex and index buffers, vertex arrays: values, GL state, lifetimes, errors."""
 
 import gc
+import json
 import sys
 import tracemalloc
 
@@ -8,7 +9,7 @@ import numpy as np
 import pytest
 
 import renderer_bindings as rb
-from conftest import run_python
+from conftest import cap_address_space_code, env_where_allocations_may_fail, run_python
 
 ET = rb.ElementType
 STATIC = rb.BufferUsage.STATIC
@@ -701,3 +702,76 @@ def test_objects_outliving_their_window_refuse_use_and_die_quietly(egl_window):
     )
     assert result.returncode == 0, result.stderr
     assert result.stdout.splitlines() == ["RuntimeError True"] * 6 + ["True", "done"]
+
+
+# ---- GL out of memory (a child with a capped address space; sparse files: nothing is read) ------------
+
+OUT_OF_MEMORY_CASES = {
+    "VertexBuffer(huge)": ("rb.VertexBuffer(layout, DYNAMIC, huge)",
+                           "VertexBuffer of 1610612736 bytes could not be made: OpenGL is out of memory"),
+    "IndexBuffer(huge)": ("rb.IndexBuffer(DYNAMIC, huge.view(np.uint32))",
+                          "IndexBuffer of 1610612736 bytes could not be made: OpenGL is out of memory"),
+    "Resize(3 GiB)": ("vertex_buffer.Resize(3 << 30)",
+                      "VertexBuffer.Resize to 3221225472 bytes failed: OpenGL is out of memory (GL_OUT_OF_MEMORY); "
+                      "the buffer keeps its 32 bytes and their contents"),
+    "UpdateData(huge)": ("vertex_buffer.UpdateData(huge)",
+                         "VertexBuffer.UpdateData to 1610612736 bytes failed: OpenGL is out of memory"),
+}
+
+
+@pytest.fixture(scope="module")
+def out_of_memory_outcomes(egl_window, tmp_path_factory):
+    huge_file = tmp_path_factory.mktemp("oom") / "huge.bin"
+    with open(huge_file, "wb") as f:
+        f.truncate(3 << 29)
+    code = f"""
+        import json
+        import numpy as np
+        from OpenGL import GL
+        import renderer_bindings as rb
+        from test_buffers import buffer_bytes, attribute_state
+        DYNAMIC = rb.BufferUsage.DYNAMIC
+        window = rb.Window(16, 16, rb.WindowBackend.TYPE_EGL)
+        layout = rb.BufferLayout([["v", rb.ElementType.FLOAT_1, False]])
+        contents = np.arange(8, dtype=np.float32)
+        vertex_buffer = rb.VertexBuffer(layout, DYNAMIC, contents)
+        vertex_array = rb.VertexArray()
+        vertex_array.AddVertexBuffer(vertex_buffer)
+        huge = np.memmap({str(huge_file)!r}, np.float32, "r")  # 1.5 GiB of address space, never read
+        {cap_address_space_code(512 << 20)}
+        for case, expression in {[(case, expression) for case, (expression, _) in OUT_OF_MEMORY_CASES.items()]!r}:
+            try:
+                eval(expression)
+                outcome = {{"raised": None}}
+            except Exception as error:
+                outcome = {{"raised": type(error).__name__, "message": str(error)}}
+            vertex_array.Bind()
+            outcome.update(case=case, size=vertex_buffer.size, opengl_id=vertex_buffer.opengl_id,
+                           contents=buffer_bytes(GL, vertex_buffer.opengl_id) == contents.tobytes(),
+                           attribute_buffer=attribute_state(GL, 0)["buffer"], gl_error=int(GL.glGetError()))
+            vertex_array.Unbind()
+            print(json.dumps(outcome), flush=True)
+        vertex_buffer.UpdateData(np.ones(16, np.float32))  # still usable, and growing works
+        print(json.dumps({{"case": "after", "size": vertex_buffer.size}}))
+        """
+    child = run_python(code.replace("\n        ", "\n"), env=env_where_allocations_may_fail(), timeout=120)
+    lines = [json.loads(line) for line in child.stdout.splitlines() if line.startswith("{")]
+    return {line.pop("case"): line for line in lines}, child
+
+
+@pytest.mark.parametrize("case", OUT_OF_MEMORY_CASES)
+def test_gl_out_of_memory_raises_memory_error_and_keeps_the_buffer(out_of_memory_outcomes, case):
+    outcomes, child = out_of_memory_outcomes
+    assert case in outcomes, f"exit {child.returncode}\n{child.stderr[-3000:]}"
+    outcome = outcomes[case]
+    assert outcome.pop("raised") == "MemoryError"
+    assert OUT_OF_MEMORY_CASES[case][1] in outcome.pop("message")
+    first_id = outcome["opengl_id"]
+    assert outcome == {"size": 32, "opengl_id": first_id, "contents": True, "attribute_buffer": first_id,
+                       "gl_error": 0}
+
+
+def test_buffer_stays_usable_after_gl_out_of_memory(out_of_memory_outcomes):
+    outcomes, child = out_of_memory_outcomes
+    assert outcomes.get("after") == {"size": 64}, f"exit {child.returncode}\n{child.stderr[-3000:]}"
+    assert child.returncode == 0

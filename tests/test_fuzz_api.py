@@ -105,3 +105,33 @@ def test_python_subclasses_still_work():
     )
     child = run_child(["-c", code], timeout=60)
     assert child.returncode == 0, child.stderr
+
+
+def test_every_hostile_path_through_every_loader():
+    """The harness's hostile paths, each given to every call that opens a file: refused at once, or decoded."""
+    code = textwrap.dedent(
+        """
+        import sys
+        sys.path.insert(0, sys.argv[1])
+        import api_fuzz
+        import renderer_bindings as rb
+        api_fuzz.make_hostile_paths()
+        window = rb.Window(8, 8, rb.WindowBackend.TYPE_EGL)
+        loaders = [rb.TextureData, rb.Texture, lambda path: rb.TextureManager().LoadTexture("t", path)]
+        for path in api_fuzz.HOSTILE_PATHS:
+            for load in loaders:
+                try:
+                    load(path)
+                    print("decoded", repr(path))
+                except (RuntimeError, TypeError, ValueError) as error:
+                    print(type(error).__name__, repr(path), str(error)[:60])
+        print("done")
+        """
+    )
+    child = run_child(["-c", code, str(HERE)], timeout=120)
+    assert child.returncode == 0, child.stderr[-3000:]
+    lines = child.stdout.splitlines()
+    assert lines[-1] == "done"
+    # The one real image, under a name that is not UTF-8, given as bytes and as bytearray, to each loader.
+    decoded = [line for line in lines if line.startswith("decoded")]
+    assert len(decoded) == 6 and all("\\xff\\xfe.png" in line for line in decoded), decoded

@@ -1,6 +1,7 @@
 """The module as a whole: its contents, the shared type registry, the exported GL loader, zentrova missing."""
 
 import ctypes
+import os
 
 import pytest
 
@@ -105,3 +106,75 @@ def test_import_without_zentrova_logs_once_and_fails_only_math_values():
     )
     assert result.stderr.count(message) == 1
     assert "[error]" in result.stderr
+
+
+# ---- environment settings: any case, surrounding spaces ignored, one warning for an unknown value ------
+
+GL_DEBUG_CHILD = """
+    import ctypes
+    import renderer_bindings as rb
+    first = rb.Window(8, 8, rb.WindowBackend.TYPE_EGL)
+    second = rb.Window(8, 8, rb.WindowBackend.TYPE_EGL)  # the switch is read again for each context
+    lib = ctypes.CDLL(rb.__file__)
+    enable = ctypes.CFUNCTYPE(None, ctypes.c_uint)(ctypes.c_void_p.in_dll(lib, "glad_debug_glEnable").value)
+    enable(0xFFFF)  # an invalid capability: GL_INVALID_ENUM, logged only while debugging is on
+    ctypes.CFUNCTYPE(ctypes.c_uint)(ctypes.c_void_p.in_dll(lib, "glad_glGetError").value)()
+    """
+GL_DEBUG_LOGGED = "OpenGL error 0x0500 in glEnable"
+GL_DEBUG_WARNING = ("RENDERER_GL_DEBUG='{}' is not understood and is ignored (using off); accepted values, in any "
+                    "case: 0, false, off, no, 1, true, on, yes")
+
+
+@pytest.mark.parametrize("value, on", [
+    ("1", True), ("true", True), (" ON ", True), ("Yes", True),
+    ("0", False), ("false", False), ("off", False), ("OFF", False), (" No\t", False), ("", False), (None, False),
+])
+def test_gl_debug_switch_reads_words_in_any_case(egl_window, value, on):
+    env = {key: text for key, text in os.environ.items() if key != "RENDERER_GL_DEBUG"}
+    if value is not None:
+        env["RENDERER_GL_DEBUG"] = value
+    result = run_python(GL_DEBUG_CHILD, env=env, timeout=60)
+    assert result.returncode == 0, result.stderr
+    assert (GL_DEBUG_LOGGED in result.stderr) is on, result.stderr
+    assert "[warning]" not in result.stderr
+
+
+def test_unknown_gl_debug_value_warns_once_and_stays_off(egl_window):
+    result = run_python(GL_DEBUG_CHILD, env={**os.environ, "RENDERER_GL_DEBUG": "maybe"}, timeout=60)
+    assert result.returncode == 0, result.stderr
+    assert GL_DEBUG_LOGGED not in result.stderr
+    assert result.stderr.count("[warning]") == 1
+    assert GL_DEBUG_WARNING.format("maybe") in result.stderr
+
+
+LOG_LEVEL_CHILD = """
+    import numpy as np
+    import renderer_bindings as rb
+    rb.check_image_shape(np.zeros((1, 1, 3), np.uint8))  # info
+    window = rb.Window(8, 8, rb.WindowBackend.TYPE_EGL)
+    rb.Shader("broken", rb.ShaderType.FRAGMENT, "not GLSL")  # error
+    """
+
+
+@pytest.mark.parametrize("value, levels", [
+    (None, {"info", "error"}), ("", {"info", "error"}), ("INFO", {"info", "error"}), ("Warning", {"error"}),
+    (" error ", {"error"}), ("CRITICAL", set()), ("critical", set()), ("OFF", set()), ("off ", set()),
+    ("Off", set()), ("trace", {"info", "error"}),
+])
+def test_log_level_reads_names_in_any_case(value, levels):
+    env = {key: text for key, text in os.environ.items() if key != "RENDERER_LOG_LEVEL"}
+    if value is not None:
+        env["RENDERER_LOG_LEVEL"] = value
+    result = run_python(LOG_LEVEL_CHILD, env=env, timeout=60)
+    assert result.returncode == 0, result.stderr
+    logged = {level for level in ("info", "error", "warning") if f"[{level}]" in result.stderr}
+    assert logged == levels, result.stderr
+
+
+def test_unknown_log_level_warns_once_and_keeps_info():
+    result = run_python(LOG_LEVEL_CHILD, env={**os.environ, "RENDERER_LOG_LEVEL": "loud"}, timeout=60)
+    assert result.returncode == 0, result.stderr
+    assert result.stderr.count("[warning]") == 1
+    assert ("RENDERER_LOG_LEVEL='loud' is not understood and is ignored (using info); accepted values, in any "
+            "case: trace, debug, info, warn, warning, error, critical, off") in result.stderr
+    assert "[info]" in result.stderr and "[error]" in result.stderr

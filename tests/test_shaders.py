@@ -6,7 +6,7 @@ import numpy as np
 import pytest
 
 import renderer_bindings as rb
-from conftest import run_python
+from conftest import env_with_sanitizer_options, run_python
 
 VERTEX_SOURCE = """#version 330 core
 layout(location = 0) in vec3 position;
@@ -458,3 +458,56 @@ def test_program_outliving_its_window_raises_cleanly():
     assert lines[:3] == ["Program 'orphan' can no longer be used: the Window that owned its OpenGL context was "
                          "destroyed"] * 3
     assert lines[3:] == ["True", "released"]
+
+
+# ---------------------------------------------------------- uniform-location cache
+
+ARRAY_VERTEX_SOURCE = """#version 330 core
+uniform float u_weights[3];
+uniform vec2 u_offset;
+void main() { gl_Position = vec4(u_offset, u_weights[0] + u_weights[1] + u_weights[2], 1.0); }
+"""
+
+
+def test_names_beyond_the_cache_still_reach_their_uniforms(gl):
+    """Array elements and the array's own name, set before and after many unknown names pushed through."""
+    program = rb.Program("arrays", ARRAY_VERTEX_SOURCE, FRAGMENT_SOURCE)
+    for round_ in range(3):
+        program.SetFloat("u_weights", 1.0 + round_)
+        program.SetFloat("u_weights[1]", 2.0 + round_)
+        program.SetFloat("u_weights[2]", 3.0 + round_)
+        program.SetVec2("u_offset", [4.0 + round_, 5.0])
+        for i in range(500):
+            program.SetFloat(f"u_weights[{i + 3}]", 9.0)  # out of range: no location
+            program.SetInt(f"missing_{round_}_{i}", 9)
+        assert read_uniform(gl, program, "u_weights[0]", 1) == [1.0 + round_]
+        assert read_uniform(gl, program, "u_weights[1]", 1) == [2.0 + round_]
+        assert read_uniform(gl, program, "u_weights[2]", 1) == [3.0 + round_]
+        assert read_uniform(gl, program, "u_offset", 2) == [4.0 + round_, 5.0]
+
+
+def test_many_distinct_unknown_names_leave_memory_flat(egl_window):
+    result = run_python(
+        f"""
+        import renderer_bindings as rb
+        def resident_kib():
+            with open("/proc/self/status") as status:
+                return int(status.read().split("VmRSS:")[1].split()[0])
+        window = rb.Window(8, 8, rb.WindowBackend.TYPE_EGL)
+        program = rb.Program("p", {VERTEX_SOURCE!r}, {FRAGMENT_SOURCE!r})
+        for i in range(20000):  # the allocator's own pools settle first
+            program.SetFloat(f"warm-up uniform name {{i:08}}", 1.0)
+        before = resident_kib()
+        for i in range(400000):
+            program.SetFloat(f"an unknown uniform with a long name {{i:08}}", 1.0)
+        program.SetFloat("u_float", 0.25)
+        print(resident_kib() - before)
+        """,
+        # AddressSanitizer would hold every freed block back for a while.
+        env=env_with_sanitizer_options("quarantine_size_mb=0", "thread_local_quarantine_size_kb=0"),
+        timeout=300,
+    )
+    assert result.returncode == 0, result.stderr
+    growth_kib = int(result.stdout.split()[-1])
+    # Kept, 400000 names of this length would take over 50 MiB.
+    assert growth_kib < 4096, f"resident memory grew by {growth_kib} KiB"

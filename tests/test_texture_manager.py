@@ -135,6 +135,8 @@ def test_load_texture_reads_a_file_under_a_name(manager, gl, tmp_path):
     "arguments, error, message",
     [
         (("image", "missing.png"), RuntimeError, "No such file or directory"),
+        (("image", "missing.png\0.jpg"), ValueError, "image path contains a NUL character"),
+        (("image", b"missing-\xff.png"), RuntimeError, "cannot open image file 'missing-\\\\xff.png'"),
         (("image", None), TypeError, "incompatible function arguments"),
         ((None, "missing.png"), TypeError, "incompatible function arguments"),
     ],

@@ -1,6 +1,7 @@
 """Image data (decoding, NumPy arrays and views), textures over real GL textures, and their enumerations."""
 
 import gc
+import json
 import os
 import re
 import subprocess
@@ -13,6 +14,7 @@ from PIL import Image
 
 import renderer_bindings as rb
 import zentrova
+from conftest import cap_address_space_code, env_where_allocations_may_fail, env_with_sanitizer_options, run_python
 
 NEEDS_3D = "TextureData > numpy constructor only supports RGB and RGBA images for now"
 
@@ -689,3 +691,163 @@ def test_textures_without_a_live_context_raise_instead_of_crashing(egl_window):
     assert lines[0] == "no context: no current OpenGL context: create a Window first"
     assert lines[1].startswith("window gone: Texture can no longer be used")
     assert lines[2:] == ["filter kept: TextureFilter.LINEAR_MIPMAP_LINEAR", "done"]
+
+
+# ---------------------------------------------------------------- hostile files
+# Each runs in a child with a time limit: a FIFO or device read the old way blocks or never ends.
+
+# The largest file an image of up to 16384 x 16384 pixels needs (README, "Files").
+MAX_IMAGE_FILE_BYTES = 16384 * (1 + 16384 * 8) * 9 // 8
+
+HOSTILE_FILE_SCRIPT = textwrap.dedent(
+    """
+    import json, os, resource, socket, sys
+    import renderer_bindings as rb
+
+    os.chdir(sys.argv[1])
+    os.mkfifo("fifo")
+    os.mkdir(b"dir-\\xff")
+    socket.socket(socket.AF_UNIX).bind("socket")
+    for name, size, start in [("huge.bin", 6 << 30, b"not an image"), ("huge.png", int(sys.argv[2]) + 1,
+                              b"\\x89PNG\\r\\n\\x1a\\n"), ("huge.jpg", 4 << 30, b"\\xff\\xd8\\xff\\xe0")]:
+        with open(name, "wb") as f:
+            f.write(start)
+            f.truncate(size)  # sparse: no disk, no memory
+    window = rb.Window(8, 8, rb.WindowBackend.TYPE_EGL)
+    peak_before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
+    loaders = {"TextureData": rb.TextureData, "Texture": rb.Texture,
+               "TextureManager.LoadTexture": lambda path: rb.TextureManager().LoadTexture("t", path)}
+    for path in json.loads(sys.argv[3]):
+        path = path.encode("latin-1") if path.startswith("b:") else path  # bytes name: "b:" + its bytes
+        path = path[2:] if isinstance(path, bytes) else path
+        for loader, load in loaders.items():
+            try:
+                load(bytearray(path) if loader == "Texture" and isinstance(path, bytes) else path)
+                outcome = {"raised": None}
+            except Exception as error:
+                outcome = {"raised": type(error).__name__, "message": str(error)}
+            print(json.dumps({"path": repr(path), "loader": loader, **outcome}), flush=True)
+    peak_growth = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024 - peak_before
+    print(json.dumps({"path": "peak growth", "bytes": peak_growth}))
+    """
+)
+
+HOSTILE_FILES = {
+    "fifo": ("cannot read image file 'fifo': it is a FIFO (named pipe), not a regular file"),
+    "socket": ("cannot read image file 'socket': it is a socket, not a regular file"),
+    "/dev/zero": ("cannot read image file '/dev/zero': it is a character device, not a regular file"),
+    "huge.bin": ("cannot decode image file 'huge.bin': it is neither a PNG nor a JPEG image"),
+    "huge.png": (f"cannot read image file 'huge.png': it holds {MAX_IMAGE_FILE_BYTES + 1} bytes, more than any image "
+                 f"of up to 16384 x 16384 pixels needs ({MAX_IMAGE_FILE_BYTES})"),
+    "huge.jpg": (f"cannot read image file 'huge.jpg': it holds {4 << 30} bytes, more than"),
+    "b:dir-\xff": "cannot read image file 'dir-\\xff': it is a directory",
+    "b:gone-\xc3\x28.png": "cannot open image file 'gone-\\xc3(.png': No such file or directory",
+    "b:\xed\xa0\x80\xf5.png": "cannot open image file '\\xed\\xa0\\x80\\xf5.png': No such file or directory",
+}
+
+
+@pytest.fixture(scope="module")
+def hostile_file_outcomes(egl_window, tmp_path_factory):
+    folder = tmp_path_factory.mktemp("hostile")
+    child = subprocess.run([sys.executable, "-c", HOSTILE_FILE_SCRIPT, str(folder), str(MAX_IMAGE_FILE_BYTES),
+                            json.dumps(list(HOSTILE_FILES))], capture_output=True, text=True, timeout=120,
+                           env={**env_with_sanitizer_options("quarantine_size_mb=0"), "RENDERER_LOG_LEVEL": "off"})
+    lines = [json.loads(line) for line in child.stdout.splitlines() if line.startswith("{")]
+    return {(line.pop("path"), line.pop("loader", None)): line for line in lines}, child
+
+
+@pytest.mark.parametrize("loader", ["TextureData", "Texture", "TextureManager.LoadTexture"])
+@pytest.mark.parametrize("path", HOSTILE_FILES)
+def test_hostile_paths_are_refused_at_once_with_a_message_naming_them(hostile_file_outcomes, path, loader):
+    outcomes, child = hostile_file_outcomes
+    shown = repr(path[2:].encode("latin-1") if path.startswith("b:") else path)
+    assert (shown, loader) in outcomes, f"exit {child.returncode}\n{child.stderr[-3000:]}"
+    outcome = outcomes[shown, loader]
+    assert outcome["raised"] == "RuntimeError"
+    assert HOSTILE_FILES[path] in outcome["message"]
+
+
+def test_huge_files_are_refused_without_being_read(hostile_file_outcomes):
+    outcomes, child = hostile_file_outcomes
+    assert child.returncode == 0, child.stderr[-3000:]
+    # Reading any of them would take 2.25 GiB or more.
+    assert outcomes["peak growth", None]["bytes"] < 256 << 20
+
+
+def test_an_image_under_an_undecodable_name_loads(tmp_path):
+    name = os.fsencode(str(tmp_path)) + b"/\xff\xfe.png"
+    with open(name, "wb") as f:
+        f.write(encoded(tmp_path, "plain.png", pixels(3, 5, 3)))
+    for path in (name, bytearray(name)):
+        assert rb.TextureData(path).numpy().tolist() == pixels(3, 5, 3).tolist()
+
+
+SWAP_SCRIPT = textwrap.dedent(
+    """
+    import os, shutil, sys, threading
+    import renderer_bindings as rb
+
+    os.chdir(sys.argv[1])
+    shutil.copyfile("image.png", "target")
+    stop = threading.Event()
+    swaps = 0
+    def swap():
+        # The name is a PNG, then a FIFO, then a PNG again, each put in place in one step.
+        global swaps
+        while not stop.is_set():
+            shutil.copyfile("image.png", "next")
+            os.replace("next", "target")
+            os.mkfifo("next")
+            os.replace("next", "target")
+            swaps += 1
+    sys.setswitchinterval(1e-4)
+    threading.Thread(target=swap, daemon=True).start()
+    outcomes = {}
+    while swaps < 300:
+        try:
+            rb.TextureData("target")
+            outcome = "decoded"
+        except RuntimeError as error:
+            outcome = str(error)
+        outcomes[outcome] = outcomes.get(outcome, 0) + 1
+    stop.set()
+    print(swaps >= 300, outcomes)
+    """
+)
+
+
+def test_a_fifo_swapped_in_for_the_image_never_blocks(tmp_path):
+    save(tmp_path, "image.png", pixels(2, 2, 3))
+    result = subprocess.run([sys.executable, "-c", SWAP_SCRIPT, str(tmp_path)], capture_output=True, text=True,
+                            timeout=120, env={**os.environ, "RENDERER_LOG_LEVEL": "off"})
+    assert result.returncode == 0, result.stderr[-2000:]
+    swapped, outcomes = result.stdout.split(" ", 1)
+    assert swapped == "True"
+    fifo = "cannot read image file 'target': it is a FIFO (named pipe), not a regular file"
+    assert set(eval(outcomes)) <= {"decoded", fifo}, outcomes
+
+
+OUT_OF_MEMORY_TEXTURE_SCRIPT = """
+    import numpy as np
+    import renderer_bindings as rb
+    from OpenGL import GL
+    window = rb.Window(8, 8, rb.WindowBackend.TYPE_EGL)
+    data = rb.TextureData(np.zeros((8192, 8192, 4), np.uint8))  # 256 MiB
+    {cap}
+    try:
+        rb.Texture(data)
+        print("made")
+    except MemoryError as error:
+        print(error)
+    small = rb.Texture(rb.TextureData(np.zeros((2, 2, 3), np.uint8)))
+    print(GL.glGetError(), small.internal_format == rb.TextureIntFormat.RGB)
+    """
+
+
+def test_texture_gl_out_of_memory_raises_memory_error(egl_window):
+    cap = textwrap.indent(cap_address_space_code(128 << 20), " " * 4).strip()
+    result = run_python(OUT_OF_MEMORY_TEXTURE_SCRIPT.format(cap=cap), env=env_where_allocations_may_fail())
+    assert result.returncode == 0, result.stderr[-2000:]
+    assert result.stdout.splitlines() == [
+        "Texture of 8192 x 8192 pixels (268435456 bytes) could not be made: OpenGL is out of memory "
+        "(GL_OUT_OF_MEMORY) for its pixels", "0 True"]

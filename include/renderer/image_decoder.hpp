@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,17 @@ namespace renderer {
 // Largest width or height an image file may declare. Checked from the header,
 // before any pixel memory is allocated.
 constexpr int kMaxImageExtent = 16384;
+
+// Largest image file read into memory. The biggest file an accepted image
+// needs is a 16384 x 16384 PNG of 16-bit RGBA samples stored uncompressed:
+// 16384 rows of a filter byte and 16384 * 8 sample bytes, 2 GiB and 16 KiB.
+// Deflate's stored blocks (5 bytes in 65535), zlib, chunk framing, Adam7's
+// extra row filters and metadata add far less than an eighth; a JPEG of that
+// size needs at most 6 bytes a pixel (1.5 GiB). So a file past this bound,
+// about 2.25 GiB, holds something else and is refused before it is read.
+constexpr std::uint64_t kLargestUncompressedPng =
+    std::uint64_t{kMaxImageExtent} * (1 + std::uint64_t{kMaxImageExtent} * 8);
+constexpr std::uint64_t kMaxImageFileBytes = kLargestUncompressedPng + kLargestUncompressedPng / 8;
 
 // 8-bit pixels, rows from the top, `channels` (3 or 4) bytes per pixel.
 struct DecodedImage {
@@ -25,9 +37,10 @@ inline std::unique_ptr<unsigned char[]> AllocatePixels(std::size_t byte_count) {
 }
 
 // Reads a PNG or JPEG file, recognised by its signature. Throws
-// std::runtime_error naming the file and the cause for a path that is not a
-// readable regular file, an unknown format, a broken stream, or extents beyond
-// kMaxImageExtent.
+// std::runtime_error naming the file (bytes that are not UTF-8 escaped as
+// \xNN) and the cause for a path that is not a readable regular file, an
+// unknown format, a file larger than kMaxImageFileBytes, a broken stream, or
+// extents beyond kMaxImageExtent.
 DecodedImage DecodeImageFile(std::string const& path);
 
 // As DecodeImageFile, on an encoded image in memory; `source` names it in

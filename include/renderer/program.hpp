@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "math/matrix.hpp"
 #include "math/vector.hpp"
@@ -18,9 +20,11 @@ namespace renderer {
 //
 // The uniform setters write into this program whichever program is bound at
 // the time: with glProgramUniform* where the context has it (OpenGL 4.1),
-// else by binding this program for the moment and restoring the binding. Each uniform's location is
-// looked up once; an unknown uniform, or any uniform of a program that did not
-// link, is ignored, as OpenGL ignores location -1. Matrices are uploaded in
+// else by binding this program for the moment and restoring the binding. The
+// active uniforms' locations are read once, at link time; other names are
+// looked up in GL and the last 64 of them kept, so the cache stays bounded
+// whatever names are asked for. An unknown uniform, or any uniform of a
+// program that did not link, is ignored, as OpenGL ignores location -1. Matrices are uploaded in
 // their column-major storage order.
 class Program {
 public:
@@ -59,7 +63,16 @@ private:
     std::array<Shader, 2> m_shaders;
     unsigned int m_num_shaders = 0;
     std::string m_label;  // "Program 'name'", for messages
+    // The active uniforms' locations, filled at link time, and a bounded
+    // number of other names asked for since.
+    void CacheActiveUniforms();
+    void RememberOtherName(int location);
+
+    static constexpr std::size_t kOtherNamesKept = 64;
+
     std::unordered_map<std::string, int> m_uniform_locations;
+    std::vector<std::string> m_other_names;  // a ring: the oldest is replaced
+    std::size_t m_next_other = 0;
     std::string m_lookup_key;  // reused, so a lookup allocates nothing
 };
 

@@ -20,7 +20,8 @@ public:
     TextureManager& operator=(const TextureManager&) = delete;
 
     // Loads the image file at `path` and caches it under `name`, replacing an
-    // entry of that name. Throws what Texture(path) throws, and
+    // entry of that name. Throws what Texture(path) throws,
+    // std::invalid_argument for a path holding a NUL character, and
     // std::length_error when all slots are in use; the cache is then unchanged.
     std::shared_ptr<Texture> LoadTexture(std::string const& name, std::string const& path);
     // Caches a share of `texture` under `name`, as LoadTexture does. An empty

@@ -8,7 +8,8 @@ namespace utils {
 
 // Process-wide logging. `core_logger()` writes to standard error; its level
 // comes from the RENDERER_LOG_LEVEL environment variable (trace, debug, info,
-// warn, error, critical or off; default info).
+// warn or warning, error, critical or off, in any case; default info). Any
+// other value keeps info and logs one warning.
 class Logger {
 public:
     static Logger& GetInstance();

@@ -1,9 +1,9 @@
 #include "gl_loader.hpp"
 
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
+#include "utils/environment.hpp"
 #include "utils/logger.hpp"
 
 namespace renderer {
@@ -25,8 +25,7 @@ void LoadGLFunctions(GLADloadfunc load, std::string_view backend_name) {
         throw std::runtime_error("could not load the OpenGL functions for the " + std::string(backend_name) +
                                  " context: the driver returned no usable OpenGL");
     }
-    const char* debug = std::getenv("RENDERER_GL_DEBUG");
-    if (debug != nullptr && *debug != '\0' && std::string(debug) != "0") {
+    if (utils::ReadEnvironmentSwitch("RENDERER_GL_DEBUG", false)) {
         gladSetGLPostCallback(LogGLError);
         gladInstallGLDebug();
     } else {

@@ -1,12 +1,10 @@
 #include "renderer/image_decoder.hpp"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <stdexcept>
-#include <system_error>
-#include <vector>
+#include <string>
+
+#include "image_file.hpp"
 
 namespace renderer {
 
@@ -15,45 +13,22 @@ namespace {
 constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 constexpr unsigned char kJpegSignature[] = {0xff, 0xd8, 0xff};
 
-std::string Quoted(std::string const& path) { return "'" + path + "'"; }
-
-// Refuses directories, devices and pipes before opening: reading one would
-// fail, never end, or block.
-void RequireRegularFile(std::string const& path) {
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (error) {
-        throw std::runtime_error("cannot read image file " + Quoted(path) + ": " + error.message());
-    }
-    if (std::filesystem::is_directory(status)) {
-        throw std::runtime_error("cannot read image file " + Quoted(path) + ": it is a directory");
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        throw std::runtime_error("cannot read image file " + Quoted(path) + ": it is not a regular file");
-    }
-}
-
-std::vector<unsigned char> ReadWholeFile(std::string const& path) {
-    RequireRegularFile(path);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) {
-        throw std::runtime_error("cannot open image file " + Quoted(path) + ": " + std::strerror(errno));
-    }
-    std::vector<unsigned char> bytes;
-    unsigned char chunk[64 * 1024];
-    std::size_t count = 0;
-    while ((count = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + count);
-    }
-    if (std::ferror(file.get())) {
-        throw std::runtime_error("cannot read image file " + Quoted(path) + ": " + std::strerror(errno));
-    }
-    return bytes;
-}
+std::string QuotedPath(std::string const& path) { return "'" + EscapeInvalidUtf8(path) + "'"; }
 
 template <std::size_t N>
 bool StartsWith(unsigned char const* bytes, std::size_t size, const unsigned char (&signature)[N]) {
     return size >= N && std::memcmp(bytes, signature, N) == 0;
+}
+
+bool IsPng(unsigned char const* bytes, std::size_t size) { return StartsWith(bytes, size, kPngSignature); }
+bool IsJpeg(unsigned char const* bytes, std::size_t size) { return StartsWith(bytes, size, kJpegSignature); }
+
+void RequireImageSignature(unsigned char const* bytes, std::size_t size, std::string const& source) {
+    if (IsPng(bytes, size) || IsJpeg(bytes, size)) return;
+    if (size == 0) {
+        throw std::runtime_error("cannot decode image " + source + ": the file is empty");
+    }
+    throw std::runtime_error("cannot decode image " + source + ": it is neither a PNG nor a JPEG image");
 }
 
 }  // namespace
@@ -71,21 +46,26 @@ void CheckImageExtents(long long width, long long height, std::string const& sou
 }
 
 DecodedImage DecodeImage(unsigned char const* bytes, std::size_t size, std::string const& source) {
-    if (StartsWith(bytes, size, kPngSignature)) {
-        return DecodePng(bytes, size, source);
-    }
-    if (StartsWith(bytes, size, kJpegSignature)) {
-        return DecodeJpeg(bytes, size, source);
-    }
-    if (size == 0) {
-        throw std::runtime_error("cannot decode image " + source + ": the file is empty");
-    }
-    throw std::runtime_error("cannot decode image " + source + ": it is neither a PNG nor a JPEG image");
+    RequireImageSignature(bytes, size, source);
+    return IsPng(bytes, size) ? DecodePng(bytes, size, source) : DecodeJpeg(bytes, size, source);
 }
 
+// The signature comes first, so that a large file of another kind is refused
+// after a few bytes; the size next, before the file is read into memory.
 DecodedImage DecodeImageFile(std::string const& path) {
-    const auto bytes = ReadWholeFile(path);
-    return DecodeImage(bytes.data(), bytes.size(), "file " + Quoted(path));
+    const std::string shown = QuotedPath(path);
+    const std::string source = "file " + shown;
+    const ImageFile file(path, shown);
+    const auto start = file.ReadStart(sizeof kPngSignature);
+    RequireImageSignature(start.data(), start.size(), source);
+    if (file.Size() > kMaxImageFileBytes) {
+        throw std::runtime_error("cannot read image file " + shown + ": it holds " + std::to_string(file.Size()) +
+                                 " bytes, more than any image of up to " + std::to_string(kMaxImageExtent) + " x " +
+                                 std::to_string(kMaxImageExtent) + " pixels needs (" +
+                                 std::to_string(kMaxImageFileBytes) + ")");
+    }
+    const auto bytes = file.ReadStart(static_cast<std::size_t>(file.Size()));
+    return DecodeImage(bytes.data(), bytes.size(), source);
 }
 
 }  // namespace renderer

@@ -7,7 +7,8 @@ namespace renderer {
 
 IndexBuffer::IndexBuffer(eBufferUsage usage, unsigned int count, unsigned int const* indices)
     : m_usage(usage), m_opengl_id(CreateGLBuffer()) {
-    AllocateBufferData(m_opengl_id.get(), std::size_t{count} * sizeof(unsigned int), indices, m_usage);
+    AllocateBufferData(m_opengl_id.get(), std::size_t{count} * sizeof(unsigned int), indices, m_usage,
+                       "IndexBuffer");
     m_count = count;
 }
 

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "gl_loader.hpp"
 #include "text_argument.hpp"
@@ -94,7 +95,9 @@ Program::Program(char const* name, char const* vertex_source, char const* fragme
     m_linked = status == GL_TRUE;
     if (!m_linked) {
         log.error("Program '{}' failed to link:\n{}", m_name, ProgramInfoLog(program));
+        return;
     }
+    CacheActiveUniforms();
 }
 
 void Program::Bind() const {
@@ -117,12 +120,50 @@ int Program::UniformLocation(char const* name, char const* setter) {
     m_opengl_id.RequireUsable(m_label);
     if (!m_linked) return -1;
     m_lookup_key.assign(name);
-    auto found = m_uniform_locations.find(m_lookup_key);
-    if (found == m_uniform_locations.end()) {
-        const GLint location = glGetUniformLocation(m_opengl_id.get(), name);
-        found = m_uniform_locations.emplace(m_lookup_key, location).first;
+    const auto found = m_uniform_locations.find(m_lookup_key);
+    if (found != m_uniform_locations.end()) return found->second;
+    const GLint location = glGetUniformLocation(m_opengl_id.get(), name);
+    RememberOtherName(location);
+    return location;
+}
+
+void Program::CacheActiveUniforms() {
+    const GLuint program = m_opengl_id.get();
+    GLint count = 0, longest = 0;
+    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+    glGetProgramiv(program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &longest);
+    std::string name(static_cast<std::size_t>(longest > 0 ? longest : 1), '\0');
+    for (GLint i = 0; i < count; ++i) {
+        GLsizei length = 0;
+        GLint array_size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(program, static_cast<GLuint>(i), static_cast<GLsizei>(name.size()), &length, &array_size,
+                           &type, name.data());
+        const std::string active = name.substr(0, static_cast<std::size_t>(length));
+        const GLint location = glGetUniformLocation(program, active.c_str());
+        m_uniform_locations.emplace(active, location);
+        // An array is listed as "a[0]"; "a" names the same location.
+        constexpr std::string_view kFirstElement = "[0]";
+        if (active.size() > kFirstElement.size() &&
+            active.compare(active.size() - kFirstElement.size(), kFirstElement.size(), kFirstElement) == 0) {
+            m_uniform_locations.emplace(active.substr(0, active.size() - kFirstElement.size()), location);
+        }
     }
-    return found->second;
+}
+
+// Names outside the active list (unknown names, further array elements) are
+// kept in a ring of kOtherNamesKept: asking for endless new names costs a GL
+// query each, never memory.
+void Program::RememberOtherName(int location) {
+    if (m_other_names.size() < kOtherNamesKept) {
+        m_other_names.push_back(m_lookup_key);
+    } else {
+        std::string& oldest = m_other_names[m_next_other];
+        m_uniform_locations.erase(oldest);
+        oldest = m_lookup_key;
+        m_next_other = (m_next_other + 1) % kOtherNamesKept;
+    }
+    m_uniform_locations.emplace(m_lookup_key, location);
 }
 
 // `write(program, location)` calls glProgramUniform*; `upload(location)` is the

@@ -4,8 +4,10 @@
 #include <string>
 #include <utility>
 
+#include "gl_allocation.hpp"
 #include "gl_loader.hpp"
 #include "math/vector_text.hpp"
+#include "renderer/out_of_memory_error.hpp"
 
 namespace renderer {
 
@@ -132,6 +134,16 @@ GLint GLWrap(eTextureWrap const& mode) {
     ThrowUnknown("wrap mode", static_cast<int>(mode));
 }
 
+// The texture being made is dropped (its GL name freed) as the exception
+// leaves the constructor.
+[[noreturn]] void ThrowOutOfMemory(TextureData const& data, const char* what) {
+    const std::size_t bytes = static_cast<std::size_t>(data.GetWidth()) * static_cast<std::size_t>(data.GetHeight()) *
+                              static_cast<std::size_t>(data.GetChannels());
+    throw OutOfMemoryError("Texture of " + std::to_string(data.GetWidth()) + " x " +
+                           std::to_string(data.GetHeight()) + " pixels (" + ByteCountText(bytes) +
+                           ") could not be made: OpenGL is out of memory (GL_OUT_OF_MEMORY) for " + what);
+}
+
 // Checks the context before a file is decoded for nothing.
 std::shared_ptr<TextureData> LoadForTexture(char const* path) {
     GLContext::RequireCurrent();
@@ -169,12 +181,19 @@ void Texture::Upload() {
     m_internal_format = layout.internal_format;
 
     ScopedTextureBinding binding(name);
+    bool out_of_memory = false;
     {
         ScopedPackedUnpack unpack;
-        glTexImage2D(GL_TEXTURE_2D, 0, layout.gl_internal_format, data.GetWidth(), data.GetHeight(), 0,
-                     layout.gl_format, GL_UNSIGNED_BYTE, data.GetData());
+        ClearPendingGLErrors();
+        glad_glTexImage2D(GL_TEXTURE_2D, 0, layout.gl_internal_format, data.GetWidth(), data.GetHeight(), 0,
+                          layout.gl_format, GL_UNSIGNED_BYTE, data.GetData());
+        out_of_memory = GLRanOutOfMemory();
     }
-    if (data.GetWidth() > 0 && data.GetHeight() > 0) glGenerateMipmap(GL_TEXTURE_2D);
+    if (out_of_memory) ThrowOutOfMemory(data, "its pixels");
+    if (data.GetWidth() > 0 && data.GetHeight() > 0) {
+        glad_glGenerateMipmap(GL_TEXTURE_2D);
+        if (GLRanOutOfMemory()) ThrowOutOfMemory(data, "its mipmaps");
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLFilter(m_min_filter));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLMagFilter(m_mag_filter));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLWrap(m_wrap_mode_u));

@@ -6,6 +6,10 @@
 namespace renderer {
 
 std::shared_ptr<Texture> TextureManager::LoadTexture(std::string const& name, std::string const& path) {
+    // Cut at a NUL, the path would name another file.
+    if (path.find('\0') != std::string::npos) {
+        throw std::invalid_argument("image path contains a NUL character");
+    }
     // Refuse before decoding anything when the texture could not be stored.
     m_textures.RequireRoomFor(name);
     auto texture = std::make_shared<Texture>(path.c_str());

@@ -10,7 +10,7 @@ namespace renderer {
 
 VertexBuffer::VertexBuffer(BufferLayout layout, eBufferUsage const& usage, unsigned int size, float const* data)
     : m_layout(std::move(layout)), m_usage(usage), m_opengl_id(CreateGLBuffer()) {
-    AllocateBufferData(m_opengl_id.get(), size, data, m_usage);
+    AllocateBufferData(m_opengl_id.get(), size, data, m_usage, "VertexBuffer");
     m_size = size;
 }
 
@@ -26,8 +26,7 @@ void VertexBuffer::Unbind() const {
 
 void VertexBuffer::Resize(unsigned int size) {
     RequireUsable();
-    AllocateBufferData(m_opengl_id.get(), size, nullptr, m_usage);
-    m_size = size;
+    ReallocateBufferData(m_opengl_id.get(), m_size, size, nullptr, m_usage, "VertexBuffer.Resize");
 }
 
 void VertexBuffer::UpdateData(unsigned int size, float const* data) {
@@ -36,8 +35,7 @@ void VertexBuffer::UpdateData(unsigned int size, float const* data) {
         throw std::invalid_argument("VertexBuffer.UpdateData: no data given for " + std::to_string(size) + " bytes");
     }
     if (size > m_size) {
-        AllocateBufferData(m_opengl_id.get(), size, data, m_usage);
-        m_size = size;
+        ReallocateBufferData(m_opengl_id.get(), m_size, size, data, m_usage, "VertexBuffer.UpdateData");
     } else if (size > 0) {
         WriteBufferData(m_opengl_id.get(), size, data);
     }
