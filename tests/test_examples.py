@@ -8,6 +8,7 @@ from pathlib import Path
 import numpy as np
 
 from conftest import needs_display
+from draw_helpers import WITHOUT_OTHER_GL
 
 EXAMPLES = Path(__file__).resolve().parent.parent / "examples"
 CLEAR = np.round(np.array([0.08, 0.09, 0.12]) * 255)
@@ -15,15 +16,8 @@ CLEAR = np.round(np.array([0.08, 0.09, 0.12]) * 255)
 
 # Runs an example as `python examples/<script> ...` would, in an interpreter where PyOpenGL and ctypes
 # cannot be imported: renderer_bindings and renderer_draw are all a frame needs.
-WITHOUT_OTHER_GL = """
-import runpy, sys
-
-class Refuse:
-    def find_spec(self, name, path=None, target=None):
-        if name.split(".")[0] in ("OpenGL", "ctypes", "_ctypes"):
-            raise ImportError(f"{name} is blocked: the examples must need no second GL library")
-
-sys.meta_path.insert(0, Refuse())
+RUN_EXAMPLE = WITHOUT_OTHER_GL + """
+import runpy
 script = sys.argv[1]
 sys.path.insert(0, str(__import__("pathlib").Path(script).parent))
 sys.argv = sys.argv[1:]
@@ -35,7 +29,7 @@ def run_example(script, *args, cwd):
     # The child finds the modules where this interpreter found them, whatever its working folder.
     env = dict(os.environ, PYTHONPATH=os.pathsep.join(p or os.getcwd() for p in sys.path))
     result = subprocess.run(
-        [sys.executable, "-c", WITHOUT_OTHER_GL, str(EXAMPLES / script), *map(str, args)],
+        [sys.executable, "-c", RUN_EXAMPLE, str(EXAMPLES / script), *map(str, args)],
         capture_output=True, text=True, cwd=cwd, timeout=300, env=env,
     )  # fmt: skip
     assert result.returncode == 0, result.stdout + result.stderr

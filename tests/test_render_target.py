@@ -10,15 +10,8 @@ import pytest
 import renderer_bindings as rb
 import renderer_draw as rd
 
-VERTEX = """#version 330 core
-in vec3 a_position;
-void main() { gl_Position = vec4(a_position, 1.0); }
-"""
-FRAGMENT = """#version 330 core
-uniform vec4 u_color;
-out vec4 color;
-void main() { color = u_color; }
-"""
+from draw_helpers import FLAT_FRAGMENT as FRAGMENT
+from draw_helpers import FLAT_VERTEX as VERTEX
 
 
 @pytest.fixture
