@@ -384,6 +384,18 @@ def test_viewport_and_scissor_limit_the_drawn_area(target):
     assert covered(pixels) == 1 / 16 and pixels[SIZE // 2 - 1, SIZE // 2, 0] == 255
 
 
+def test_state_belongs_to_the_current_context(gl, egl_window):
+    other = rb.Window(16, 16, rb.WindowBackend.TYPE_EGL)
+    rd.set_depth_test(True)
+    rd.set_blend(True)
+    egl_window.Begin()
+    assert not gl.glIsEnabled(gl.GL_DEPTH_TEST) and not gl.glIsEnabled(gl.GL_BLEND)
+    other.Begin()
+    assert gl.glIsEnabled(gl.GL_DEPTH_TEST) and gl.glIsEnabled(gl.GL_BLEND)
+    del other
+    egl_window.Begin()
+
+
 @pytest.mark.parametrize(
     "call, message",
     [
