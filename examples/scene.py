@@ -1,30 +1,22 @@
-"""What the examples share: the cube, its shaders, matrices built with NumPy, a PNG writer, and the
-few draw calls a script makes itself through the system GL.
+"""What the examples share: the cube, its shaders, matrices built with NumPy, and the draw step.
 
 Matrices are written row by row, as in a maths text; Program.SetMat4 hands them to GL
-in the column order it expects.
+in the column order it expects. Drawing, render state and texture units come from
+renderer_draw: no second GL library is needed.
 """
 
-import ctypes
-import ctypes.util
 import math
-import struct
-import zlib
-from pathlib import Path
 
 import numpy as np
-import numpy.typing as npt
 
 import renderer_bindings as rb
-
-Matrix = npt.NDArray[np.float32]
-Pixels = npt.NDArray[np.uint8]
+import renderer_draw as rd
 
 VERTEX_SHADER = """
 #version 330 core
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec2 a_uv;
+in vec3 a_position;  // matched to the buffer layout's names by rd.link_attributes
+in vec3 a_normal;
+in vec2 a_uv;
 uniform mat4 u_model;
 uniform mat4 u_view_projection;
 out vec3 v_normal;
@@ -55,7 +47,7 @@ void main() {
 # ---------------------------------------------------------------- geometry and matrices (NumPy, row-major)
 
 
-def cube() -> tuple[Matrix, npt.NDArray[np.uint32]]:
+def cube():
     """24 vertices (position, normal, uv) and 36 indices: each face has its own normal."""
     faces = [  # normal, u axis, v axis
         ((0, 0, 1), (1, 0, 0), (0, 1, 0)),
@@ -65,10 +57,9 @@ def cube() -> tuple[Matrix, npt.NDArray[np.uint32]]:
         ((0, 1, 0), (1, 0, 0), (0, 0, -1)),
         ((0, -1, 0), (1, 0, 0), (0, 0, 1)),
     ]
-    vertices: list[list[float]] = []
-    indices: list[int] = []
-    for face, axes in enumerate(faces):
-        n, u, v = (np.array(a, np.float32) for a in axes)
+    vertices, indices = [], []
+    for face, (normal, u, v) in enumerate(faces):
+        n, u, v = (np.array(a, np.float32) for a in (normal, u, v))
         for su, sv in ((-1, -1), (1, -1), (1, 1), (-1, 1)):
             position = 0.5 * (n + su * u + sv * v)
             vertices.append([*position, *n, (su + 1) / 2, (sv + 1) / 2])
@@ -77,7 +68,7 @@ def cube() -> tuple[Matrix, npt.NDArray[np.uint32]]:
     return np.array(vertices, np.float32), np.array(indices, np.uint32)
 
 
-def perspective(fov_degrees: float, aspect: float, near: float, far: float) -> Matrix:
+def perspective(fov_degrees, aspect, near, far):
     f = 1.0 / math.tan(math.radians(fov_degrees) / 2)
     return np.array(
         [
@@ -90,27 +81,26 @@ def perspective(fov_degrees: float, aspect: float, near: float, far: float) -> M
     )
 
 
-def look_at(eye: npt.ArrayLike, target: npt.ArrayLike, up: npt.ArrayLike) -> Matrix:
-    eye_at, target_at, up_at = (np.asarray(a, np.float32) for a in (eye, target, up))
-    forward = (target_at - eye_at) / np.linalg.norm(target_at - eye_at)
-    side = np.cross(forward, up_at)
+def look_at(eye, target, up):
+    eye, target, up = (np.asarray(a, np.float32) for a in (eye, target, up))
+    forward = (target - eye) / np.linalg.norm(target - eye)
+    side = np.cross(forward, up)
     side /= np.linalg.norm(side)
     true_up = np.cross(side, forward)
     view = np.identity(4, np.float32)
     view[0, :3], view[1, :3], view[2, :3] = side, true_up, -forward
-    view[:3, 3] = -view[:3, :3] @ eye_at
+    view[:3, 3] = -view[:3, :3] @ eye
     return view
 
 
-def rotation(angle_y: float, angle_x: float) -> Matrix:
+def rotation(angle_y, angle_x):
     cy, sy, cx, sx = math.cos(angle_y), math.sin(angle_y), math.cos(angle_x), math.sin(angle_x)
     about_y = np.array([[cy, 0, sy, 0], [0, 1, 0, 0], [-sy, 0, cy, 0], [0, 0, 0, 1]], np.float32)
     about_x = np.array([[1, 0, 0, 0], [0, cx, -sx, 0], [0, sx, cx, 0], [0, 0, 0, 1]], np.float32)
-    result: Matrix = about_y @ about_x
-    return result
+    return about_y @ about_x
 
 
-def checkerboard(size: int = 64, squares: int = 8) -> Pixels:
+def checkerboard(size=64, squares=8):
     cells = (np.indices((size, size)) // (size // squares)).sum(axis=0) % 2
     image = np.empty((size, size, 3), np.uint8)
     image[cells == 0] = (240, 170, 40)
@@ -118,39 +108,8 @@ def checkerboard(size: int = 64, squares: int = 8) -> Pixels:
     return image
 
 
-# ---------------------------------------------------------------- output
-
-
-def write_png(path: Path, rgba: Pixels) -> None:
-    """A minimal PNG writer (8-bit RGBA), so the demo needs no imaging library."""
-    height, width, _ = rgba.shape
-    raw = b"".join(b"\x00" + rgba[row].tobytes() for row in range(height))
-
-    def chunk(kind: bytes, data: bytes) -> bytes:
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    path.write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
-
-
-class SystemGL:
-    """The few GL calls the demo makes itself, from the system's libOpenGL."""
-
-    def __init__(self) -> None:
-        self.lib = ctypes.CDLL(ctypes.util.find_library("OpenGL") or "libOpenGL.so.0")
-
-    def draw_indexed_triangles(self, count: int) -> None:
-        self.lib.glEnable(0x0B71)  # GL_DEPTH_TEST
-        self.lib.glDrawElements(0x0004, count, 0x1405, None)  # GL_TRIANGLES, GL_UNSIGNED_INT
-
-    def read_frame(self, width: int, height: int) -> Pixels:
-        pixels = np.empty((height, width, 4), np.uint8)
-        self.lib.glReadPixels(0, 0, width, height, 0x1908, 0x1401, pixels.ctypes.data_as(ctypes.c_void_p))
-        return pixels[::-1].copy()  # GL's rows run bottom to top
-
-
-def cube_vertex_array() -> tuple[rb.VertexArray, int]:
-    """The cube uploaded into a vertex array, with its index count."""
+def cube_vertex_array(program):
+    """The cube uploaded into a vertex array whose attributes are linked to `program` by name."""
     vertices, indices = cube()
     layout = rb.BufferLayout(
         [
@@ -162,24 +121,17 @@ def cube_vertex_array() -> tuple[rb.VertexArray, int]:
     vertex_array = rb.VertexArray()
     vertex_array.AddVertexBuffer(rb.VertexBuffer(layout, rb.BufferUsage.STATIC, vertices))
     vertex_array.SetIndexBuffer(rb.IndexBuffer(rb.BufferUsage.STATIC, indices))
-    return vertex_array, len(indices)
+    rd.link_attributes(vertex_array, program)
+    return vertex_array
 
 
-def draw_cube(
-    program: rb.Program,
-    vertex_array: rb.VertexArray,
-    index_count: int,
-    texture: rb.Texture,
-    model: Matrix,
-    view_projection: Matrix,
-    gl: SystemGL,
-) -> None:
+def draw_cube(program, vertex_array, texture, model, view_projection):
+    rd.set_depth_test(True)
     program.Bind()
     program.SetMat4("u_model", model)
     program.SetMat4("u_view_projection", view_projection)
     program.SetVec3("u_light_direction", np.array([-0.4, -0.5, -0.77], np.float32))
     program.SetVec4("u_tint", [1.0, 1.0, 1.0, 1.0])
     program.SetInt("u_texture", 0)
-    texture.Bind()
-    vertex_array.Bind()
-    gl.draw_indexed_triangles(index_count)
+    rd.bind_texture(texture, 0)
+    rd.draw(vertex_array)  # indexed: all 36 indices of the cube
