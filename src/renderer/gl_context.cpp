@@ -4,7 +4,9 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <cstdlib>
 #include <stdexcept>
 #include <unordered_map>
@@ -56,6 +58,9 @@ void WatchForks() {
     static std::once_flag once;
     std::call_once(once, [] { pthread_atfork(&PrepareFork, &ParentAfterFork, &ChildAfterFork); });
 }
+
+// How long Switch waits for a context's thread that is ending to let it go.
+constexpr auto kThreadExitWait = std::chrono::milliseconds(250);
 
 unsigned long ThisThread() { return static_cast<unsigned long>(pthread_self()); }
 
@@ -247,7 +252,16 @@ void GLContext::Switch() {
     if (glad_eglBindAPI != nullptr) eglBindAPI(EGL_OPENGL_API);
     std::string error;
     bool in_use = false;
-    if (!MakeCurrentNative(error, in_use)) {
+    bool made = MakeCurrentNative(error, in_use);
+    // A thread that has just ended (its join() returned) releases the
+    // context a moment later, when its thread-local records are destroyed.
+    const auto deadline = std::chrono::steady_clock::now() + kThreadExitWait;
+    while (!made && in_use && m_thread.load() != 0 && m_thread.load() != ThisThread() &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (m_thread.load() == 0) made = MakeCurrentNative(error, in_use);
+    }
+    if (!made) {
         if (in_use) {
             const unsigned long owner = m_thread.load();
             const std::string where =

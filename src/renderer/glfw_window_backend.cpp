@@ -67,6 +67,7 @@ struct GlfwState {
     unsigned generation = 0;
     Display* x_display = nullptr;
     std::string silent_display;  // a display that did not answer: refused at once for TYPE_NONE
+    std::string silent_message;
     std::mutex orphans_mutex;
     std::vector<GLFWwindow*> orphans;  // dropped while another thread was polling
 };
@@ -115,15 +116,17 @@ void InitialiseGlfw(bool automatic) {
         throw std::runtime_error(std::string("cannot create a GLFW window: no display is reachable (DISPLAY is not set)") +
                                  kDisplayAdvice);
     }
-    if (automatic && display == state.silent_display) {
-        throw std::runtime_error("the X display '" + display + "' did not answer earlier");
-    }
+    if (automatic && display == state.silent_display) throw std::runtime_error(state.silent_message);
     DisplayProbe probe;
     if (probe.result() == DisplayProbe::Result::kTimedOut) {
-        if (automatic) state.silent_display = display;
-        throw std::runtime_error("cannot create a GLFW window: the X display '" + display + "' did not answer within " +
-                                 Seconds(probe.timeout_seconds()) + " (" + probe.detail() +
-                                 "). Check DISPLAY, raise RENDERER_DISPLAY_TIMEOUT, or use WindowBackend.TYPE_EGL");
+        std::string message = "cannot create a GLFW window: the X display '" + display + "' did not answer within " +
+                              Seconds(probe.timeout_seconds()) + " (" + probe.detail() +
+                              "). Check DISPLAY, raise RENDERER_DISPLAY_TIMEOUT, or use WindowBackend.TYPE_EGL";
+        if (automatic) {
+            state.silent_display = display;
+            state.silent_message = message;
+        }
+        throw std::runtime_error(message);
     }
     if (probe.result() == DisplayProbe::Result::kUnreachable) {
         throw std::runtime_error("cannot create a GLFW window: the X display '" + display + "' is not reachable (" +
@@ -339,6 +342,7 @@ public:
         RequireConnection("reading the window size");
         XErrorTrap trap(State().x_display);
         glfwGetFramebufferSize(m_context->handle(), &width, &height);
+        trap.Check("reading the window size");
     }
 
 private:
