@@ -64,8 +64,10 @@ constexpr auto kThreadExitWait = std::chrono::milliseconds(250);
 
 unsigned long ThisThread() { return static_cast<unsigned long>(pthread_self()); }
 
+// Asked on every Begin() and every object use: straight to the driver, past
+// glad's debug wrapper.
 void* CurrentNative() {
-    return glad_eglGetCurrentContext != nullptr ? static_cast<void*>(eglGetCurrentContext()) : nullptr;
+    return glad_eglGetCurrentContext != nullptr ? static_cast<void*>(glad_eglGetCurrentContext()) : nullptr;
 }
 
 std::shared_ptr<GLContext> Lookup(void* native) {
