@@ -114,6 +114,27 @@ def test_begin_takes_the_context_back_from_another_librarys_egl_context():
     )
 
 
+def test_frames_and_moderngl_contexts_in_turn():
+    pytest.importorskip("moderngl")
+    assert_ok(
+        """
+        import moderngl
+        window = rb.Window(16, 16, B.TYPE_EGL)
+        ctx = moderngl.create_standalone_context(backend="egl")  # made current by moderngl
+        fbo = ctx.simple_framebuffer((16, 16))
+        fbo.use()
+        fbo.clear(0.0, 0.0, 1.0, 1.0)
+        frame(window, (255, 0, 0, 255))
+        with ctx:  # moderngl makes its own context current again
+            assert list(fbo.read(components=4)[:4]) == [0, 0, 255, 255]
+        frame(window, (0, 255, 0, 255))
+        ctx.release()
+        frame(window, (0, 0, 255, 255))
+        print("ok")
+        """
+    )
+
+
 @needs_display
 def test_begin_takes_the_context_back_from_a_glx_context():
     assert_ok(
