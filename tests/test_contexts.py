@@ -102,6 +102,12 @@ def test_begin_takes_the_context_back_from_another_librarys_egl_context():
         held = buffer()
         name = held.opengl_id
         foreign.make_current()
+        try:  # an object used while another library's context is current is refused, not written there
+            held.Bind()
+        except RuntimeError as error:
+            assert "another library's OpenGL context is current" in str(error), error
+        else:
+            raise AssertionError("a buffer was bound into another library's context")
         before = live()
         del held
         gc.collect()

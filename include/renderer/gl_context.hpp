@@ -56,12 +56,21 @@ public:
     void MakeCurrent();
     // True when the driver reports this context current on the calling thread.
     bool IsCurrent() const;
+    // As IsCurrent(), for the checks on every object use: read from Mesa's own
+    // thread-local record of its current context where Mesa is the driver (a
+    // load, no call into EGL, whose entry points make a system call each
+    // through libglvnd). A context of another vendor's driver made current
+    // behind the library's back is not seen by this form.
+    bool IsCurrentForUse() const;
 
     // The library's context that is really current on this thread, or null
     // (none, or another GL library's).
     static std::shared_ptr<GLContext> Current();
     // As Current(), but throws std::runtime_error when there is none.
     static std::shared_ptr<GLContext> RequireCurrent();
+    // True when a context that is not the library's (another GL library's)
+    // is current on the calling thread.
+    static bool ForeignCurrent();
     // Leaves the calling thread without one of the library's contexts current.
     static void ReleaseCurrent();
 
@@ -113,6 +122,7 @@ private:
     void DrainPending();
 
     void* m_native = nullptr;
+    void* m_driver_context = nullptr;  // Mesa's record of this context while it is current
     GLCapabilities m_capabilities;
     unsigned m_generation;                     // fork generation that made it
     std::atomic<unsigned long> m_thread{0};    // own thread (pthread id), 0 when none

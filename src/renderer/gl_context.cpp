@@ -70,6 +70,22 @@ void* CurrentNative() {
     return glad_eglGetCurrentContext != nullptr ? static_cast<void*>(glad_eglGetCurrentContext()) : nullptr;
 }
 
+// Mesa's dispatch keeps the current context in a thread-local variable that
+// _glapi_get_context() reads; libglvnd's EGL entry points each call getpid()
+// to notice forks, a system call per query. Looked up once Mesa is loaded.
+using DriverContextQuery = void* (*)();
+std::atomic<DriverContextQuery> g_driver_context_query{nullptr};
+
+DriverContextQuery FindDriverContextQuery() {
+    DriverContextQuery query = g_driver_context_query.load(std::memory_order_acquire);
+    if (query != nullptr) return query;
+    void* library = dlopen("libglapi.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (library == nullptr) return nullptr;
+    query = reinterpret_cast<DriverContextQuery>(dlsym(library, "_glapi_get_context"));
+    if (query != nullptr) g_driver_context_query.store(query, std::memory_order_release);
+    return query;
+}
+
 std::shared_ptr<GLContext> Lookup(void* native) {
     std::lock_guard<std::mutex> lock(g_registry_mutex);
     auto found = Registry().find(native);
@@ -236,6 +252,12 @@ bool GLContext::IsCurrent() const {
     return m_native != nullptr && CurrentNative() == m_native && !Abandoned();
 }
 
+bool GLContext::IsCurrentForUse() const {
+    const DriverContextQuery query = g_driver_context_query.load(std::memory_order_relaxed);
+    if (query == nullptr || m_driver_context == nullptr) return IsCurrent();
+    return query() == m_driver_context && !Abandoned();
+}
+
 bool GLContext::IsOwnThread() const { return m_thread.load(std::memory_order_relaxed) == ThisThread(); }
 
 void GLContext::MakeCurrent() {
@@ -275,6 +297,7 @@ void GLContext::Switch() {
         }
         throw std::runtime_error("cannot make the OpenGL context current: " + error);
     }
+    if (DriverContextQuery query = FindDriverContextQuery()) m_driver_context = query();
     m_thread.store(ThisThread());
     t_record.held = weak_from_this();
     t_record.held_native = m_native;
@@ -318,6 +341,13 @@ std::shared_ptr<GLContext> GLContext::RequireCurrent() {
         throw std::runtime_error("no current OpenGL context: create a Window first");
     }
     return current;
+}
+
+bool GLContext::ForeignCurrent() {
+    if (Current()) return false;
+    if (CurrentNative() != nullptr) return true;
+    auto const* glx = GlxApi::Loaded();
+    return glx != nullptr && glx->get_context() != nullptr;
 }
 
 void GLContext::ReleaseCurrent() {

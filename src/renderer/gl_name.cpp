@@ -48,9 +48,14 @@ GLContext& GLName::RequireUsable(std::string_view what) const {
         throw std::runtime_error(std::string(what) +
                                  " can no longer be used: the Window that owned its OpenGL context was destroyed");
     }
-    if (!context->IsCurrent()) {
+    if (!context->IsCurrentForUse()) {
         if (context->Abandoned()) {
             throw std::runtime_error(process::ForkedChildMessage(std::string(what) + " belongs to the parent process"));
+        }
+        if (GLContext::ForeignCurrent()) {
+            throw std::runtime_error(std::string(what) +
+                                     " cannot be used while another library's OpenGL context is current: call its "
+                                     "Window's Begin() first");
         }
         if (!GLContext::Current()) {
             throw std::runtime_error("no current OpenGL context: create a Window first");
