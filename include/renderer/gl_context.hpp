@@ -54,14 +54,13 @@ public:
     // std::runtime_error when it is in use on another thread, or was
     // inherited through fork().
     void MakeCurrent();
-    // True when the driver reports this context current on the calling thread.
+    // True when the driver reports this context current on the calling
+    // thread. Where Mesa is the driver this reads Mesa's own thread-local
+    // record of its current context (libglvnd's EGL entry points make a
+    // system call each, to notice forks; libglvnd releases a driver's context
+    // when another driver's is made current, so the record stays true);
+    // elsewhere it asks eglGetCurrentContext.
     bool IsCurrent() const;
-    // As IsCurrent(), for the checks on every object use: read from Mesa's own
-    // thread-local record of its current context where Mesa is the driver (a
-    // load, no call into EGL, whose entry points make a system call each
-    // through libglvnd). A context of another vendor's driver made current
-    // behind the library's back is not seen by this form.
-    bool IsCurrentForUse() const;
 
     // The library's context that is really current on this thread, or null
     // (none, or another GL library's).

@@ -199,7 +199,6 @@ struct NativeCurrent {
 // (EGL keeps a context bound to a finished thread otherwise).
 struct ThreadContextRecord {
     std::weak_ptr<GLContext> held;
-    void* held_native = nullptr;
 
     ~ThreadContextRecord() {
         auto context = held.lock();
@@ -249,13 +248,10 @@ bool GLContext::Abandoned() const { return m_generation != process::Generation()
 bool GLContext::InheritedWindowingState() { return process::InheritedWindowing(); }
 
 bool GLContext::IsCurrent() const {
-    return m_native != nullptr && CurrentNative() == m_native && !Abandoned();
-}
-
-bool GLContext::IsCurrentForUse() const {
+    if (m_native == nullptr || Abandoned()) return false;
     const DriverContextQuery query = g_driver_context_query.load(std::memory_order_relaxed);
-    if (query == nullptr || m_driver_context == nullptr) return IsCurrent();
-    return query() == m_driver_context && !Abandoned();
+    if (query != nullptr && m_driver_context != nullptr) return query() == m_driver_context;
+    return CurrentNative() == m_native;
 }
 
 bool GLContext::IsOwnThread() const { return m_thread.load(std::memory_order_relaxed) == ThisThread(); }
@@ -300,7 +296,6 @@ void GLContext::Switch() {
     if (DriverContextQuery query = FindDriverContextQuery()) m_driver_context = query();
     m_thread.store(ThisThread());
     t_record.held = weak_from_this();
-    t_record.held_native = m_native;
 }
 
 void GLContext::DeleteLater(Deleter deleter, unsigned int name) {
@@ -326,11 +321,11 @@ void GLContext::DrainPending() {
 }
 
 std::shared_ptr<GLContext> GLContext::Current() {
+    // Usually the one this thread made current last.
+    if (auto held = t_record.held.lock(); held && held->IsCurrent()) return held;
     void* native = CurrentNative();
     if (native == nullptr) return nullptr;
-    std::shared_ptr<GLContext> context;
-    if (native == t_record.held_native) context = t_record.held.lock();
-    if (!context || context->m_native != native) context = Lookup(native);
+    auto context = Lookup(native);
     if (!context || context->Abandoned()) return nullptr;
     return context;
 }

@@ -48,7 +48,7 @@ GLContext& GLName::RequireUsable(std::string_view what) const {
         throw std::runtime_error(std::string(what) +
                                  " can no longer be used: the Window that owned its OpenGL context was destroyed");
     }
-    if (!context->IsCurrentForUse()) {
+    if (!context->IsCurrent()) {
         if (context->Abandoned()) {
             throw std::runtime_error(process::ForkedChildMessage(std::string(what) + " belongs to the parent process"));
         }
