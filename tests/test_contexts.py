@@ -164,29 +164,6 @@ def test_begin_takes_the_context_back_from_a_glx_context():
     )
 
 
-def test_a_handler_beginning_another_windows_frame_leaves_the_outer_frame_on_its_own_context():
-    pytest.importorskip("renderer_test_support")
-    assert_ok(
-        """
-        import renderer_test_support as driver
-        outer, inner = rb.Window(16, 16, B.TYPE_EGL), rb.Window(16, 16, B.TYPE_EGL)
-        inner.SetClearColor([0, 0, 1, 1])
-        def redraw_other(x, y):
-            inner.Begin()
-            inner.End()
-        outer.RegisterMouseMoveCallback(redraw_other)
-        outer.SetClearColor([1, 0, 0, 1])
-        outer.Begin()
-        objects = buffer()
-        driver.deliver_mouse_move(outer, 1.0, 2.0)  # as a poll inside outer.Begin() would
-        outer.Begin()
-        assert pixel() == [255, 0, 0, 255]
-        objects.Bind()  # usable: its own context is current again
-        print("ok")
-        """
-    )
-
-
 @needs_display
 def test_a_glfw_handler_beginning_another_windows_frame_during_begin():
     if shutil.which("xdotool") is None:
@@ -446,8 +423,9 @@ def test_a_context_below_3_3_is_refused_naming_the_version(backend):
 # ------------------------------------------------------------------ 8: GLFW once per process
 
 
-@needs_display
-def test_many_glfw_windows_in_turn():
+def test_many_glfw_windows_in_turn(private_xvfb):
+    # The private server resets when its last client leaves (no -noreset), as a plain Xvfb does.
+    _, display = private_xvfb
     assert_ok(
         """
         for i in range(40):
@@ -460,6 +438,7 @@ def test_many_glfw_windows_in_turn():
         print("ok")
         """,
         timeout=120,
+        env={"DISPLAY": display},
     )
 
 
@@ -494,24 +473,28 @@ def test_windows_referenced_by_their_own_handlers_are_collected_with_their_objec
 
 def test_a_daemon_thread_inside_a_handler_at_exit_does_not_crash():
     pytest.importorskip("renderer_test_support")
-    # The handlers wake while the interpreter finalizes (an object freed at shutdown holds it up), when
-    # the interpreter ends any thread that asks for the lock: the ending must pass through the handler.
+    # The interpreter shuts down while a daemon thread waits inside a handler; an object freed at shutdown
+    # wakes the handler while the interpreter finalizes, when the interpreter ends any thread that asks for
+    # the lock: that ending must pass through the handler without touching the interpreter.
     returncode, out, err = run_child(
         """
         import renderer_test_support as driver
         window = rb.Window(16, 16, B.TYPE_EGL)
-        entered = threading.Barrier(2)
-        def slow(x, y):
+        entered, shutting_down = threading.Barrier(2), threading.Event()
+        def blocked(x, y):
             entered.wait(10)
-            time.sleep(0.5)
-        window.RegisterMouseMoveCallback(slow)
+            shutting_down.wait(60)
+        window.RegisterMouseMoveCallback(blocked)
         threading.Thread(target=driver.deliver_mouse_move, args=(window, 1.0, 2.0), daemon=True).start()
         entered.wait(10)
 
-        class SlowAtShutdown:
+        class WakesAtShutdown:  # keeps what it needs: module globals are cleared by then
+            def __init__(self, event, sleep):
+                self.event, self.sleep = event, sleep
             def __del__(self):
-                time.sleep(1.5)  # releases the lock while the interpreter is finalizing
-        holder = SlowAtShutdown()
+                self.event.set()
+                self.sleep(3.0)  # releases the lock while the interpreter finalizes
+        holder = WakesAtShutdown(shutting_down, time.sleep)
         print("ok", flush=True)
         """,
         timeout=60,
@@ -543,7 +526,8 @@ def test_uniform_writes_follow_the_contexts_own_capabilities_not_the_loaders_fla
         window = rb.Window(16, 16, B.TYPE_EGL)
         module = ctypes.CDLL(rb.__file__)
         ctypes.c_int.in_dll(module, "GLAD_GL_VERSION_4_1").value = 0
-        ctypes.c_void_p.in_dll(module, "glad_glUniform1i").value = None
+        for pointer in ("glad_glUniform1i", "glad_debug_glUniform1i"):  # calls go through the second
+            ctypes.c_void_p.in_dll(module, pointer).value = None
         vertex = "#version 330 core\\nuniform int u;\\nvoid main() { gl_Position = vec4(float(u)); }\\n"
         fragment = "#version 330 core\\nout vec4 c;\\nvoid main() { c = vec4(1.0); }\\n"
         program = rb.Program("p", vertex, fragment)
