@@ -428,7 +428,7 @@ def test_many_glfw_windows_in_turn(private_xvfb):
     _, display = private_xvfb
     assert_ok(
         """
-        for i in range(40):
+        for i in range(150):  # a GLFW initialised per window failed after about 60 here
             window = glfw_window(16, 16)
             assert window.backend == B.TYPE_GLFW
             frame(window, (i, 0, 0, 255))
