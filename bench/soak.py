@@ -12,14 +12,22 @@ Every few iterations a second headless window is made, used, and dropped,
 half the time before its objects (so they outlive their context) and half the
 time after them. The run exits 1 when resident memory or the live GL object
 count at the end is more than 5% above its value after the warm-up.
+
+The mix also covers contexts used together: a GLFW window (when a display is
+set) rendered beside the headless one every iteration, a worker thread that
+drops buffers made on the render thread (their names are queued on the
+context and deleted by the next Begin()), and windows of both back-ends
+closed while their own handlers refer to them (collected as cycles).
 """
 
 import argparse
 import ctypes
 import gc
 import os
+import queue
 import re
 import sys
+import threading
 import time
 from pathlib import Path
 
@@ -174,6 +182,61 @@ def second_window_round(rng, objects_outlive_window):
     gc.collect()
 
 
+def has_display():
+    return bool(os.environ.get("DISPLAY"))
+
+
+def open_window(backend, width=64, height=48):
+    config = rb.WindowConfig()
+    config.backend, config.width, config.height, config.title = backend, width, height, "soak"
+    return rb.Window(config)
+
+
+class DroppingWorker:
+    """Drops, on its own thread, the objects handed to it (with a collection now and then)."""
+
+    def __init__(self):
+        self.inbox = queue.Queue()
+        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.thread.start()
+
+    def run(self):
+        dropped = 0
+        while True:
+            item = self.inbox.get()
+            if item is None:
+                return
+            del item
+            dropped += 1
+            if dropped % 16 == 0:
+                gc.collect()
+
+    def hand_over(self, objects):
+        self.inbox.put(objects)
+
+    def stop(self):
+        self.inbox.put(None)
+        self.thread.join()
+
+
+def cycle_window_round(backend):
+    """A window whose handler refers to it, with objects of its own, closed by dropping it."""
+    window = open_window(backend)
+    objects = [rb.VertexBuffer(rb.BufferLayout(), rb.BufferUsage.STATIC, np.zeros(256, np.float32))
+               for _ in range(3)]
+
+    def close_on_escape(key, action, mods):
+        if key == rb.Keys.KEY_ESCAPE:
+            window.RequestClose()
+            objects.clear()
+
+    window.RegisterKeyboardCallback(close_on_escape)
+    window.Begin()
+    window.End()
+    del window, objects, close_on_escape
+    gc.collect()
+
+
 def sample(window, names, started, iterations):
     gc.collect()
     counts = live_gl_objects(window, names)
@@ -202,7 +265,10 @@ def main():
     args = parser.parse_args()
 
     rng = np.random.default_rng(7)
-    window = rb.Window(128, 96, rb.WindowBackend.TYPE_EGL)
+    preview = open_window(rb.WindowBackend.TYPE_GLFW) if has_display() else None
+    window = rb.Window(128, 96, rb.WindowBackend.TYPE_EGL)  # made last: the kept objects belong to it
+    backends = [rb.WindowBackend.TYPE_EGL] + ([rb.WindowBackend.TYPE_GLFW] if preview else [])
+    worker = DroppingWorker()
     names = NameRange()
     kept = KeptScene(names)
     started = time.monotonic()
@@ -213,10 +279,16 @@ def main():
         nonlocal iterations, windows
         window.Begin()
         kept.use(rng)
+        worker.hand_over([rb.VertexBuffer(rb.BufferLayout(), rb.BufferUsage.DYNAMIC, np.zeros(1024, np.float32))
+                          for _ in range(4)])
         draw_scene(window, names, rng)
+        if preview is not None:
+            preview.Begin()
+            preview.End()
         iterations += 1
         if iterations % args.window_every == 0:
             second_window_round(rng, objects_outlive_window=windows % 2 == 0)
+            cycle_window_round(backends[windows % len(backends)])
             windows += 1
 
     show("start", sample(window, names, started, 0))
@@ -231,13 +303,15 @@ def main():
         if time.monotonic() >= next_sample:
             show("sample", sample(window, names, started, iterations))
             next_sample += args.every
+    worker.stop()
     final = sample(window, names, started, iterations)
     show("end", final)
 
     rss_growth = growth(reference["rss_kib"], final["rss_kib"])
     gl_growth = growth(reference["gl_total"], final["gl_total"])
     owner_growth = growth(reference["owners"], final["owners"])
-    print(f"iterations {iterations} ({iterations / (final['t'] or 1):.1f}/s), second windows {windows}, "
+    print(f"iterations {iterations} ({iterations / (final['t'] or 1):.1f}/s), second windows {windows} "
+          f"(closed with handler cycles on {', '.join(str(b) for b in backends)}), "
           f"GL names probed up to {names.highest + 63}")
     print(f"resident memory: {reference['rss_kib'] / 1024:.1f} MiB after warm-up, {final['rss_kib'] / 1024:.1f} MiB "
           f"at the end ({rss_growth:+.2%})")

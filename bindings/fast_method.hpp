@@ -256,8 +256,9 @@ inline PyTypeObject* MethodType() {
                                       {Py_tp_members, members},
                                       {0, nullptr}};
         static PyType_Spec spec = {"renderer_bindings.fast_method", sizeof(MethodObject), 0,
+                                   // Made only by InstallFastMethod: one built from Python would be empty.
                                    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_HAVE_VECTORCALL |
-                                       Py_TPFLAGS_METHOD_DESCRIPTOR,
+                                       Py_TPFLAGS_METHOD_DESCRIPTOR | Py_TPFLAGS_DISALLOW_INSTANTIATION,
                                    slots};
         PyObject* made = PyType_FromSpec(&spec);
         if (made == nullptr) throw pybind11::error_already_set();

@@ -8,6 +8,7 @@
 #include "fast_method.hpp"
 #include "math/vector_text.hpp"
 #include "numpy_convert.hpp"
+#include "python_handler.hpp"
 #include "renderer/enums.hpp"
 #include "renderer/window.hpp"
 #include "renderer/window_config.hpp"
@@ -42,6 +43,53 @@ py::str WindowRepr(renderer::Window const& window) {
                 clear_color, backend);
 }
 
+using KeyHandler = Handler<void(int, int, int)>;
+using MouseButtonHandler = Handler<void(int, int, double, double)>;
+using MouseMoveHandler = Handler<void(double, double)>;
+using ScrollHandler = Handler<void(double, double)>;
+using ResizeHandler = Handler<void(int, int)>;
+
+// The Window behind a Python instance, or null before __init__ ran.
+renderer::Window* InstanceWindow(PyObject* self) {
+    static py::detail::type_info* const info = py::detail::get_type_info(typeid(renderer::Window));
+    auto* instance = reinterpret_cast<py::detail::instance*>(self);
+    auto holder = instance->get_value_and_holder(info, /*throw_if_missing=*/false);
+    if (!holder || !holder.holder_constructed()) return nullptr;
+    return holder.value_ptr<renderer::Window>();
+}
+
+// A handler that refers to its own window (the usual "close on Escape")
+// makes a cycle through C++: the collector sees it through these two.
+int TraverseWindow(PyObject* self, visitproc visit, void* arg) {
+    Py_VISIT(Py_TYPE(self));
+    if (renderer::Window const* window = InstanceWindow(self)) {
+        Py_VISIT(KeyHandler::Callable(window->GetKeyboardCallback()));
+        Py_VISIT(MouseButtonHandler::Callable(window->GetMouseButtonCallback()));
+        Py_VISIT(MouseMoveHandler::Callable(window->GetMouseMoveCallback()));
+        Py_VISIT(ScrollHandler::Callable(window->GetScrollCallback()));
+        Py_VISIT(ResizeHandler::Callable(window->GetResizeCallback()));
+    }
+    return 0;
+}
+
+int ClearWindow(PyObject* self) {
+    if (renderer::Window* window = InstanceWindow(self)) {
+        window->RegisterKeyboardCallback({});
+        window->RegisterMouseButtonCallback({});
+        window->RegisterMouseMoveCallback({});
+        window->RegisterScrollCallback({});
+        window->RegisterResizeCallback({});
+    }
+    return 0;
+}
+
+void CollectWindows(PyHeapTypeObject* heap_type) {
+    auto* type = &heap_type->ht_type;
+    type->tp_flags |= Py_TPFLAGS_HAVE_GC;
+    type->tp_traverse = &TraverseWindow;
+    type->tp_clear = &ClearWindow;
+}
+
 void BindWindowBackend(py::module_& m) {
     py::enum_<renderer::eWindowBackend>(m, "WindowBackend")
         .value("TYPE_NONE", renderer::eWindowBackend::TYPE_NONE)
@@ -65,7 +113,7 @@ void BindWindowConfig(py::module_& m) {
 
 void BindWindowClass(py::module_& m) {
     using renderer::Window;
-    auto window_class = py::class_<Window, std::shared_ptr<Window>>(m, "Window")
+    auto window_class = py::class_<Window, std::shared_ptr<Window>>(m, "Window", py::custom_type_setup(&CollectWindows))
         .def(py::init<renderer::WindowConfig>())
         .def(py::init<int, int, renderer::eWindowBackend>(), py::arg("width"), py::arg("height"),
              py::arg("backend") = renderer::eWindowBackend::TYPE_GLFW)
@@ -74,11 +122,18 @@ void BindWindowClass(py::module_& m) {
         .def("Begin", &Window::Begin)
         .def("End", &Window::End)
         .def("RequestClose", &Window::RequestClose)
-        .def("RegisterKeyboardCallback", &Window::RegisterKeyboardCallback)
-        .def("RegisterMouseButtonCallback", &Window::RegisterMouseButtonCallback)
-        .def("RegisterMouseMoveCallback", &Window::RegisterMouseMoveCallback)
-        .def("RegisterScrollCallback", &Window::RegisterScrollCallback)
-        .def("RegisterResizeCallback", &Window::RegisterResizeCallback)
+        .def("RegisterKeyboardCallback",
+             [](Window& window, KeyHandler const& handler) { window.RegisterKeyboardCallback(handler.function); })
+        .def("RegisterMouseButtonCallback",
+             [](Window& window, MouseButtonHandler const& handler) {
+                 window.RegisterMouseButtonCallback(handler.function);
+             })
+        .def("RegisterMouseMoveCallback",
+             [](Window& window, MouseMoveHandler const& handler) { window.RegisterMouseMoveCallback(handler.function); })
+        .def("RegisterScrollCallback",
+             [](Window& window, ScrollHandler const& handler) { window.RegisterScrollCallback(handler.function); })
+        .def("RegisterResizeCallback",
+             [](Window& window, ResizeHandler const& handler) { window.RegisterResizeCallback(handler.function); })
         .def("SetClearColor",
              [](Window& window, FloatArray const& color) { window.SetClearColor(nparray_to_vector<4>(color)); })
         .def_property_readonly("active", &Window::IsActive)

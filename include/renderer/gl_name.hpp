@@ -8,12 +8,19 @@
 namespace renderer {
 
 // Owns one OpenGL object name on the context that was current when it was
-// made. Move-only. The destructor deletes the name on its own context (made
-// current for the moment if another one is), and does nothing once that
-// context has been destroyed with its Window: GL already released the object.
+// made. Move-only. Dropping it deletes the name on its own context:
+// - at once when that context is current on this thread, or can be made
+//   current for the moment because this is its own thread;
+// - otherwise (another thread uses the context, or it has none) the name is
+//   queued on the context and deleted when the context is next made current
+//   on its thread (GLContext::MakeCurrent), or released with the context;
+// - nothing at all once the context has been destroyed with its Window (GL
+//   already released the object), or in a forked child (the context belongs
+//   to the parent).
+// Queued names still count as live in LiveCount().
 class GLName {
 public:
-    using Deleter = void (*)(unsigned int name);
+    using Deleter = GLContext::Deleter;
 
     GLName() noexcept = default;
     // Requires a current context (std::runtime_error otherwise).
@@ -29,14 +36,18 @@ public:
     explicit operator bool() const noexcept { return m_name != 0; }
 
     // Throws std::runtime_error, naming `what`, unless the object's context
-    // still exists and is current on this thread.
-    void RequireUsable(std::string_view what) const;
+    // still exists and is really current on this thread; returns that context.
+    GLContext& RequireUsable(std::string_view what) const;
+
+    // The context the name belongs to (null once it is destroyed).
+    std::shared_ptr<GLContext> Context() const { return m_context.lock(); }
 
     // Deletes the name now (as the destructor would) and leaves this empty.
     void reset() noexcept;
 
-    // How many GLName objects in the process hold a name: a figure for leak
-    // checks (also readable from C as korvane_live_gl_names()).
+    // How many GL names in the process the library holds, queued ones
+    // included: a figure for leak checks (also readable from C as
+    // korvane_live_gl_names()).
     static long LiveCount() noexcept;
 
 private:

@@ -20,8 +20,12 @@ using ResizeCallback = std::function<void(int width, int height)>;
 
 // A window with an OpenGL context: a GLFW window (TYPE_GLFW), a headless EGL
 // context (TYPE_EGL), or whichever of the two is available (TYPE_NONE: GLFW
-// when a display is reachable, else EGL). Construction makes the context
-// current; Begin() makes it current again, processes events and clears.
+// when a display answers and a window can be made there, else EGL).
+// Construction makes the context current; Begin() makes it current again
+// (whatever other code left current), processes events, makes it current
+// once more (a handler may have begun another window's frame) and clears.
+// A context below OpenGL 3.3 is refused at construction (std::runtime_error),
+// and so is a title longer than 4096 bytes (std::invalid_argument).
 class Window {
 public:
     explicit Window(WindowConfig config);
@@ -45,6 +49,14 @@ public:
     void RegisterMouseMoveCallback(MouseMoveCallback const& callback);
     void RegisterScrollCallback(ScrollCallback const& callback);
     void RegisterResizeCallback(ResizeCallback const& callback);
+
+    // The registered handlers (empty when none), for code that must reach
+    // what they hold, such as a garbage collector's traversal.
+    KeyboardCallback const& GetKeyboardCallback() const;
+    MouseButtonCallback const& GetMouseButtonCallback() const;
+    MouseMoveCallback const& GetMouseMoveCallback() const;
+    ScrollCallback const& GetScrollCallback() const;
+    ResizeCallback const& GetResizeCallback() const;
 
     // Delivers events as if the windowing system had sent them, on any
     // back-end (the way headless programs and tests drive the handlers).

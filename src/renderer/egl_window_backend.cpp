@@ -8,6 +8,7 @@
 #include <glad/egl.h>
 
 #include "gl_loader.hpp"
+#include "process_state.hpp"
 #include "utils/logger.hpp"
 
 namespace renderer {
@@ -69,13 +70,18 @@ public:
         static std::mutex mutex;
         static std::weak_ptr<EglDisplay> shared;
         std::lock_guard<std::mutex> lock(mutex);
+        if (process::InheritedWindowing()) {
+            throw std::runtime_error(process::ForkedChildMessage("cannot create a headless EGL window"));
+        }
         if (auto existing = shared.lock()) return existing;
         auto display = std::shared_ptr<EglDisplay>(new EglDisplay());
         shared = display;
         return display;
     }
 
-    ~EglDisplay() { eglTerminate(m_display); }
+    ~EglDisplay() {
+        if (m_generation == process::Generation()) eglTerminate(m_display);
+    }
 
     EGLDisplay handle() const { return m_display; }
 
@@ -88,11 +94,13 @@ private:
             eglTerminate(m_display);
             throw std::runtime_error("cannot create a headless EGL window: EGL 1.4 or newer is required");
         }
+        process::NoteWindowingInUse();
         utils::Logger::GetInstance().core_logger()->debug("EGL {}.{} ({})", major, minor,
                                                           eglQueryString(m_display, EGL_VENDOR));
     }
 
     EGLDisplay m_display;
+    unsigned m_generation = process::Generation();
 };
 
 class EglContext final : public GLContext {
@@ -145,17 +153,29 @@ public:
         }
     }
 
+    // After the object is owned by a shared pointer (the registry keeps a weak one).
+    void Initialise() {
+        Register(m_context);
+        MakeCurrent();
+        InitialiseGL(reinterpret_cast<ProcLoader>(eglGetProcAddress), "EGL");
+    }
+
     ~EglContext() override {
+        if (Abandoned()) return;  // the parent's: never destroyed in a forked child
         ForgetIfCurrent();
         eglDestroySurface(m_display->handle(), m_surface);
         eglDestroyContext(m_display->handle(), m_context);
     }
 
 protected:
-    void MakeCurrentNative() override {
-        if (!eglMakeCurrent(m_display->handle(), m_surface, m_surface, m_context)) {
-            throw std::runtime_error("cannot make the EGL context current: " + EglErrorText("eglMakeCurrent"));
-        }
+    bool MakeCurrentNative(std::string& error, bool& in_use) override {
+        if (eglMakeCurrent(m_display->handle(), m_surface, m_surface, m_context)) return true;
+        const EGLint code = eglGetError();
+        in_use = code == EGL_BAD_ACCESS;
+        char text[64];
+        std::snprintf(text, sizeof text, "eglMakeCurrent failed (EGL error 0x%04x)", static_cast<unsigned>(code));
+        error = text;
+        return false;
     }
 
     void ReleaseCurrentNative() override {
@@ -172,8 +192,7 @@ EglWindowBackend::EglWindowBackend(WindowConfig const& config)
     : m_context(std::make_shared<EglContext>(EglDisplay::Acquire(), config)),
       m_width(config.width),
       m_height(config.height) {
-    m_context->MakeCurrent();
-    LoadGLFunctions(reinterpret_cast<GLADloadfunc>(eglGetProcAddress), "EGL");
+    m_context->Initialise();
 }
 
 EglWindowBackend::~EglWindowBackend() = default;

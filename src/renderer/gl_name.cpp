@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "gl_live_names.hpp"
+#include "process_state.hpp"
 #include "utils/logger.hpp"
 
 namespace renderer {
@@ -13,9 +15,14 @@ namespace {
 std::atomic<long> g_live_names{0};
 }  // namespace
 
+namespace live_names {
+void Add(long count) noexcept { g_live_names += count; }
+void Remove(long count) noexcept { g_live_names -= count; }
+}  // namespace live_names
+
 GLName::GLName(unsigned int name, Deleter deleter)
     : m_name(name), m_deleter(deleter), m_context(GLContext::RequireCurrent()) {
-    if (m_name != 0) ++g_live_names;
+    if (m_name != 0) live_names::Add(1);
 }
 
 GLName::~GLName() { reset(); }
@@ -35,33 +42,56 @@ GLName& GLName::operator=(GLName&& other) noexcept {
     return *this;
 }
 
-void GLName::RequireUsable(std::string_view what) const {
+GLContext& GLName::RequireUsable(std::string_view what) const {
     auto context = m_context.lock();
     if (!context) {
         throw std::runtime_error(std::string(what) +
                                  " can no longer be used: the Window that owned its OpenGL context was destroyed");
     }
     if (!context->IsCurrent()) {
+        if (context->Abandoned()) {
+            throw std::runtime_error(process::ForkedChildMessage(std::string(what) + " belongs to the parent process"));
+        }
+        if (GLContext::ForeignCurrent()) {
+            throw std::runtime_error(std::string(what) +
+                                     " cannot be used while another library's OpenGL context is current: call its "
+                                     "Window's Begin() first");
+        }
         if (!GLContext::Current()) {
             throw std::runtime_error("no current OpenGL context: create a Window first");
         }
         throw std::runtime_error(std::string(what) +
                                  " belongs to another Window's OpenGL context: call that window's Begin() first");
     }
+    return *context;  // the Window that owns it keeps it alive
 }
 
 long GLName::LiveCount() noexcept { return g_live_names.load(); }
 
 void GLName::reset() noexcept {
     const unsigned int name = std::exchange(m_name, 0u);
-    if (name != 0) --g_live_names;
     auto context = m_context.lock();
     m_context.reset();
-    if (name == 0 || !context || m_deleter == nullptr) return;
+    if (name == 0) return;
+    if (!context || m_deleter == nullptr || context->Abandoned()) {
+        live_names::Remove(1);
+        return;
+    }
     try {
-        ScopedCurrentContext scope(*context);
-        m_deleter(name);
+        if (context->IsCurrent() || context->IsOwnThread()) {
+            ScopedCurrentContext scope(*context);
+            m_deleter(name);
+            live_names::Remove(1);
+            return;
+        }
     } catch (const std::exception& error) {
+        utils::Logger::GetInstance().core_logger()->debug("OpenGL object {} queued for deletion: {}", name,
+                                                          error.what());
+    }
+    try {
+        context->DeleteLater(m_deleter, name);
+    } catch (const std::exception& error) {  // out of memory: the name is lost with its count
+        live_names::Remove(1);
         utils::Logger::GetInstance().core_logger()->warn("could not delete OpenGL object {}: {}", name, error.what());
     }
 }

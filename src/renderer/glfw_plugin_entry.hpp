@@ -7,16 +7,16 @@
 // The GLFW back-end is a plugin library of its own (libKorvaneGlfw.so, beside
 // libKorvane), loaded the first time a GLFW window is requested: GLFW links
 // X11, and importing the modules or rendering headless must not need X11.
-// The plugin exports one C function returning this table. It calls into
-// libKorvane, never into GL directly: the GL function table lives in the
-// renderer_bindings module, which the plugin's symbol lookup cannot see.
+// The plugin exports one C function returning this table. Its GL and EGL
+// calls go through glad's table, defined in the module that loaded
+// libKorvane; WindowingPlugin makes that table visible before loading it.
 
 namespace renderer {
 
 struct GlfwPluginEntry {
     const char* version;  // the plugin and libKorvane must come from one build
-    bool (*available)();
-    std::unique_ptr<WindowBackend> (*create)(WindowConfig const& config, Window& owner);
+    // As CreateGlfwWindowBackend (glfw_window_backend.hpp).
+    std::unique_ptr<WindowBackend> (*create)(WindowConfig const& config, Window& owner, bool automatic);
 };
 
 }  // namespace renderer

@@ -43,8 +43,12 @@ std::string ProgramInfoLog(GLuint program) {
     return log;
 }
 
-// glProgramUniform* (OpenGL 4.1) writes into a program without binding it.
-bool CanWriteUnboundProgram() { return GLAD_GL_VERSION_4_1 != 0 && glad_glProgramUniform1i != nullptr; }
+// glProgramUniform* (OpenGL 4.1) writes into a program without binding it. Asked
+// of the program's own context: glad's version flags describe the last one loaded.
+bool CanWriteUnboundProgram(GLName const& program) {
+    auto context = program.Context();
+    return context && context->Capabilities().program_uniform;
+}
 
 // Binds `program` for a scope when it is not the bound one, then restores the binding.
 class ScopedProgramBinding {
@@ -192,7 +196,7 @@ void Program::SetUniform(char const* name, char const* setter, Write const& writ
     const int location = UniformLocation(name, setter);
     if (location < 0) return;
     const GLuint program = m_opengl_id.get();
-    if (CanWriteUnboundProgram()) {
+    if (CanWriteUnboundProgram(m_opengl_id)) {
         write(program, location);
         return;
     }

@@ -1,10 +1,13 @@
 #include "renderer/window.hpp"
 
+#include <cstdlib>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
 #include "egl_window_backend.hpp"
 #include "gl_loader.hpp"
+#include "utils/logger.hpp"
 #include "windowing_plugin.hpp"
 
 namespace renderer {
@@ -24,6 +27,11 @@ WindowConfig SizedConfig(int width, int height, eWindowBackend backend) {
 // ends in an X protocol error, which Xlib answers by exiting the process.
 constexpr int kMaxWindowExtent = 16384;
 
+// Titles travel to the X server as window properties; one past the server's
+// largest request ends the process in Xlib's error handler. Far beyond any
+// title a window manager shows.
+constexpr std::size_t kMaxTitleBytes = 4096;
+
 void CheckConfig(WindowConfig const& config) {
     if (config.width <= 0 || config.height <= 0) {
         throw std::invalid_argument("cannot create a window of " + std::to_string(config.width) + " x " +
@@ -34,18 +42,55 @@ void CheckConfig(WindowConfig const& config) {
                                     std::to_string(config.height) + " pixels: the limit is " +
                                     std::to_string(kMaxWindowExtent) + " x " + std::to_string(kMaxWindowExtent));
     }
+    if (config.title.size() > kMaxTitleBytes) {
+        throw std::invalid_argument("cannot create a window titled with " + std::to_string(config.title.size()) +
+                                    " bytes: the limit is " + std::to_string(kMaxTitleBytes) + " bytes (UTF-8)");
+    }
+}
+
+bool DisplayVariableSet() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+// One warning per distinct reason: a display that never answers is reported
+// once, not with every window.
+void WarnFallback(std::string const& reason) {
+    static std::mutex mutex;
+    static std::string last;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (reason == last) return;
+    last = reason;
+    utils::Logger::GetInstance().core_logger()->warn("no GLFW window ({}): using the headless EGL back-end", reason);
+}
+
+// TYPE_NONE: a GLFW window when a display is set and one can be made there,
+// else the headless back-end.
+std::unique_ptr<WindowBackend> CreateAutomaticBackend(WindowConfig& config, Window& owner) {
+    if (DisplayVariableSet()) {
+        try {
+            auto backend = WindowingPlugin::Glfw().CreateBackend(config, owner, /*automatic=*/true);
+            config.backend = eWindowBackend::TYPE_GLFW;
+            return backend;
+        } catch (const std::runtime_error& error) {
+            WarnFallback(error.what());
+        }
+    }
+    config.backend = eWindowBackend::TYPE_EGL;
+    return std::make_unique<EglWindowBackend>(config);
 }
 
 }  // namespace
 
 Window::Window(WindowConfig config) : m_config(std::move(config)) {
     CheckConfig(m_config);
-    if (m_config.backend == eWindowBackend::TYPE_NONE) {
-        m_config.backend = WindowingPlugin::Glfw().Available() ? eWindowBackend::TYPE_GLFW : eWindowBackend::TYPE_EGL;
-    }
     switch (m_config.backend) {
+        case eWindowBackend::TYPE_NONE:
+            m_backend = CreateAutomaticBackend(m_config, *this);
+            break;
         case eWindowBackend::TYPE_GLFW:
-            m_backend = WindowingPlugin::Glfw().CreateBackend(m_config, *this);
+            m_backend = WindowingPlugin::Glfw().CreateBackend(m_config, *this, /*automatic=*/false);
             break;
         case eWindowBackend::TYPE_EGL:
             m_backend = std::make_unique<EglWindowBackend>(m_config);
@@ -65,9 +110,14 @@ void Window::EnableCursor() { m_backend->SetCursorEnabled(true); }
 
 void Window::DisableCursor() { m_backend->SetCursorEnabled(false); }
 
+// The context is asked of the driver before and after the events: other GL
+// code, or a handler that began another window's frame, may have left
+// another context current.
 void Window::Begin() {
-    m_backend->Context().MakeCurrent();
+    GLContext& context = m_backend->Context();
+    context.MakeCurrent();
     m_backend->ProcessEvents();
+    context.MakeCurrent();
     if (m_backend->CloseRequested()) {
         m_active = false;
     }
@@ -104,6 +154,12 @@ void Window::RegisterMouseMoveCallback(MouseMoveCallback const& callback) {
 void Window::RegisterScrollCallback(ScrollCallback const& callback) { m_backend->Events().scroll = callback; }
 
 void Window::RegisterResizeCallback(ResizeCallback const& callback) { m_backend->Events().resize = callback; }
+
+KeyboardCallback const& Window::GetKeyboardCallback() const { return m_backend->Events().keyboard; }
+MouseButtonCallback const& Window::GetMouseButtonCallback() const { return m_backend->Events().mouse_button; }
+MouseMoveCallback const& Window::GetMouseMoveCallback() const { return m_backend->Events().mouse_move; }
+ScrollCallback const& Window::GetScrollCallback() const { return m_backend->Events().scroll; }
+ResizeCallback const& Window::GetResizeCallback() const { return m_backend->Events().resize; }
 
 // Each delivery calls a copy of the handler, so a handler may replace or
 // unregister itself while it runs.

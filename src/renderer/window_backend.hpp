@@ -32,6 +32,7 @@ public:
     virtual void GetFramebufferSize(int& width, int& height) const = 0;
 
     WindowEvents& Events() { return m_events; }
+    WindowEvents const& Events() const { return m_events; }
 
 private:
     WindowEvents m_events;

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <glad/egl.h>
+
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -19,6 +21,16 @@ std::string OwnFolder() {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// glad's function tables are defined in the module that loaded libKorvane,
+// which Python opened RTLD_LOCAL: a library loaded later would not see them.
+// Promoting that object to the global scope lets the plugin bind to the same
+// table instead of a second, never-loaded one.
+void ShareGladTables() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&glad_eglMakeCurrent), &info) == 0 || info.dli_fname == nullptr) return;
+    dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_GLOBAL);
+}
+
 std::string DlErrorText() {
     const char* text = dlerror();
     return text != nullptr ? text : "unknown dynamic loader error";
@@ -32,6 +44,7 @@ WindowingPlugin const& WindowingPlugin::Glfw() {
 }
 
 WindowingPlugin::WindowingPlugin() {
+    ShareGladTables();
     const std::string path = OwnFolder() + RENDERER_GLFW_PLUGIN;
     // RTLD_NODELETE: see the class comment.
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
@@ -55,16 +68,15 @@ WindowingPlugin::WindowingPlugin() {
     m_entry = entry;
 }
 
-bool WindowingPlugin::Available() const { return m_entry != nullptr && m_entry->available(); }
-
-std::unique_ptr<WindowBackend> WindowingPlugin::CreateBackend(WindowConfig const& config, Window& owner) const {
+std::unique_ptr<WindowBackend> WindowingPlugin::CreateBackend(WindowConfig const& config, Window& owner,
+                                                              bool automatic) const {
     if (m_entry == nullptr) {
         throw std::runtime_error("cannot create a GLFW window: the GLFW back-end could not be loaded (" +
                                  m_load_error +
                                  "). GLFW windows need the system's X11 libraries (Debian: libx11-6); "
                                  "for headless rendering use WindowBackend.TYPE_EGL");
     }
-    return m_entry->create(config, owner);
+    return m_entry->create(config, owner, automatic);
 }
 
 }  // namespace renderer

@@ -14,10 +14,9 @@ class WindowingPlugin {
 public:
     static WindowingPlugin const& Glfw();
 
-    // False when the plugin cannot be loaded or GLFW cannot reach a display.
-    bool Available() const;
-    // Throws std::runtime_error naming what could not be loaded.
-    std::unique_ptr<WindowBackend> CreateBackend(WindowConfig const& config, Window& owner) const;
+    // As CreateGlfwWindowBackend; throws std::runtime_error naming what could
+    // not be loaded when the plugin is missing or unloadable.
+    std::unique_ptr<WindowBackend> CreateBackend(WindowConfig const& config, Window& owner, bool automatic) const;
 
 private:
     WindowingPlugin();

@@ -12,6 +12,10 @@
 #include <memory>
 #include <thread>
 
+#if defined(__GLIBCXX__)
+#include <cxxabi.h>
+#endif
+
 #include "renderer/window.hpp"
 
 namespace py = pybind11;
@@ -34,6 +38,10 @@ void Run(bool on_thread, Deliver&& deliver) {
         std::thread worker([&] {
             try {
                 deliver();
+#if defined(__GLIBCXX__)
+            } catch (abi::__forced_unwind&) {
+                throw;  // the interpreter ends this thread at exit
+#endif
             } catch (...) {
                 failure = std::current_exception();
             }
