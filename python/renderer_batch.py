@@ -27,6 +27,7 @@ the paths that need a cluster raise ImportError.
 import asyncio
 import concurrent.futures
 import dataclasses
+import itertools
 import os
 import time
 import uuid
@@ -134,6 +135,25 @@ class _Renderer:
         self._thread.shutdown()
 
 
+@dataclasses.dataclass(frozen=True)
+class _Outcome:
+    value: object = None  # the frame, or its path
+    error: Exception | None = None
+    attempts: int = 1
+
+
+def _render_job(renderer, job, path, retries):
+    """One job, tried again up to `retries` times where it raises; its error is kept, not raised,
+    so that one bad job neither stops the others nor hides which job it was."""
+    for attempt in itertools.count(1):
+        try:
+            frame = renderer.render(job)
+            return _Outcome(frame if path is None else _save_atomically(path, frame), attempts=attempt)
+        except Exception as error:
+            if attempt > retries:
+                return _Outcome(error=error, attempts=attempt)
+
+
 def _save_atomically(path, frame):
     """Readers never see a partial file, and a job run twice replaces the file with the same bytes."""
     import renderer_draw as rd
@@ -172,31 +192,32 @@ class _RenderPlugin(WorkerPlugin):
             await asyncio.to_thread(self._renderer.close)
             self._renderer = None
 
-    def render(self, job):
+    @property
+    def renderer(self):
         if self._renderer is None:
             raise RuntimeError(f"the renderer could not be set up on this worker: {self._setup_error}")
-        return self._renderer.render(job)
+        return self._renderer
 
 
-def _render_job(plugin_name, job, path):
-    frame = distributed.get_worker().plugins[plugin_name].render(job)
-    return frame if path is None else _save_atomically(path, frame)
+def _render_chunk(plugin_name, chunk, retries):
+    renderer = distributed.get_worker().plugins[plugin_name].renderer
+    return [_render_job(renderer, job, path, retries) for job, path in chunk]
 
 
-def _retried_jobs(dask_scheduler, keys, retries):
-    """How many of `keys` the scheduler ran again: their worker died while running them or holding
+def _rerun_chunks(dask_scheduler, keys, retries):
+    """Which of `keys` the scheduler ran again: their worker died while running them or holding
     their result, or they raised and were retried.
 
     Read from the scheduler's own records (its "remove-worker" events, and what is left of each
-    task's retries), so a job need not report its attempts itself: a killed attempt reports nothing.
+    task's retries), because an attempt that was killed cannot report itself.
     """
     keys = set(keys)
-    retried = set()
+    rerun = set()
     for _, event in dask_scheduler.get_events("all"):
         if isinstance(event, dict) and event.get("action") == "remove-worker":
-            retried |= keys & (set(event["processing-tasks"]) | set(event["lost-computed-tasks"]))
-    retried |= {key for key in keys if (ts := dask_scheduler.tasks.get(key)) is not None and ts.retries < retries}
-    return len(retried)
+            rerun |= keys & (set(event["processing-tasks"]) | set(event["lost-computed-tasks"]))
+    rerun |= {key for key in keys if (ts := dask_scheduler.tasks.get(key)) is not None and ts.retries < retries}
+    return rerun
 
 
 def _require_dask():
@@ -227,66 +248,85 @@ def local_client(workers=2, *, lp_num_threads=1, **cluster_options):
 
 def render_batch(
     jobs, setup, render, *, width, height, samples=0, client=None, out_dir=None,
-    filename="frame_{index:05d}.png", retries=2, progress=True,
+    filename="frame_{index:05d}.png", retries=2, chunk_size=None, progress=True,
 ):  # fmt: skip
     """Renders one frame per job and returns a BatchResult with the frames in job order.
 
     `setup(window) -> scene` runs once per process that renders; `render(scene, job, target)` draws
     one job into the bound `renderer_draw.RenderTarget` of `width` x `height` (`samples` for MSAA).
     With `out_dir`, frames are written there as `filename.format(index=i)` (PNG or JPEG by its
-    extension; each written atomically) and their paths returned. With `client`, jobs run on that
-    Dask cluster, each re-run up to `retries` times if it raises; jobs of a worker that dies are
-    re-run elsewhere. `progress` shows a progress bar and prints the summary.
+    extension; each written atomically) and their paths returned. A job that raises is tried again up
+    to `retries` times; BatchError names the jobs that still failed, after all others are done.
+
+    With `client`, jobs run on that Dask cluster in tasks of `chunk_size` jobs (default: a few tasks
+    per worker, at most 16 jobs each, so the scheduler's cost per task stays small beside the
+    rendering); the jobs of a worker that dies are re-run elsewhere. `progress` shows Dask's
+    progress bar and prints the summary.
     """
     jobs = list(jobs)
     paths = [None] * len(jobs)
     if out_dir is not None:
         Path(out_dir).mkdir(parents=True, exist_ok=True)
         paths = [Path(out_dir).resolve() / filename.format(index=index) for index in range(len(jobs))]
+    arguments = (jobs, paths, setup, render, width, height, samples, retries)
     if client is None:
-        result = _render_in_process(jobs, paths, setup, render, width, height, samples)
+        outcomes, summary = _render_in_process(*arguments)
     else:
-        result = _render_on_cluster(client, jobs, paths, setup, render, width, height, samples, retries, progress)
+        outcomes, summary = _render_on_cluster(client, *arguments, chunk_size, progress)
     if progress:
-        print(result.summary)
-    return result
+        print(summary)
+    failures = {index: outcome.error for index, outcome in enumerate(outcomes) if outcome.error is not None}
+    if failures:
+        raise BatchError(failures, summary)
+    return BatchResult([outcome.value for outcome in outcomes], summary)
 
 
-def _render_in_process(jobs, paths, setup, render, width, height, samples):
+def _render_in_process(jobs, paths, setup, render, width, height, samples, retries):
     renderer = _Renderer(setup, render, width, height, samples)
     try:
         start = time.perf_counter()
-        frames = [
-            renderer.render(job) if path is None else _save_atomically(path, renderer.render(job))
-            for job, path in zip(jobs, paths)
-        ]  # fmt: skip
+        outcomes = [_render_job(renderer, job, path, retries) for job, path in zip(jobs, paths)]
         seconds = time.perf_counter() - start
     finally:
         renderer.close()
-    return BatchResult(frames, BatchSummary(frames=len(frames), seconds=seconds, workers=0))
+    return outcomes, _summarise(outcomes, seconds, workers=0, rerun=set())
 
 
-def _render_on_cluster(client, jobs, paths, setup, render, width, height, samples, retries, progress):
+def _render_on_cluster(client, jobs, paths, setup, render, width, height, samples, retries, chunk_size, progress):
     _require_dask()
     token = uuid.uuid4().hex
     plugin = _RenderPlugin(f"renderer-batch-{token}", setup, render, width, height, samples)
     try:
         client.register_plugin(plugin)  # a set-up that fails raises here, the user's own exception
-        keys = [f"renderer-batch-{token}-{index}" for index in range(len(jobs))]
+        workers = len(client.scheduler_info()["workers"])
+        size = chunk_size or max(1, min(16, len(jobs) // (4 * max(workers, 1))))
+        starts = range(0, len(jobs), size)
+        chunks = [list(zip(jobs[first : first + size], paths[first : first + size])) for first in starts]
+        keys = [f"renderer-batch-{token}-{first}" for first in starts]
         start = time.perf_counter()
-        futures = client.map(_render_job, [plugin.name] * len(jobs), jobs, paths, key=keys, retries=retries)
+        futures = client.map(
+            _render_chunk, [plugin.name] * len(chunks), chunks, [retries] * len(chunks), key=keys, retries=retries
+        )
         if progress:
             distributed.progress(futures)
         distributed.wait(futures)
         seconds = time.perf_counter() - start
-        retried = client.run_on_scheduler(_retried_jobs, keys=keys, retries=retries)
-        failures = {index: future.exception() for index, future in enumerate(futures) if future.status != "finished"}
-        finished = [future for future in futures if future.status == "finished"]
-        frames = client.gather(finished)
-        workers = len(client.scheduler_info(n_workers=-1)["workers"])
+        rerun_keys = client.run_on_scheduler(_rerun_chunks, keys=keys, retries=retries)
+        results = iter(client.gather([future for future in futures if future.status == "finished"]))
+        outcomes, rerun = [], set()
+        for first, key, future, chunk in zip(starts, keys, futures, chunks):
+            if key in rerun_keys:
+                rerun.update(range(first, first + len(chunk)))
+            if future.status == "finished":
+                outcomes += next(results)
+            else:  # the whole task failed: its worker could not set up, or died too often
+                outcomes += [_Outcome(error=future.exception())] * len(chunk)
     finally:
         client.unregister_worker_plugin(plugin.name)
-    summary = BatchSummary(frames=len(frames), seconds=seconds, workers=workers, retried=retried)
-    if failures:
-        raise BatchError(failures, summary)
-    return BatchResult(frames, summary)
+    return outcomes, _summarise(outcomes, seconds, workers, rerun)
+
+
+def _summarise(outcomes, seconds, workers, rerun):
+    retried = rerun | {index for index, outcome in enumerate(outcomes) if outcome.attempts > 1}
+    frames = sum(outcome.error is None for outcome in outcomes)
+    return BatchSummary(frames=frames, seconds=seconds, workers=workers, retried=len(retried))
