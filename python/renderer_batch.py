@@ -237,7 +237,7 @@ def local_client(workers=2, *, lp_num_threads=1, **cluster_options):
     _require_dask()
     # The nanny reads this whenever it starts a worker, replacements included: so set, not scoped.
     dask.config.set({"distributed.worker.multiprocessing-method": "spawn"})
-    options = dict(n_workers=workers, threads_per_worker=1, processes=True, dashboard_address=None)
+    options = dict(n_workers=workers, threads_per_worker=1, processes=True, dashboard_address=":0")
     options.update(cluster_options)
     options["env"] = {"LP_NUM_THREADS": str(lp_num_threads), **options.get("env", {})}
     return distributed.Client(**options)
