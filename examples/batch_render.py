@@ -27,8 +27,8 @@ LIGHT_DIRECTION = np.array([-0.4, -0.5, -0.77], np.float32)
 
 
 def poses(count):
-    """(angle about y, angle about x) pairs: several turns around y while tipping back and forth."""
-    return [(4 * math.pi * i / count, 0.6 * math.sin(2 * math.pi * i / count)) for i in range(count)]
+    """(angle about y, angle about x) pairs: a turn around y while tipping back and forth, no two alike."""
+    return [(2.2 * math.pi * i / count, 0.5 + 0.3 * math.sin(2 * math.pi * i / count)) for i in range(count)]
 
 
 def setup_scene(window):

@@ -266,8 +266,10 @@ def render_batch(
     jobs = list(jobs)
     paths = [None] * len(jobs)
     if out_dir is not None:
-        Path(out_dir).mkdir(parents=True, exist_ok=True)
         paths = [Path(out_dir).resolve() / filename.format(index=index) for index in range(len(jobs))]
+        if len(set(paths)) < len(paths):
+            raise ValueError(f"filename {filename!r} gives several jobs one file: put {{index}} in it")
+        Path(out_dir).mkdir(parents=True, exist_ok=True)
     arguments = (jobs, paths, setup, render, width, height, samples, retries)
     if client is None:
         outcomes, summary = _render_in_process(*arguments)
@@ -310,9 +312,9 @@ def _render_on_cluster(client, jobs, paths, setup, render, width, height, sample
         if progress:
             distributed.progress(futures)
         distributed.wait(futures)
+        results = iter(client.gather([future for future in futures if future.status == "finished"]))
         seconds = time.perf_counter() - start
         rerun_keys = client.run_on_scheduler(_rerun_chunks, keys=keys, retries=retries)
-        results = iter(client.gather([future for future in futures if future.status == "finished"]))
         outcomes, rerun = [], set()
         for first, key, future, chunk in zip(starts, keys, futures, chunks):
             if key in rerun_keys:

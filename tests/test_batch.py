@@ -168,3 +168,9 @@ def test_in_process_a_job_that_raises_once_is_retried_in_place(egl_window, refer
     result = render_poses(jobs=POSES[:4], render=FailOnce(POSES[2], str(tmp_path / "marker"), "raise"))
     assert result.summary.retried == 1 and result.summary.frames == 4
     assert all(np.array_equal(frame, expected) for frame, expected in zip(result.frames, reference))
+
+
+def test_a_filename_without_the_job_index_is_refused_before_rendering(tmp_path):
+    with pytest.raises(ValueError, match=r"filename 'frame.png' gives several jobs one file: put \{index\} in it"):
+        render_poses(jobs=POSES[:2], out_dir=tmp_path / "frames", filename="frame.png")
+    assert not (tmp_path / "frames").exists()

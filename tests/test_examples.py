@@ -1,11 +1,13 @@
 """The examples run as they stand, and the demo's frames show the scene."""
 
 import os
+import re
 import subprocess
 import sys
 from pathlib import Path
 
 import numpy as np
+import pytest
 
 from conftest import needs_display
 
@@ -58,3 +60,15 @@ def test_texture_from_file_draws_the_image(tmp_path):
 @needs_display
 def test_interactive_viewer_runs_a_few_frames(tmp_path):
     assert "closed after 5 frames" in run_example("interactive_viewer.py", "--frames", 5, cwd=tmp_path)
+
+
+def test_batch_render_prints_frames_per_second_for_one_and_two_workers(tmp_path):
+    pytest.importorskip("distributed")
+    out = tmp_path / "frames"
+    printed = run_example("batch_render.py", "--poses", 16, "--workers", 2, "--out", out, cwd=tmp_path)
+    for workers in ("1 worker", "2 workers"):
+        summary = rf"^{workers}: 16 frames in [\d.]+ s \([\d.]+ frames/s\) on {workers}; 0 jobs retried$"
+        assert re.search(summary, printed, re.M), printed
+    assert re.search(r"^speed-up with 2 workers: [\d.]+x$", printed, re.M), printed
+    assert sorted(path.name for path in out.iterdir()) == [f"frame_{i:05d}.png" for i in range(16)]
+    print(printed)  # the ratio, for the log (speed goals are measured in bench/bench_batch.py)
