@@ -24,6 +24,8 @@ Dask is optional (`pip install renderer_bindings[batch]`): this module imports w
 the paths that need a cluster raise ImportError.
 """
 
+from __future__ import annotations
+
 import asyncio
 import concurrent.futures
 import dataclasses
@@ -31,15 +33,17 @@ import itertools
 import os
 import time
 import uuid
+from collections.abc import Callable, Iterable
 from pathlib import Path
+from typing import Any
 
 try:
     import dask
     import distributed
     from distributed import WorkerPlugin
 except ImportError as error:  # renders in process only
-    dask = distributed = None
-    WorkerPlugin = object
+    dask = distributed = None  # type: ignore[assignment]
+    WorkerPlugin = object  # type: ignore[assignment,misc]
     _DASK_IMPORT_ERROR = error
 
 __all__ = ["BatchError", "BatchResult", "BatchSummary", "local_client", "render_batch"]
@@ -53,14 +57,14 @@ class BatchSummary:
 
     frames: int
     seconds: float
-    workers: int
+    workers: int  # 0: rendered in this process
     retried: int = 0
 
     @property
-    def frames_per_second(self):
+    def frames_per_second(self) -> float:
         return self.frames / self.seconds if self.seconds > 0 else float("inf")
 
-    def __str__(self):
+    def __str__(self) -> str:
         where = f"on {self.workers} worker{'s' if self.workers != 1 else ''}" if self.workers else "in this process"
         return (
             f"{self.frames} frames in {self.seconds:.2f} s ({self.frames_per_second:.1f} frames/s) {where}; "
@@ -70,14 +74,14 @@ class BatchSummary:
 
 @dataclasses.dataclass(frozen=True)
 class BatchResult:
-    frames: list  # arrays, or paths when the batch wrote files
+    frames: list[Any]  # (height, width, 4) uint8 arrays, or the files' paths when the batch wrote files
     summary: BatchSummary
 
 
 class BatchError(RuntimeError):
     """Some jobs failed for good; every other frame was rendered (and written) all the same."""
 
-    def __init__(self, failures, summary):
+    def __init__(self, failures: dict[int, Exception], summary: BatchSummary):
         self.failures = failures  # {job index: exception}
         self.summary = summary
         first = next(iter(failures.items()))
@@ -227,7 +231,7 @@ def _require_dask():
         ) from _DASK_IMPORT_ERROR
 
 
-def local_client(workers=2, *, lp_num_threads=1, **cluster_options):
+def local_client(workers: int = 2, *, lp_num_threads: int = 1, **cluster_options: Any) -> distributed.Client:
     """A Client on a new LocalCluster of `workers` spawned worker processes of one thread each.
 
     Workers are spawned, never forked, so no GL state crosses into them. `lp_num_threads` sets Mesa's
@@ -237,7 +241,7 @@ def local_client(workers=2, *, lp_num_threads=1, **cluster_options):
     _require_dask()
     # The nanny reads this whenever it starts a worker, replacements included: so set, not scoped.
     dask.config.set({"distributed.worker.multiprocessing-method": "spawn"})
-    options = dict(n_workers=workers, threads_per_worker=1, processes=True, dashboard_address=":0")
+    options: dict[str, Any] = dict(n_workers=workers, threads_per_worker=1, processes=True, dashboard_address=":0")
     options.update(cluster_options)
     options["env"] = {"LP_NUM_THREADS": str(lp_num_threads), **options.get("env", {})}
     return distributed.Client(**options)
@@ -247,9 +251,20 @@ def local_client(workers=2, *, lp_num_threads=1, **cluster_options):
 
 
 def render_batch(
-    jobs, setup, render, *, width, height, samples=0, client=None, out_dir=None,
-    filename="frame_{index:05d}.png", retries=2, chunk_size=None, progress=True,
-):  # fmt: skip
+    jobs: Iterable[Any],
+    setup: Callable[[Any], Any],
+    render: Callable[[Any, Any, Any], None],
+    *,
+    width: int,
+    height: int,
+    samples: int = 0,
+    client: distributed.Client | None = None,
+    out_dir: str | os.PathLike[str] | None = None,
+    filename: str = "frame_{index:05d}.png",
+    retries: int = 2,
+    chunk_size: int | None = None,
+    progress: bool = True,
+) -> BatchResult:
     """Renders one frame per job and returns a BatchResult with the frames in job order.
 
     `setup(window) -> scene` runs once per process that renders; `render(scene, job, target)` draws
@@ -264,7 +279,7 @@ def render_batch(
     progress bar and prints the summary.
     """
     jobs = list(jobs)
-    paths = [None] * len(jobs)
+    paths: list[Path | None] = [None] * len(jobs)
     if out_dir is not None:
         paths = [Path(out_dir).resolve() / filename.format(index=index) for index in range(len(jobs))]
         if len(set(paths)) < len(paths):
