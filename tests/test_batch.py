@@ -4,6 +4,7 @@ happens to a worker or a job on the way."""
 import hashlib
 import os
 import sys
+import time
 from pathlib import Path
 
 import numpy as np
@@ -174,3 +175,15 @@ def test_a_filename_without_the_job_index_is_refused_before_rendering(tmp_path):
     with pytest.raises(ValueError, match=r"filename 'frame.png' gives several jobs one file: put \{index\} in it"):
         render_poses(jobs=POSES[:2], out_dir=tmp_path / "frames", filename="frame.png")
     assert not (tmp_path / "frames").exists()
+
+
+class SlowRender:
+    def __call__(self, scene, pose, target):
+        time.sleep(0.2)
+        render_pose(scene, pose, target)
+
+
+def test_a_batch_that_runs_past_its_timeout_raises_and_the_cluster_stays_usable(client, reference):
+    with pytest.raises(TimeoutError):
+        render_poses(render=SlowRender(), client=client, timeout=0.5)
+    assert np.array_equal(render_poses(jobs=POSES[:1], client=client).frames[0], reference[0])

@@ -31,6 +31,7 @@ import concurrent.futures
 import dataclasses
 import itertools
 import os
+import sys
 import time
 import uuid
 from collections.abc import Callable, Iterable
@@ -263,6 +264,7 @@ def render_batch(
     filename: str = "frame_{index:05d}.png",
     retries: int = 2,
     chunk_size: int | None = None,
+    timeout: float | None = None,
     progress: bool = True,
 ) -> BatchResult:
     """Renders one frame per job and returns a BatchResult with the frames in job order.
@@ -275,8 +277,9 @@ def render_batch(
 
     With `client`, jobs run on that Dask cluster in tasks of `chunk_size` jobs (default: a few tasks
     per worker, at most 16 jobs each, so the scheduler's cost per task stays small beside the
-    rendering); the jobs of a worker that dies are re-run elsewhere. `progress` shows Dask's
-    progress bar and prints the summary.
+    rendering); the jobs of a worker that dies are re-run elsewhere. A batch still running after
+    `timeout` seconds raises TimeoutError (frames written so far stay). `progress` shows a
+    progress bar of the frames done (tqdm) and prints the summary.
     """
     jobs = list(jobs)
     paths: list[Path | None] = [None] * len(jobs)
@@ -289,7 +292,7 @@ def render_batch(
     if client is None:
         outcomes, summary = _render_in_process(*arguments)
     else:
-        outcomes, summary = _render_on_cluster(client, *arguments, chunk_size, progress)
+        outcomes, summary = _render_on_cluster(client, *arguments, chunk_size, timeout, progress)
     if progress:
         print(summary)
     failures = {index: outcome.error for index, outcome in enumerate(outcomes) if outcome.error is not None}
@@ -309,7 +312,9 @@ def _render_in_process(jobs, paths, setup, render, width, height, samples, retri
     return outcomes, _summarise(outcomes, seconds, workers=0, rerun=set())
 
 
-def _render_on_cluster(client, jobs, paths, setup, render, width, height, samples, retries, chunk_size, progress):
+def _render_on_cluster(
+    client, jobs, paths, setup, render, width, height, samples, retries, chunk_size, timeout, progress
+):  # fmt: skip
     _require_dask()
     token = uuid.uuid4().hex
     plugin = _RenderPlugin(f"renderer-batch-{token}", setup, render, width, height, samples)
@@ -324,9 +329,10 @@ def _render_on_cluster(client, jobs, paths, setup, render, width, height, sample
         futures = client.map(
             _render_chunk, [plugin.name] * len(chunks), chunks, [retries] * len(chunks), key=keys, retries=retries
         )
-        if progress:
-            distributed.progress(futures)
-        distributed.wait(futures)
+        sizes = {key: len(chunk) for key, chunk in zip(keys, chunks)}
+        with _progress_bar(len(jobs), progress) as bar:
+            for future in distributed.as_completed(futures, timeout=timeout):
+                bar.update(sizes[future.key])
         results = iter(client.gather([future for future in futures if future.status == "finished"]))
         seconds = time.perf_counter() - start
         rerun_keys = client.run_on_scheduler(_rerun_chunks, keys=keys, retries=retries)
@@ -341,6 +347,12 @@ def _render_on_cluster(client, jobs, paths, setup, render, width, height, sample
     finally:
         client.unregister_worker_plugin(plugin.name)
     return outcomes, _summarise(outcomes, seconds, workers, rerun)
+
+
+def _progress_bar(frames, shown):
+    import tqdm
+
+    return tqdm.tqdm(total=frames, unit="frame", disable=not shown, file=sys.stdout)
 
 
 def _summarise(outcomes, seconds, workers, rerun):
