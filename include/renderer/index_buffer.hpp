@@ -23,6 +23,11 @@ public:
     eBufferUsage GetUsage() const { return m_usage; }
     unsigned int GetOpenGLId() const { return m_opengl_id.get(); }
     unsigned int GetCount() const { return m_count; }
+    // The largest index uploaded, recorded at upload so that a draw can be
+    // checked against the vertices without reading the buffer back: 0 for
+    // an empty buffer, the largest unsigned value when the contents were
+    // never given (storage only).
+    unsigned int GetMaxIndex() const { return m_max_index; }
 
     void RequireUsable() const { m_opengl_id.RequireUsable("IndexBuffer"); }
 
@@ -32,6 +37,7 @@ private:
     eBufferUsage m_usage;
     GLName m_opengl_id;
     unsigned int m_count = 0;
+    unsigned int m_max_index = 0;
 };
 
 }  // namespace renderer

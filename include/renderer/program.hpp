@@ -44,6 +44,17 @@ public:
     unsigned int GetOpenGLId() const { return m_opengl_id.get(); }
     bool IsLinked() const { return m_linked; }
     unsigned int GetNumShaders() const { return m_num_shaders; }
+    // "Program 'name'", as messages name it.
+    std::string const& GetLabel() const { return m_label; }
+
+    // The location of the active vertex attribute `name`, -1 for none. Throws
+    // std::runtime_error when the program did not link or its context is not
+    // usable.
+    int GetAttributeLocation(char const* name) const;
+
+    // The compile logs of its shaders (each after a line naming the stage) and
+    // the link log, as the driver wrote them; empty when all were silent.
+    std::string GetInfoLog() const;
 
 private:
     // The location of `name` in this program, -1 for none. Throws when the
@@ -59,6 +70,7 @@ private:
     std::array<Shader, 2> m_shaders;
     unsigned int m_num_shaders = 0;
     std::string m_label;  // "Program 'name'", for messages
+    std::string m_link_log;
     std::unordered_map<std::string, int> m_uniform_locations;
     std::string m_lookup_key;  // reused, so a lookup allocates nothing
 };

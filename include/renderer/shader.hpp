@@ -25,6 +25,8 @@ public:
     std::string const& GetSource() const { return m_source; }
     unsigned int GetOpenGLId() const { return m_opengl_id.get(); }
     bool IsCompiled() const { return m_compiled; }
+    // The driver's compile log (warnings too); empty when it wrote none.
+    std::string const& GetInfoLog() const { return m_info_log; }
 
 private:
     std::string m_name;
@@ -32,6 +34,7 @@ private:
     std::string m_source;
     GLName m_opengl_id;
     bool m_compiled = false;
+    std::string m_info_log;
 };
 
 }  // namespace renderer

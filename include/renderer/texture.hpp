@@ -22,6 +22,12 @@ public:
     // Throws std::invalid_argument for null data, or data GL cannot take
     // (channel count outside 1..4, storage other than UINT_8).
     explicit Texture(std::shared_ptr<TextureData> data);
+    // An RGBA texture of that size and format with no contents yet, to render
+    // into: min and mag filter LINEAR (no mipmaps), wrap CLAMP_TO_EDGE. Its
+    // TextureData describes it and holds no pixels. Sizes outside 1 ..
+    // GL_MAX_TEXTURE_SIZE throw std::invalid_argument; GL running out of
+    // memory throws std::bad_alloc.
+    Texture(int width, int height, eColorFormat format);
     ~Texture();
 
     Texture(const Texture&) = delete;
@@ -32,6 +38,23 @@ public:
     // Texture unit 0.
     void Bind() const;
     void Unbind() const;
+    // Binds to texture unit `unit` (left active); a unit past the context's
+    // GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS throws std::invalid_argument.
+    void BindToUnit(unsigned int unit) const;
+
+    // Overwrites the `width` x `height` pixels at column `x`, row `y` (rows from
+    // the top, as in TextureData) with tightly packed 8-bit pixels of the
+    // texture's own channel count, in GL and in the kept TextureData alike;
+    // mipmaps are regenerated when the min filter uses them. A region outside
+    // the texture, another channel count, or a float texture throws
+    // std::invalid_argument before anything changes.
+    void UpdateRegion(int x, int y, int width, int height, int channels, unsigned char const* pixels);
+
+    // Regenerates the mipmaps after the texture was rendered into, when the
+    // min filter uses them.
+    void RefreshMipmaps();
+
+    void RequireUsable() const { m_name.RequireUsable("Texture"); }
 
     void SetBorderColor(math::Vector4<float> const& color);
     // Any filter; a value that names no filter throws std::invalid_argument.
@@ -55,6 +78,9 @@ public:
 
 private:
     void Upload();
+    void ApplyParameters();
+    void CheckRegion(int x, int y, int width, int height, int channels) const;
+    void CopyIntoTextureData(int x, int y, int width, int height, unsigned char const* pixels);
     void SetParameter(unsigned int parameter, int value);
 
     GLName m_name;
@@ -65,6 +91,8 @@ private:
     eTextureWrap m_wrap_mode_u = eTextureWrap::REPEAT;
     eTextureWrap m_wrap_mode_v = eTextureWrap::REPEAT;
     std::shared_ptr<TextureData> m_texture_data;
+    unsigned int m_max_units = 0;
+    bool m_has_mipmaps = false;
 };
 
 }  // namespace renderer

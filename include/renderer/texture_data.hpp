@@ -27,6 +27,9 @@ public:
     // Copies width * height * channels bytes from `data`, which is read only
     // during the call. Format RGBA for 4 channels, RGB otherwise; no path.
     TextureData(int width, int height, int channels, unsigned char const* data);
+    // The description of an image that lives only in GL (a render target's
+    // colour): its extents and storage, and no pixels in main memory.
+    TextureData(int width, int height, int channels, eStorageType storage);
 
     using Pixels = std::unique_ptr<unsigned char[], PixelRelease>;
 

@@ -2,12 +2,17 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "renderer/gl_name.hpp"
 #include "renderer/index_buffer.hpp"
 #include "renderer/vertex_buffer.hpp"
+
+namespace renderer {
+class Program;
+}
 
 namespace renderer {
 
@@ -30,6 +35,22 @@ public:
     void Bind() const;
     void Unbind() const;
 
+    // Points each layout element at the attribute of `program` that has the
+    // element's name, so shaders need no `layout(location = N)`. A name the
+    // program has no active attribute for throws std::invalid_argument naming
+    // it (with `allow_missing`, that element is left without an attribute
+    // instead), as do two elements meeting at one location; both before any
+    // GL state changes. Buffers added afterwards are numbered on as before.
+    void LinkAttributes(Program const& program, bool allow_missing);
+
+    // The fewest whole vertices any per-vertex buffer holds, and the fewest
+    // any per-instance buffer holds: what a draw may read. Empty when there is
+    // no such buffer (nothing of that kind is read).
+    std::optional<unsigned int> GetVertexLimit() const { return Limit(false); }
+    std::optional<unsigned int> GetInstanceLimit() const { return Limit(true); }
+
+    void RequireUsable() const { m_opengl_id.RequireUsable("VertexArray"); }
+
     unsigned int GetOpenGLId() const { return m_opengl_id.get(); }
     unsigned int GetNumAttribs() const { return m_num_attribs; }
     std::size_t GetNumBuffers() const { return m_buffers.size(); }
@@ -42,10 +63,12 @@ private:
     // Throws before any GL state changes when the layout cannot be set up.
     void CheckAttributes(BufferLayout const& layout) const;
     void SetUpAttributes(BufferLayout const& layout, bool is_instanced);
+    std::optional<unsigned int> Limit(bool instanced) const;
 
     GLName m_opengl_id;
     unsigned int m_num_attribs = 0;
     std::vector<std::shared_ptr<VertexBuffer>> m_buffers;
+    std::vector<bool> m_instanced;  // per buffer
     std::shared_ptr<IndexBuffer> m_index_buffer;
 };
 

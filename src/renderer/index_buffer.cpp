@@ -1,5 +1,8 @@
 #include "renderer/index_buffer.hpp"
 
+#include <algorithm>
+#include <limits>
+
 #include "gl_buffer_storage.hpp"
 #include "gl_loader.hpp"
 
@@ -9,6 +12,9 @@ IndexBuffer::IndexBuffer(eBufferUsage usage, unsigned int count, unsigned int co
     : m_usage(usage), m_opengl_id(CreateGLBuffer()) {
     AllocateBufferData(m_opengl_id.get(), std::size_t{count} * sizeof(unsigned int), indices, m_usage);
     m_count = count;
+    if (count == 0) return;
+    m_max_index = indices == nullptr ? std::numeric_limits<unsigned int>::max()
+                                     : *std::max_element(indices, indices + count);
 }
 
 void IndexBuffer::Bind() const {

@@ -92,9 +92,28 @@ Program::Program(char const* name, char const* vertex_source, char const* fragme
     GLint status = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &status);
     m_linked = status == GL_TRUE;
+    m_link_log = ProgramInfoLog(program);
     if (!m_linked) {
-        log.error("Program '{}' failed to link:\n{}", m_name, ProgramInfoLog(program));
+        log.error("Program '{}' failed to link:\n{}", m_name, m_link_log);
     }
+}
+
+int Program::GetAttributeLocation(char const* name) const {
+    m_opengl_id.RequireUsable(m_label);
+    if (!m_linked) {
+        throw std::runtime_error(m_label + " did not link: it has no attributes to look up (its error was logged)");
+    }
+    return glGetAttribLocation(m_opengl_id.get(), name);
+}
+
+std::string Program::GetInfoLog() const {
+    std::string text;
+    for (const Shader& shader : m_shaders) {
+        if (shader.GetInfoLog().empty()) continue;
+        text += ToString(shader.GetType()) + " shader:\n" + shader.GetInfoLog() + "\n";
+    }
+    if (!m_link_log.empty()) text += "link:\n" + m_link_log + "\n";
+    return text;
 }
 
 void Program::Bind() const {

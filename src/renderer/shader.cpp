@@ -69,9 +69,10 @@ Shader::Shader(char const* name, eShaderType const& type, char const* source)
     GLint status = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
     m_compiled = status == GL_TRUE;
+    m_info_log = ShaderInfoLog(shader);
     if (!m_compiled) {
         utils::Logger::GetInstance().core_logger()->error("Shader '{}' ({}) failed to compile:\n{}", m_name,
-                                                          ToString(m_type), ShaderInfoLog(shader));
+                                                          ToString(m_type), m_info_log);
     }
 }
 

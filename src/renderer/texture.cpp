@@ -1,5 +1,7 @@
 #include "renderer/texture.hpp"
 
+#include <cstring>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -132,6 +134,37 @@ GLint GLWrap(eTextureWrap const& mode) {
     ThrowUnknown("wrap mode", static_cast<int>(mode));
 }
 
+bool UsesMipmaps(eTextureFilter filter) {
+    return filter != eTextureFilter::NEAREST && filter != eTextureFilter::LINEAR;
+}
+
+unsigned int MaxTextureUnits() {
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
+    return static_cast<unsigned int>(units);
+}
+
+struct RenderableLayout {
+    GLint gl_internal_format;
+    GLenum gl_type;
+    eStorageType storage;
+};
+
+RenderableLayout RenderableLayoutFor(eColorFormat format) {
+    switch (format) {
+        case eColorFormat::RGBA8:
+            return {GL_RGBA8, GL_UNSIGNED_BYTE, eStorageType::UINT_8};
+        case eColorFormat::RGBA16F:
+            return {GL_RGBA16F, GL_FLOAT, eStorageType::FLOAT_32};
+        case eColorFormat::RGBA32F:
+            return {GL_RGBA32F, GL_FLOAT, eStorageType::FLOAT_32};
+    }
+    throw std::invalid_argument("unknown colour format " + std::to_string(static_cast<int>(format)) +
+                                ": use rgba8, rgba16f or rgba32f");
+}
+
+std::string Extents(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
+
 // Checks the context before a file is decoded for nothing.
 std::shared_ptr<TextureData> LoadForTexture(char const* path) {
     GLContext::RequireCurrent();
@@ -147,6 +180,33 @@ Texture::Texture(std::shared_ptr<TextureData> data) : m_texture_data(std::move(d
         throw std::invalid_argument("Texture needs TextureData, got none");
     }
     Upload();
+}
+
+Texture::Texture(int width, int height, eColorFormat format) {
+    GLContext::RequireCurrent();
+    const RenderableLayout layout = RenderableLayoutFor(format);
+    GLint max_size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+    if (width < 1 || height < 1 || width > max_size || height > max_size) {
+        throw std::invalid_argument("a texture to render into of " + Extents(width, height) +
+                                    " pixels is outside what this OpenGL allows (1 .. " + std::to_string(max_size) +
+                                    " on each side)");
+    }
+    m_texture_data = std::make_shared<TextureData>(width, height, 4, layout.storage);
+    m_min_filter = eTextureFilter::LINEAR;
+    m_wrap_mode_u = eTextureWrap::CLAMP_TO_EDGE;
+    m_wrap_mode_v = eTextureWrap::CLAMP_TO_EDGE;
+    m_max_units = MaxTextureUnits();
+
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    m_name = GLName(name, &DeleteTextureName);
+    ScopedTextureBinding binding(name);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, layout.gl_internal_format, width, height, 0, GL_RGBA, layout.gl_type, nullptr);
+    if (glGetError() == GL_OUT_OF_MEMORY) throw std::bad_alloc();
+    ApplyParameters();
 }
 
 Texture::~Texture() = default;
@@ -174,7 +234,14 @@ void Texture::Upload() {
         glTexImage2D(GL_TEXTURE_2D, 0, layout.gl_internal_format, data.GetWidth(), data.GetHeight(), 0,
                      layout.gl_format, GL_UNSIGNED_BYTE, data.GetData());
     }
-    if (data.GetWidth() > 0 && data.GetHeight() > 0) glGenerateMipmap(GL_TEXTURE_2D);
+    m_has_mipmaps = data.GetWidth() > 0 && data.GetHeight() > 0;
+    if (m_has_mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    m_max_units = MaxTextureUnits();
+    ApplyParameters();
+}
+
+// Writes every sampling parameter into the texture bound to GL_TEXTURE_2D.
+void Texture::ApplyParameters() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLFilter(m_min_filter));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLMagFilter(m_mag_filter));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLWrap(m_wrap_mode_u));
@@ -192,6 +259,76 @@ void Texture::Unbind() const {
     m_name.RequireUsable("Texture");
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void Texture::BindToUnit(unsigned int unit) const {
+    m_name.RequireUsable("Texture");
+    if (unit >= m_max_units) {
+        throw std::invalid_argument("texture unit " + std::to_string(unit) +
+                                    " does not exist: this OpenGL context has " + std::to_string(m_max_units) +
+                                    " (0 .. " + std::to_string(m_max_units - 1) + ")");
+    }
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, m_name.get());
+}
+
+void Texture::CheckRegion(int x, int y, int width, int height, int channels) const {
+    const TextureData& data = *m_texture_data;
+    if (data.GetStorage() != eStorageType::UINT_8) {
+        throw std::invalid_argument("this texture holds " + renderer::ToString(data.GetStorage()) +
+                                    " pixels: only 8-bit textures take 8-bit pixel updates");
+    }
+    if (channels != data.GetChannels()) {
+        throw std::invalid_argument("the texture has " + std::to_string(data.GetChannels()) +
+                                    " channels, the pixels given have " + std::to_string(channels));
+    }
+    const long long right = static_cast<long long>(x) + width;
+    const long long bottom = static_cast<long long>(y) + height;
+    if (x < 0 || y < 0 || width < 0 || height < 0 || right > data.GetWidth() || bottom > data.GetHeight()) {
+        throw std::invalid_argument("a region of " + Extents(width, height) + " pixels at x=" + std::to_string(x) +
+                                    ", y=" + std::to_string(y) + " is not inside the texture of " +
+                                    Extents(data.GetWidth(), data.GetHeight()) + " pixels");
+    }
+}
+
+void Texture::UpdateRegion(int x, int y, int width, int height, int channels, unsigned char const* pixels) {
+    m_name.RequireUsable("Texture");
+    CheckRegion(x, y, width, height, channels);
+    if (width == 0 || height == 0) return;
+    const PixelLayout layout = LayoutFor(*m_texture_data);
+    ScopedTextureBinding binding(m_name.get());
+    {
+        ScopedPackedUnpack unpack;
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, layout.gl_format, GL_UNSIGNED_BYTE, pixels);
+    }
+    if (m_has_mipmaps || UsesMipmaps(m_min_filter)) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        m_has_mipmaps = true;
+    }
+    CopyIntoTextureData(x, y, width, height, pixels);
+}
+
+// Keeps texture_data() showing what the texture holds.
+void Texture::CopyIntoTextureData(int x, int y, int width, int height, unsigned char const* pixels) {
+    TextureData& data = *m_texture_data;
+    unsigned char* kept = data.GetData();
+    if (kept == nullptr) return;
+    const auto channels = static_cast<std::size_t>(data.GetChannels());
+    const std::size_t kept_row = static_cast<std::size_t>(data.GetWidth()) * channels;
+    const std::size_t row = static_cast<std::size_t>(width) * channels;
+    for (int r = 0; r < height; ++r) {
+        unsigned char* target =
+            kept + static_cast<std::size_t>(y + r) * kept_row + static_cast<std::size_t>(x) * channels;
+        std::memmove(target, pixels + static_cast<std::size_t>(r) * row, row);
+    }
+}
+
+void Texture::RefreshMipmaps() {
+    m_name.RequireUsable("Texture");
+    if (!m_has_mipmaps && !UsesMipmaps(m_min_filter)) return;
+    ScopedTextureBinding binding(m_name.get());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    m_has_mipmaps = true;
 }
 
 void Texture::SetParameter(unsigned int parameter, int value) {

@@ -95,6 +95,15 @@ TextureData::TextureData(int width, int height, int channels, unsigned char cons
     std::memcpy(m_data.get(), data, byte_count);
 }
 
+TextureData::TextureData(int width, int height, int channels, eStorageType storage)
+    : m_width(width),
+      m_height(height),
+      m_channels(channels),
+      m_storage(storage),
+      m_format(channels == 4 ? eTextureFormat::RGBA : eTextureFormat::RGB) {
+    ByteCount(width, height, channels);
+}
+
 std::string TextureData::ToString() const {
     return "TextureData(width=" + std::to_string(m_width) + ", height=" + std::to_string(m_height) +
            ", channels=" + std::to_string(m_channels) + ", format=" + renderer::ToString(m_format) +

@@ -1,11 +1,14 @@
 #include "renderer/vertex_array.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <set>
 #include <stdexcept>
 #include <utility>
 
 #include "gl_buffer_storage.hpp"
 #include "gl_loader.hpp"
+#include "renderer/program.hpp"
 
 namespace renderer {
 
@@ -38,6 +41,25 @@ unsigned int MaxVertexAttribs() {
     return static_cast<unsigned int>(max_attribs);
 }
 
+void SetAttribute(GLuint index, BufferElement const& element, GLsizei stride, bool is_instanced) {
+    const auto components = static_cast<GLint>(element.count);
+    glEnableVertexAttribArray(index);
+    if (IsIntegerType(element.type)) {
+        glVertexAttribIPointer(index, components, GL_INT, stride, OffsetPointer(element.offset));
+    } else {
+        glVertexAttribPointer(index, components, GL_FLOAT, element.normalized ? GL_TRUE : GL_FALSE, stride,
+                              OffsetPointer(element.offset));
+    }
+    glVertexAttribDivisor(index, is_instanced ? 1 : 0);
+}
+
+// One layout element of one buffer, and the attribute location it goes to.
+struct AttributeLink {
+    std::size_t buffer;
+    BufferElement const* element;
+    GLuint location;
+};
+
 }  // namespace
 
 VertexArray::VertexArray() : m_opengl_id(CreateGLVertexArray()) {}
@@ -54,6 +76,7 @@ void VertexArray::AddVertexBuffer(std::shared_ptr<VertexBuffer> buffer, bool is_
     ScopedBufferBinding buffer_binding(GL_ARRAY_BUFFER, GL_ARRAY_BUFFER_BINDING, buffer->GetOpenGLId());
     SetUpAttributes(buffer->GetLayout(), is_instanced);
     m_buffers.push_back(std::move(buffer));
+    m_instanced.push_back(is_instanced);
 }
 
 void VertexArray::SetIndexBuffer(std::shared_ptr<IndexBuffer> buffer) {
@@ -103,18 +126,55 @@ void VertexArray::CheckAttributes(BufferLayout const& layout) const {
 void VertexArray::SetUpAttributes(BufferLayout const& layout, bool is_instanced) {
     const auto stride = static_cast<GLsizei>(layout.GetStride());
     for (auto const& element : layout.GetElements()) {
-        const GLuint index = m_num_attribs;
-        const auto components = static_cast<GLint>(element.count);
-        glEnableVertexAttribArray(index);
-        if (IsIntegerType(element.type)) {
-            glVertexAttribIPointer(index, components, GL_INT, stride, OffsetPointer(element.offset));
-        } else {
-            glVertexAttribPointer(index, components, GL_FLOAT, element.normalized ? GL_TRUE : GL_FALSE, stride,
-                                  OffsetPointer(element.offset));
-        }
-        glVertexAttribDivisor(index, is_instanced ? 1 : 0);
+        SetAttribute(m_num_attribs, element, stride, is_instanced);
         ++m_num_attribs;
     }
+}
+
+void VertexArray::LinkAttributes(Program const& program, bool allow_missing) {
+    m_opengl_id.RequireUsable("VertexArray");
+    const unsigned int available = MaxVertexAttribs();
+    std::vector<AttributeLink> links;
+    std::set<GLuint> taken;
+    for (std::size_t b = 0; b < m_buffers.size(); ++b) {
+        for (auto const& element : m_buffers[b]->GetLayout().GetElements()) {
+            const int location = program.GetAttributeLocation(element.name.c_str());
+            if (location < 0) {
+                if (allow_missing) continue;
+                throw std::invalid_argument("link_attributes: " + program.GetLabel() + " has no active attribute '" +
+                                            element.name + "' (element of vertex buffer " + std::to_string(b) +
+                                            "): it is not declared, or unused and removed by the compiler; "
+                                            "pass allow_missing=True to leave such elements out");
+            }
+            const auto index = static_cast<GLuint>(location);
+            if (!taken.insert(index).second || index >= available) {
+                throw std::invalid_argument("link_attributes: element '" + element.name + "' of vertex buffer " +
+                                            std::to_string(b) + " would share attribute location " +
+                                            std::to_string(location) + " with another element");
+            }
+            links.push_back({b, &element, index});
+        }
+    }
+
+    ScopedVertexArrayBinding array_binding(m_opengl_id.get());
+    for (GLuint index = 0; index < available; ++index) glDisableVertexAttribArray(index);
+    for (std::size_t b = 0; b < m_buffers.size(); ++b) {
+        ScopedBufferBinding buffer_binding(GL_ARRAY_BUFFER, GL_ARRAY_BUFFER_BINDING, m_buffers[b]->GetOpenGLId());
+        const auto stride = static_cast<GLsizei>(m_buffers[b]->GetLayout().GetStride());
+        for (auto const& link : links) {
+            if (link.buffer == b) SetAttribute(link.location, *link.element, stride, m_instanced[b]);
+        }
+    }
+}
+
+std::optional<unsigned int> VertexArray::Limit(bool instanced) const {
+    std::optional<unsigned int> limit;
+    for (std::size_t b = 0; b < m_buffers.size(); ++b) {
+        if (m_instanced[b] != instanced || m_buffers[b]->GetLayout().num_elements() == 0) continue;
+        const unsigned int count = m_buffers[b]->GetVertexCount();
+        limit = limit ? std::min(*limit, count) : count;
+    }
+    return limit;
 }
 
 std::string VertexArray::ToString() const {

@@ -43,6 +43,11 @@ void VertexBuffer::UpdateData(unsigned int size, float const* data) {
     }
 }
 
+unsigned int VertexBuffer::GetVertexCount() const {
+    const std::uint32_t stride = m_layout.GetStride();
+    return stride == 0 ? 0u : m_size / stride;
+}
+
 std::string VertexBuffer::ToString() const {
     return "VertexBuffer(opengl_id=" + std::to_string(GetOpenGLId()) + ", size=" + std::to_string(m_size) +
            ", usage=" + renderer::ToString(m_usage) + ", layout=" + m_layout.ToString() + ")";

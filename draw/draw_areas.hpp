@@ -1,0 +1,18 @@
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+namespace draw {
+
+// One registration per area, called once each, in this order, by the module
+// entry point (renderer_draw._draw): Primitive comes first, the functions
+// that name it in their defaults after it.
+void BindDrawCalls(pybind11::module_& m);
+void BindRenderState(pybind11::module_& m);
+void BindTextureUnits(pybind11::module_& m);
+void BindRenderTarget(pybind11::module_& m);
+void BindCameraMatrices(pybind11::module_& m);
+void BindImages(pybind11::module_& m);
+void BindPrograms(pybind11::module_& m);
+
+}  // namespace draw

@@ -1,0 +1,403 @@
+"""renderer_draw's offscreen targets and readback, image files, and the camera's matrices."""
+
+import gc
+import math
+import tracemalloc
+
+import numpy as np
+import pytest
+
+import renderer_bindings as rb
+import renderer_draw as rd
+
+VERTEX = """#version 330 core
+in vec3 a_position;
+void main() { gl_Position = vec4(a_position, 1.0); }
+"""
+FRAGMENT = """#version 330 core
+uniform vec4 u_color;
+out vec4 color;
+void main() { color = u_color; }
+"""
+
+
+@pytest.fixture
+def context(egl_window):
+    egl_window.Begin()
+    return egl_window
+
+
+def quad(z=0.0, x0=-1.0, y0=-1.0, x1=1.0, y1=1.0):
+    """A rectangle in clip space at depth z, as a vertex array linked to the flat program."""
+    vertices = np.array([[x0, y0, z], [x1, y0, z], [x1, y1, z], [x0, y1, z]], np.float32)
+    array = rb.VertexArray()
+    layout = rb.BufferLayout([["a_position", rb.ElementType.FLOAT_3, False]])
+    array.AddVertexBuffer(rb.VertexBuffer(layout, rb.BufferUsage.STATIC, vertices))
+    array.SetIndexBuffer(rb.IndexBuffer(rb.BufferUsage.STATIC, np.array([0, 1, 2, 0, 2, 3], np.uint32)))
+    return array
+
+
+def fill(target, color, *arrays):
+    program = rb.Program("flat", VERTEX, FRAGMENT)
+    with target:
+        rd.set_depth_test(True)
+        program.Bind()
+        program.SetVec4("u_color", np.array(color, np.float32))
+        for array in arrays:
+            rd.link_attributes(array, program)
+            rd.draw(array)
+        rd.set_depth_test(False)
+
+
+# ---------------------------------------------------------------- reading
+
+
+def test_rows_run_top_to_bottom(context):
+    target = rd.RenderTarget(8, 6)
+    fill(target, (1, 0, 0, 1), quad(y0=0.0))  # the upper half
+    pixels = target.read()
+    assert pixels.shape == (6, 8, 4) and pixels.dtype == np.uint8
+    assert (pixels[:3, :, 0] == 255).all() and (pixels[3:, :, 0] == 0).all()
+
+
+@pytest.mark.parametrize("samples", [0, 4])
+def test_read_into_fills_the_callers_array_in_place(context, samples):
+    target = rd.RenderTarget(16, 8, samples=samples)
+    fill(target, (0, 1, 0, 1), quad(x0=0.0))  # the right half
+    out = np.full((8, 16, 4), 7, np.uint8)
+    address = out.ctypes.data
+    assert target.read_into(out) is None
+    assert out.ctypes.data == address
+    np.testing.assert_array_equal(out, target.read())
+    assert (out[:, 8:, 1] == 255).all() and (out[:, :8, 1] == 0).all()
+
+
+def test_read_into_allocates_nothing(context):
+    target = rd.RenderTarget(64, 64)
+    out = np.empty((64, 64, 4), np.uint8)
+    for _ in range(3):
+        target.read_into(out)
+    gc.collect()
+    tracemalloc.start()
+    try:
+        before = tracemalloc.take_snapshot()
+        for _ in range(50):
+            target.read_into(out)
+        after = tracemalloc.take_snapshot()
+    finally:
+        tracemalloc.stop()
+    grown = sum(stat.size_diff for stat in after.compare_to(before, "filename") if stat.size_diff > 0)
+    assert grown < 1024, grown  # the snapshots' own bookkeeping, not 50 × 16 KiB
+
+
+@pytest.mark.parametrize("color_format", ["rgba16f", "rgba32f"])
+def test_float_targets_keep_values_outside_0_to_1(context, color_format):
+    target = rd.RenderTarget(4, 4, samples=2, color_format=color_format)
+    color = (2.5, -0.75, 0.125, 8.0)
+    fill(target, color, quad())
+    pixels = target.read()
+    assert pixels.dtype == np.float32 and pixels.shape == (4, 4, 4)
+    np.testing.assert_array_equal(pixels, np.broadcast_to(np.array(color, np.float32), (4, 4, 4)))
+    out = np.zeros((4, 4, 4), np.float32)
+    target.read_into(out)
+    np.testing.assert_array_equal(out, pixels)
+    assert target.color_format == color_format
+
+
+@pytest.mark.parametrize("samples", [0, 4])
+def test_read_depth_gives_the_depth_written(context, samples):
+    target = rd.RenderTarget(8, 8, samples=samples)
+    fill(target, (1, 1, 1, 1), quad(z=0.25, x1=0.0), quad(z=-0.5, x0=0.0))
+    depth = target.read_depth()
+    assert depth.shape == (8, 8) and depth.dtype == np.float32
+    # Window depth is (z + 1) / 2 with the default depth range.
+    np.testing.assert_allclose(depth[:, :4], 0.625, atol=1e-6)
+    np.testing.assert_allclose(depth[:, 4:], 0.25, atol=1e-6)
+    without = rd.RenderTarget(2, 2, depth=False)
+    with pytest.raises(RuntimeError, match="has no depth buffer"):
+        without.read_depth()
+
+
+def read_only(array):
+    array.flags.writeable = False
+    return array
+
+
+@pytest.mark.parametrize(
+    "make, message",
+    [
+        (lambda: np.zeros((8, 8, 4), np.float32), "a float32 array of shape \\(8, 8, 4\\)"),
+        (lambda: np.zeros((8, 8, 3), np.uint8), "a uint8 array of shape \\(8, 8, 3\\)"),
+        (lambda: np.zeros((8, 9, 4), np.uint8), "shape \\(8, 9, 4\\)"),
+        (lambda: np.zeros((8, 8, 4), np.uint8, order="F"), "not C-contiguous"),
+        (lambda: np.zeros((8, 16, 4), np.uint8)[:, ::2], "not C-contiguous"),
+        (lambda: np.zeros((8, 8, 4), np.uint8).view(">u1").astype(">u2"), "a >u2 array"),
+        (lambda: np.broadcast_to(np.zeros(4, np.uint8), (8, 8, 4)), "read-only"),
+        (lambda: read_only(np.zeros((8, 8, 4), np.uint8)), "shape \\(8, 8, 4\\), read-only"),
+        (lambda: [[0] * 4] * 64, "a list"),
+        (lambda: None, "a NoneType"),
+    ],
+)
+def test_read_into_refuses_anything_but_its_own_shape_and_dtype(context, make, message):
+    target = rd.RenderTarget(8, 8)
+    fill(target, (1, 0, 0, 1), quad())
+    out = make()
+    before = np.array(out, copy=True) if out is not None else None
+    with pytest.raises(ValueError, match="needs a writeable C-contiguous uint8 array of shape \\(8, 8, 4\\), got .*" + message):
+        target.read_into(out)
+    if before is not None:
+        np.testing.assert_array_equal(np.asarray(out), before)
+
+
+def test_read_pixels_gives_the_window_top_to_bottom(egl_window):
+    egl_window.Begin()
+    egl_window.SetClearColor(np.array([0, 0, 1, 1], np.float32))
+    egl_window.Begin()
+    program = rb.Program("flat", VERTEX, FRAGMENT)
+    array = quad(y0=0.0)
+    rd.link_attributes(array, program)
+    program.Bind()
+    program.SetVec4("u_color", np.array([1, 0, 0, 1], np.float32))
+    rd.draw(array)
+    pixels = rd.read_pixels(egl_window)
+    egl_window.SetClearColor(np.array([0, 0, 0, 1], np.float32))
+    assert pixels.shape == (egl_window.height, egl_window.width, 4)
+    half = egl_window.height // 2
+    assert (pixels[:half, :, 0] == 255).all() and (pixels[half:, :, 2] == 255).all()
+
+
+# ---------------------------------------------------------------- making targets
+
+
+@pytest.mark.parametrize(
+    "arguments, error, message",
+    [
+        (dict(width=0, height=4), ValueError, "each side must be 1 .. "),
+        (dict(width=4, height=-1), ValueError, "each side must be 1 .. "),
+        (dict(width=4, height=1 << 20), ValueError, "GL_MAX_RENDERBUFFER_SIZE"),
+        (dict(width=4, height=4, samples=-1), ValueError, "GL_MAX_SAMPLES"),
+        (dict(width=4, height=4, samples=1 << 10), ValueError, "GL_MAX_SAMPLES"),
+        (dict(width=4, height=4, color_format="rgb8"), ValueError, "'rgb8' is not one of 'rgba8', 'rgba16f', 'rgba32f'"),
+        (dict(width=4, height=4, color_format=8), TypeError, "incompatible constructor arguments"),
+    ],
+)
+def test_targets_outside_the_limits_are_refused(context, arguments, error, message):
+    with pytest.raises(error, match=message):
+        rd.RenderTarget(**arguments)
+
+
+def test_largest_allowed_side_is_accepted(gl):
+    largest = min(gl.glGetIntegerv(gl.GL_MAX_RENDERBUFFER_SIZE), gl.glGetIntegerv(gl.GL_MAX_TEXTURE_SIZE))
+    target = rd.RenderTarget(largest, 1)
+    assert target.read().shape == (1, largest, 4)
+    with pytest.raises(ValueError, match=f"each side must be 1 .. {largest}"):
+        rd.RenderTarget(largest + 1, 1)
+
+
+def test_end_restores_the_previous_framebuffer_and_viewport(gl):
+    outer, inner = rd.RenderTarget(16, 16), rd.RenderTarget(4, 4, samples=2)
+    window_viewport = list(gl.glGetIntegerv(gl.GL_VIEWPORT))
+    outer.Begin()
+    assert list(gl.glGetIntegerv(gl.GL_VIEWPORT)) == [0, 0, 16, 16]
+    with inner:
+        assert list(gl.glGetIntegerv(gl.GL_VIEWPORT)) == [0, 0, 4, 4]
+        assert inner.active
+    assert gl.glGetIntegerv(gl.GL_DRAW_FRAMEBUFFER_BINDING) == outer.opengl_id
+    assert list(gl.glGetIntegerv(gl.GL_VIEWPORT)) == [0, 0, 16, 16]
+    outer.End()
+    assert gl.glGetIntegerv(gl.GL_DRAW_FRAMEBUFFER_BINDING) == 0
+    assert list(gl.glGetIntegerv(gl.GL_VIEWPORT)) == window_viewport
+    with pytest.raises(RuntimeError, match="without Begin"):
+        outer.End()
+
+
+def test_begin_clears_whatever_scissor_and_masks_were_left(gl):
+    target = rd.RenderTarget(8, 8)
+    fill(target, (1, 1, 1, 1), quad())
+    rd.set_scissor(True, 0, 0, 1, 1)
+    gl.glColorMask(gl.GL_FALSE, gl.GL_TRUE, gl.GL_TRUE, gl.GL_TRUE)
+    target.clear_color = [0.0, 0.0, 0.0, 0.0]
+    with target:
+        pass
+    assert (target.read() == 0).all()
+    assert gl.glIsEnabled(gl.GL_SCISSOR_TEST) and list(gl.glGetBooleanv(gl.GL_COLOR_WRITEMASK)) == [0, 1, 1, 1]
+    gl.glColorMask(gl.GL_TRUE, gl.GL_TRUE, gl.GL_TRUE, gl.GL_TRUE)
+    rd.set_scissor(False)
+
+
+def test_color_texture_is_a_texture_of_the_resolved_image(context):
+    source = rd.RenderTarget(4, 4, samples=4)
+    fill(source, (0.0, 0.5, 1.0, 1.0), quad())
+    texture = source.color_texture
+    assert isinstance(texture, rb.Texture) and source.color_texture is texture
+    assert rd.texture_id(texture) != 0
+    manager = rb.TextureManager()
+    manager.CacheTexture("frame", texture)
+    assert manager["frame"] is texture
+
+    program = rb.Program(
+        "copy", VERTEX.replace("void main() {", "out vec2 v_uv;\nvoid main() { v_uv = a_position.xy * 0.5 + 0.5;"),
+        "#version 330 core\nin vec2 v_uv;\nuniform sampler2D u_image;\nout vec4 color;\n"
+        "void main() { color = texture(u_image, v_uv); }\n",
+    )  # fmt: skip
+    destination = rd.RenderTarget(8, 8)
+    array = quad()
+    rd.link_attributes(array, program)
+    with destination:
+        program.Bind()
+        program.SetInt("u_image", 2)
+        rd.bind_texture(texture, 2)
+        rd.draw(array)
+    assert (np.abs(destination.read().astype(int) - [0, 128, 255, 255]) <= 1).all()
+
+
+def test_repr_png_shows_the_last_frame(context, tmp_path):
+    target = rd.RenderTarget(6, 4)
+    fill(target, (1, 0, 0, 1), quad(y0=0.0))
+    path = tmp_path / "frame.png"
+    path.write_bytes(target._repr_png_())
+    np.testing.assert_array_equal(rb.TextureData(str(path)).numpy(), target.read())
+    floats = rd.RenderTarget(2, 2, color_format="rgba32f")
+    fill(floats, (4.0, 0.5, -1.0, 1.0), quad())
+    path.write_bytes(floats._repr_png_())
+    np.testing.assert_array_equal(rb.TextureData(str(path)).numpy()[0, 0], [255, 128, 0, 255])
+
+
+def test_target_repr_and_properties(context):
+    target = rd.RenderTarget(5, 3, samples=2, color_format="rgba16f", depth=False)
+    assert repr(target) == "RenderTarget(width=5, height=3, samples=2, color_format=rgba16f, depth=False)"
+    assert (target.width, target.height, target.samples, target.depth, target.active) == (5, 3, 2, False, False)
+    target.clear_color = [0.25, 0.5, 0.75, 1.0]
+    assert list(target.clear_color) == [0.25, 0.5, 0.75, 1.0]
+
+
+# ---------------------------------------------------------------- image files
+
+
+@pytest.mark.parametrize("channels", [1, 2, 3, 4])
+def test_png_files_hold_the_exact_pixels(tmp_path, channels):
+    image = np.random.default_rng(channels).integers(0, 256, (7, 5, channels), dtype=np.uint8)
+    path = tmp_path / "image.png"
+    rd.save_image(path, image)
+    from PIL import Image
+
+    decoded = np.asarray(Image.open(path))
+    np.testing.assert_array_equal(decoded.reshape(image.shape), image)
+
+
+def test_jpeg_files_hold_the_pixels_closely(tmp_path):
+    image = np.zeros((32, 48, 3), np.uint8)
+    image[:, :24] = (200, 60, 20)
+    image[:, 24:] = (20, 90, 220)
+    for name in ("a.jpg", "b.JPEG"):
+        rd.save_image(str(tmp_path / name), image, quality=95)
+        decoded = rb.TextureData(str(tmp_path / name)).numpy().astype(int)
+        assert np.abs(decoded[8:24, 4:20] - image[8:24, 4:20]).max() <= 6
+        assert np.abs(decoded[8:24, 28:44] - image[8:24, 28:44]).max() <= 6
+    grey = np.tile(np.arange(0, 256, 16, dtype=np.uint8), (16, 1))
+    rd.save_image(tmp_path / "grey.jpg", grey)
+    assert rb.TextureData(str(tmp_path / "grey.jpg")).numpy().shape == (16, 16, 3)
+
+
+@pytest.mark.parametrize(
+    "name, array, error, message",
+    [
+        ("a.bmp", np.zeros((2, 2, 3), np.uint8), ValueError, "give it a .png, .jpg or .jpeg extension"),
+        ("a.png", np.zeros((2, 2, 3), np.float32), ValueError, "takes a uint8 array .* got a float32 array"),
+        ("a.png", np.zeros((2, 2, 5), np.uint8), ValueError, "PNG image of 5 channels"),
+        ("a.jpg", np.zeros((2, 2, 2), np.uint8), ValueError, "JPEG image of 2 channels"),
+        ("a.png", np.zeros((0, 2, 3), np.uint8), ValueError, "0 pixels"),
+        ("a.png", np.zeros(4, np.uint8), ValueError, "shape \\(4,\\)"),
+        ("missing/a.png", np.zeros((2, 2, 3), np.uint8), FileNotFoundError, "a.png"),
+    ],
+)
+def test_bad_images_or_paths_write_nothing(tmp_path, name, array, error, message):
+    with pytest.raises(error, match=message):
+        rd.save_image(tmp_path / name, array)
+    assert list(tmp_path.iterdir()) == []
+
+
+def test_jpeg_quality_is_checked(tmp_path):
+    with pytest.raises(ValueError, match="JPEG quality 0 is outside 1 .. 100"):
+        rd.save_image(tmp_path / "a.jpg", np.zeros((2, 2, 3), np.uint8), quality=0)
+
+
+# ---------------------------------------------------------------- camera matrices
+
+
+def look_at(eye, target, up):
+    eye, target, up = (np.asarray(a, np.float64) for a in (eye, target, up))
+    forward = (target - eye) / np.linalg.norm(target - eye)
+    side = np.cross(forward, up)
+    side /= np.linalg.norm(side)
+    true_up = np.cross(side, forward)
+    view = np.identity(4)
+    view[0, :3], view[1, :3], view[2, :3] = side, true_up, -forward
+    view[:3, 3] = -view[:3, :3] @ eye
+    return view
+
+
+def perspective(fov_degrees, aspect, near, far):
+    f = 1 / math.tan(math.radians(fov_degrees) / 2)
+    return np.array(
+        [[f / aspect, 0, 0, 0], [0, f, 0, 0], [0, 0, (far + near) / (near - far), 2 * far * near / (near - far)],
+         [0, 0, -1, 0]]
+    )  # fmt: skip
+
+
+def orthographic(width, height, near, far):
+    return np.array(
+        [[2 / width, 0, 0, 0], [0, 2 / height, 0, 0], [0, 0, -2 / (far - near), -(far + near) / (far - near)],
+         [0, 0, 0, 1]]
+    )  # fmt: skip
+
+
+def camera(projection_type, eye, target, up, **fields):
+    data = rb.ProjectionData()
+    data.projection = projection_type
+    for name, value in fields.items():
+        setattr(data, name, value)
+    vector = rb.__dict__.get("Vector3f") or __import__("zentrova").Vector3f
+    return rb.Camera(vector(*eye), vector(*target), vector(*up), data)
+
+
+@pytest.mark.parametrize(
+    "eye, target, up",
+    [((0, 0, 3), (0, 0, 0), (0, 1, 0)), ((2, 1.5, -4), (0.5, 0, 1), (0, 1, 0)), ((1, 5, 1), (0, 0, 0), (0, 0, 1))],
+)
+def test_view_matrix_matches_a_numpy_look_at(eye, target, up):
+    cam = camera(rb.ProjectionType.PERSPECTIVE, eye, target, up)
+    view = rd.view_matrix(cam)
+    assert view.dtype == np.float32 and view.shape == (4, 4)
+    np.testing.assert_allclose(view, look_at(eye, target, up), atol=1e-5)
+
+
+def test_projection_matrices_match_numpy_references():
+    cam = camera(rb.ProjectionType.PERSPECTIVE, (0, 0, 1), (0, 0, 0), (0, 1, 0), fov=60.0, aspect=1.5, near=0.5,
+                 far=50.0)  # fmt: skip
+    np.testing.assert_allclose(rd.projection_matrix(cam), perspective(60, 1.5, 0.5, 50), rtol=1e-5, atol=1e-6)
+    cam = camera(rb.ProjectionType.ORTHOGRAPHIC, (0, 0, 1), (0, 0, 0), (0, 1, 0), width=8.0, height=4.0, near=1.0,
+                 far=9.0)  # fmt: skip
+    np.testing.assert_allclose(rd.projection_matrix(cam), orthographic(8, 4, 1, 9), rtol=1e-6, atol=1e-7)
+
+
+def test_camera_matrices_place_a_point_where_set_mat4_draws_it(context):
+    cam = camera(rb.ProjectionType.PERSPECTIVE, (0, 0, 4), (0, 0, 0), (0, 1, 0), fov=45.0, aspect=1.0, near=0.1,
+                 far=100.0)  # fmt: skip
+    program = rb.Program(
+        "camera", "#version 330 core\nin vec3 a_position;\nuniform mat4 u_vp;\n"
+        "void main() { gl_Position = u_vp * vec4(a_position, 1.0); }\n", FRAGMENT,
+    )  # fmt: skip
+    array = quad(x0=0.5, y0=0.5, x1=1.0, y1=1.0)  # world-space square, upper right of the origin
+    rd.link_attributes(array, program)
+    target = rd.RenderTarget(64, 64)
+    with target:
+        program.Bind()
+        program.SetMat4("u_vp", rd.projection_matrix(cam) @ rd.view_matrix(cam))
+        program.SetVec4("u_color", np.array([1, 1, 1, 1], np.float32))
+        rd.draw(array)
+    drawn = target.read()[..., 0] > 0
+    rows, columns = np.nonzero(drawn)
+    corner = perspective(45, 1, 0.1, 100) @ look_at((0, 0, 4), (0, 0, 0), (0, 1, 0)) @ [0.5, 0.5, 0, 1]
+    x, y = corner[:2] / corner[3]
+    assert columns.min() == round((x + 1) / 2 * 64) and rows.max() == round((1 - y) / 2 * 64) - 1
