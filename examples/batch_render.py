@@ -2,7 +2,7 @@
 
     python examples/batch_render.py                      # 200 poses, 1 then 2 local workers
     python examples/batch_render.py --poses 32 --workers 2 --out out/batch
-    python examples/batch_render.py --scheduler tcp://10.0.0.5:8786   # an existing cluster
+    python examples/batch_render.py --scheduler tcp://scheduler-host:8786   # an existing cluster
 
 On a LocalCluster, each worker is a spawned process with one headless window and one
 llvmpipe thread (--lp-threads); frames go to --out as PNG files, written atomically.
@@ -22,6 +22,7 @@ import renderer_draw as rd
 from scene import FRAGMENT_SHADER, VERTEX_SHADER, checkerboard, cube_vertex_array, look_at, perspective, rotation
 
 SIZE = 256
+SAMPLES = 4
 CLEAR_COLOR = (0.08, 0.09, 0.12, 1.0)
 LIGHT_DIRECTION = np.array([-0.4, -0.5, -0.77], np.float32)
 
@@ -33,12 +34,11 @@ def poses(count):
 
 def setup_scene(window):
     """Runs once per worker: the cube, its texture and shaders."""
-    window.SetClearColor(np.array(CLEAR_COLOR, np.float32))
     rd.set_depth_test(True)
     program = rb.Program("cube", VERTEX_SHADER, FRAGMENT_SHADER)
     if not program.linked:
         raise RuntimeError(f"the cube's shaders did not link: {rd.info_log(program)}")
-    vertex_array, index_count = cube_vertex_array()
+    vertex_array, _ = cube_vertex_array()
     texture = rb.Texture(rb.TextureData(checkerboard()))
     view_projection = perspective(45.0, 1.0, 0.1, 100.0) @ look_at([0, 0, 3], [0, 0, 0], [0, 1, 0])
     program.Bind()
@@ -46,22 +46,22 @@ def setup_scene(window):
     program.SetVec3("u_light_direction", LIGHT_DIRECTION)
     program.SetVec4("u_tint", [1.0, 1.0, 1.0, 1.0])
     program.SetInt("u_texture", 0)
-    return program, vertex_array, index_count, texture
+    return program, vertex_array, texture
 
 
 def render_pose(scene, pose, target):
     """Runs once per pose, with the render target bound and cleared."""
-    program, vertex_array, index_count, texture = scene
+    program, vertex_array, texture = scene
     program.Bind()
     program.SetMat4("u_model", rotation(*pose))
     rd.bind_texture(texture, 0)
-    rd.draw(vertex_array, count=index_count)
+    rd.draw(vertex_array)
 
 
 def render(client, count, out):
     return renderer_batch.render_batch(
-        poses(count), setup_scene, render_pose, width=SIZE, height=SIZE, client=client, out_dir=out,
-        progress=False,
+        poses(count), setup_scene, render_pose, width=SIZE, height=SIZE, samples=SAMPLES, clear_color=CLEAR_COLOR,
+        client=client, out_dir=out, progress=False,
     ).summary  # fmt: skip
 
 

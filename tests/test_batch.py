@@ -18,14 +18,17 @@ import renderer_batch  # noqa: E402
 
 # The demo cube's scene and poses; workers import them from here as well (they inherit sys.path).
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "examples"))
-from batch_render import poses, render_pose, setup_scene  # noqa: E402
+from batch_render import CLEAR_COLOR, poses, render_pose, setup_scene  # noqa: E402
 
 SIZE = 64
 POSES = poses(16)
 
 
 def render_poses(jobs=POSES, render=render_pose, **options):
-    return renderer_batch.render_batch(jobs, setup_scene, render, width=SIZE, height=SIZE, progress=False, **options)
+    return renderer_batch.render_batch(
+        jobs, setup_scene, render, width=SIZE, height=SIZE, samples=4, clear_color=CLEAR_COLOR, progress=False,
+        **options,
+    )  # fmt: skip
 
 
 def read_png(path):
@@ -76,8 +79,9 @@ class AlwaysFails:
 
 
 def test_reference_frames_show_the_turning_cube(reference):
-    centre = np.array([frame[SIZE // 2, SIZE // 2, :3] for frame in reference], np.int32)
-    corner = np.array([frame[0, 0, :3] for frame in reference], np.int32)
+    centre = np.array([frame[SIZE // 2, SIZE // 2] for frame in reference], np.int32)
+    corner = np.array([frame[0, 0] for frame in reference], np.int32)
+    assert (np.abs(corner - np.round(np.array(CLEAR_COLOR) * 255)) <= 1).all()
     assert (np.abs(centre - corner).sum(axis=1) > 100).all()  # the cube covers the centre of every frame
     assert len({frame.tobytes() for frame in reference}) == 16
 

@@ -103,22 +103,24 @@ class _Renderer:
     thread asks, and the caller's own current context is never touched.
     """
 
-    def __init__(self, setup, render, width, height, samples):
+    def __init__(self, setup, render, width, height, samples, clear_color):
         self._render = render
         self._thread = concurrent.futures.ThreadPoolExecutor(1, thread_name_prefix="renderer-batch-gl")
         try:
-            self._thread.submit(self._open, setup, width, height, samples).result()
+            self._thread.submit(self._open, setup, width, height, samples, clear_color).result()
         except BaseException:
             self.close()
             raise
 
-    def _open(self, setup, width, height, samples):
+    def _open(self, setup, width, height, samples, clear_color):
         import renderer_bindings as rb
         import renderer_draw as rd
 
         self._window = rb.Window(width, height, rb.WindowBackend.TYPE_EGL)
         self._window.Begin()
         self._target = rd.RenderTarget(width, height, samples=samples)
+        if clear_color is not None:
+            self._target.clear_color = clear_color
         self._scene = setup(self._window)
 
     def render(self, job):
@@ -178,9 +180,9 @@ def _save_atomically(path, frame):
 class _RenderPlugin(WorkerPlugin):
     """Opens the worker's window and builds its scene once, when the worker joins (replacements too)."""
 
-    def __init__(self, name, setup, render, width, height, samples):
+    def __init__(self, name, *renderer_arguments):
         self.name = name
-        self._arguments = (setup, render, width, height, samples)
+        self._arguments = renderer_arguments
         self._renderer = None
         self._setup_error = None
 
@@ -259,6 +261,7 @@ def render_batch(
     width: int,
     height: int,
     samples: int = 0,
+    clear_color: Iterable[float] | None = None,
     client: distributed.Client | None = None,
     out_dir: str | os.PathLike[str] | None = None,
     filename: str = "frame_{index:05d}.png",
@@ -270,7 +273,8 @@ def render_batch(
     """Renders one frame per job and returns a BatchResult with the frames in job order.
 
     `setup(window) -> scene` runs once per process that renders; `render(scene, job, target)` draws
-    one job into the bound `renderer_draw.RenderTarget` of `width` x `height` (`samples` for MSAA).
+    one job into the bound `renderer_draw.RenderTarget` of `width` x `height` (`samples` for MSAA),
+    cleared to `clear_color` (RGBA; default transparent black) before each job.
     With `out_dir`, frames are written there as `filename.format(index=i)` (PNG or JPEG by its
     extension; each written atomically) and their paths returned. A job that raises is tried again up
     to `retries` times; BatchError names the jobs that still failed, after all others are done.
@@ -288,7 +292,7 @@ def render_batch(
         if len(set(paths)) < len(paths):
             raise ValueError(f"filename {filename!r} gives several jobs one file: put {{index}} in it")
         Path(out_dir).mkdir(parents=True, exist_ok=True)
-    arguments = (jobs, paths, setup, render, width, height, samples, retries)
+    arguments = (jobs, paths, (setup, render, width, height, samples, clear_color), retries)
     if client is None:
         outcomes, summary = _render_in_process(*arguments)
     else:
@@ -301,8 +305,8 @@ def render_batch(
     return BatchResult([outcome.value for outcome in outcomes], summary)
 
 
-def _render_in_process(jobs, paths, setup, render, width, height, samples, retries):
-    renderer = _Renderer(setup, render, width, height, samples)
+def _render_in_process(jobs, paths, renderer_arguments, retries):
+    renderer = _Renderer(*renderer_arguments)
     try:
         start = time.perf_counter()
         outcomes = [_render_job(renderer, job, path, retries) for job, path in zip(jobs, paths)]
@@ -313,11 +317,11 @@ def _render_in_process(jobs, paths, setup, render, width, height, samples, retri
 
 
 def _render_on_cluster(
-    client, jobs, paths, setup, render, width, height, samples, retries, chunk_size, timeout, progress
+    client, jobs, paths, renderer_arguments, retries, chunk_size, timeout, progress
 ):  # fmt: skip
     _require_dask()
     token = uuid.uuid4().hex
-    plugin = _RenderPlugin(f"renderer-batch-{token}", setup, render, width, height, samples)
+    plugin = _RenderPlugin(f"renderer-batch-{token}", *renderer_arguments)
     try:
         client.register_plugin(plugin)  # a set-up that fails raises here, the user's own exception
         workers = len(client.scheduler_info()["workers"])
