@@ -432,8 +432,164 @@ def import_rows(bench):
                 "≤ 0.50 × moderngl", ours / theirs <= 0.5)]
 
 
+DRAW_VERTEX = """#version 330 core
+in vec3 a_position;
+in vec2 a_uv;
+uniform mat4 u_mvp;
+out vec2 v_uv;
+void main() { v_uv = a_uv; gl_Position = u_mvp * vec4(a_position, 1.0); }
+"""
+DRAW_FRAGMENT = """#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_texture;
+out vec4 color;
+void main() { color = texture(u_texture, v_uv); }
+"""
+# A small quad (two triangles, six indices): per-object cost is the calls, not the rasteriser.
+QUAD_VERTICES = np.array([[-1, -1, 0, 0, 0], [1, -1, 0, 1, 0], [1, 1, 0, 1, 1], [-1, 1, 0, 0, 1]], np.float32)
+QUAD_INDICES = np.array([0, 1, 2, 0, 2, 3], np.uint32)
+OBJECTS = 1000
+
+
+def draw_rows(bench):
+    """rd.draw per call, read_into of a 1024 × 1024 target, and a frame of 1,000 textured objects."""
+    import renderer_draw as rd
+
+    rb, GL, floor = bench.rb, bench.GL, bench.floor
+    bench.ours_current()
+    program = rb.Program("draw", DRAW_VERTEX, DRAW_FRAGMENT)
+    layout = rb.BufferLayout([["a_position", rb.ElementType.FLOAT_3, False], ["a_uv", rb.ElementType.FLOAT_2, False]])
+    vao = rb.VertexArray()
+    vao.AddVertexBuffer(rb.VertexBuffer(layout, rb.BufferUsage.STATIC, QUAD_VERTICES * [0.01, 0.01, 1, 1, 1]))
+    vao.SetIndexBuffer(rb.IndexBuffer(rb.BufferUsage.STATIC, QUAD_INDICES))
+    rd.link_attributes(vao, program)
+    image = np.random.default_rng(3).integers(0, 256, (2, 16, 16, 4), dtype=np.uint8)
+    textures = [rb.Texture(rb.TextureData(pixels)) for pixels in image]
+    target = rd.RenderTarget(256, 256)
+    rng = np.random.default_rng(5)
+    matrices = [np.identity(4, np.float32) for _ in range(OBJECTS)]
+    for m in matrices:
+        m[:3, 3] = rng.uniform(-0.9, 0.9, 3)
+    objects = [(m, textures[i % 2]) for i, m in enumerate(matrices)]
+
+    with bench.in_moderngl():
+        ctx = bench.mgl
+        mgl_program = ctx.program(vertex_shader=DRAW_VERTEX, fragment_shader=DRAW_FRAGMENT)
+        mgl_vbo = ctx.buffer((QUAD_VERTICES * [0.01, 0.01, 1, 1, 1]).astype(np.float32).tobytes())
+        mgl_ibo = ctx.buffer(QUAD_INDICES.tobytes())
+        mgl_vao = ctx.vertex_array(mgl_program, [(mgl_vbo, "3f 2f", "a_position", "a_uv")], mgl_ibo)
+        mgl_textures = [ctx.texture((16, 16), 4, pixels.tobytes()) for pixels in image]
+        mgl_fbo = ctx.simple_framebuffer((256, 256))
+    mgl_objects = [(m, mgl_textures[i % 2]) for i, m in enumerate(matrices)]
+    mgl_mvp = mgl_program["u_mvp"]
+
+    def frame_ours():
+        with target:
+            program.Bind()
+            program.SetInt("u_texture", 0)
+            for matrix, texture in objects:
+                program.SetMat4("u_mvp", matrix)
+                rd.bind_texture(texture, 0)
+                rd.draw(vao)
+        floor.finish()
+
+    texture_ids = [rd.texture_id(texture) for texture in textures]
+    gl_objects = [(m, texture_ids[i % 2]) for i, m in enumerate(matrices)]
+    vao_id = vao.opengl_id
+
+    def frame_pyopengl():
+        with target:
+            program.Bind()
+            program.SetInt("u_texture", 0)
+            for matrix, texture_id in gl_objects:
+                program.SetMat4("u_mvp", matrix)
+                GL.glActiveTexture(GL.GL_TEXTURE0)
+                GL.glBindTexture(GL.GL_TEXTURE_2D, texture_id)
+                GL.glBindVertexArray(vao_id)
+                GL.glDrawElements(GL.GL_TRIANGLES, 6, GL.GL_UNSIGNED_INT, None)
+        floor.finish()
+
+    def frame_mgl():
+        mgl_fbo.use()
+        mgl_fbo.clear()
+        for matrix, texture in mgl_objects:
+            mgl_mvp.write(matrix)
+            texture.use(0)
+            mgl_vao.render()
+        ctx.finish()
+
+    # Per-call draw: a bound program and texture, the draws queued on the target (flushed by the driver).
+    target.Begin()
+    program.Bind()
+    rd.bind_texture(textures[0], 0)
+    noop = floor.Noop()
+    namespace = dict(rd=rd, vao=vao, noop=noop, GL=GL, vao_id=vao_id, TRIANGLES=GL.GL_TRIANGLES,
+                     UINT=GL.GL_UNSIGNED_INT)
+    t = medians({
+        "rd.draw": Case("rd.draw(vao)", namespace),
+        "floor take": Case("noop.take(vao)", namespace),
+        "PyOpenGL draw": Case("GL.glBindVertexArray(vao_id); GL.glDrawElements(TRIANGLES, 6, UINT, None)", namespace),
+    }, bench.rounds)
+    driver = floor.draw_elements_ns(vao_id, 6, 100_000) * 1e-9
+    floor.finish()
+    target.End()
+
+    rows = []
+    bound = t["floor take"] + driver
+    ratio = t["rd.draw"] / bound
+    rows.append(Row("rd.draw(vertex_array), 6 indices", ns(t["rd.draw"]),
+                    f"{ns(t['floor take'])} + {ns(driver)} = {ns(bound)}", ratio, "≤ 1.20 × (floor + driver)",
+                    ratio <= 1.2, "floor: a no-op pybind11 method of one argument; driver: glBindVertexArray + "
+                    "glDrawElements from C"))
+    ratio = t["rd.draw"] / t["PyOpenGL draw"]
+    rows.append(Row("  … against PyOpenGL glBindVertexArray + glDrawElements", ns(t["rd.draw"]),
+                    f"PyOpenGL {ns(t['PyOpenGL draw'])}", ratio, "≤ 0.30 × PyOpenGL", ratio <= 0.3))
+
+    # read_into against glReadPixels of the same framebuffer from C, both through one Python call.
+    big = rd.RenderTarget(1024, 1024)
+    with big:
+        program.Bind()
+        rd.draw(vao)
+    out, c_out = np.empty((1024, 1024, 4), np.uint8), np.empty((1024, 1024, 4), np.uint8)
+    namespace = dict(big=big, out=out, c_out=c_out, floor=floor, fbo=big.opengl_id)
+    t = medians({"read_into": wall("big.read_into(out)", namespace),
+                 "C glReadPixels": wall("floor.read_pixels(fbo, 1024, 1024, c_out)", namespace)},
+                max(5, bench.rounds // 2), target_seconds=0.02)
+    np.testing.assert_array_equal(out[::-1], c_out)
+    import tracemalloc
+
+    big.read_into(out)
+    tracemalloc.start()
+    before = tracemalloc.get_traced_memory()[0]
+    for _ in range(100):
+        big.read_into(out)
+    allocated = (tracemalloc.get_traced_memory()[0] - before) / 100
+    tracemalloc.stop()
+    ratio = t["C glReadPixels"] / t["read_into"]
+    rows.append(Row("RenderTarget.read_into, 1024 × 1024 rgba8", gbps(out.nbytes, t["read_into"]),
+                    f"C {gbps(out.nbytes, t['C glReadPixels'])}", ratio, "≥ 0.90 × C (throughput)", ratio >= 0.9,
+                    f"{allocated:.0f} bytes allocated per call (tracemalloc; goal 0); rows top to bottom, "
+                    "C gives them bottom to top"))
+    rows.append(Row("  … bytes allocated per read_into", f"{allocated:.0f} B", "0 B", allocated, "= 0",
+                    allocated == 0))
+
+    t = medians({"ours": wall("frame_ours()", dict(frame_ours=frame_ours)),
+                 "PyOpenGL": wall("frame_pyopengl()", dict(frame_pyopengl=frame_pyopengl)),
+                 "moderngl": wall("frame_mgl()", dict(frame_mgl=frame_mgl), bench.in_moderngl)},
+                max(5, bench.rounds // 2), target_seconds=0.05)
+    ratio = t["ours"] / t["moderngl"]
+    rows.append(Row(f"frame of {OBJECTS:,} objects (SetMat4, bind_texture, draw)", ms(t["ours"]),
+                    f"moderngl {ms(t['moderngl'])}", ratio, "≤ 0.90 × moderngl", ratio <= 0.9,
+                    "moderngl: uniform.write, texture.use, vao.render; each frame ends with glFinish"))
+    ratio = t["ours"] / t["PyOpenGL"]
+    rows.append(Row("  … against the same loop with PyOpenGL draw calls", ms(t["ours"]),
+                    f"PyOpenGL {ms(t['PyOpenGL'])}", ratio, "≤ 0.70 × PyOpenGL", ratio <= 0.7))
+    bench.ours_current()
+    return rows
+
+
 SECTIONS = {"uniforms": uniform_rows, "trivial": trivial_rows, "buffers": buffer_rows, "textures": texture_rows,
-            "frame": frame_rows, "window": window_rows, "import": import_rows}
+            "frame": frame_rows, "window": window_rows, "import": import_rows, "draw": draw_rows}
 
 
 def main():

@@ -218,7 +218,8 @@ inline void MethodDealloc(PyObject* self) {
     Py_DECREF(type);
 }
 
-// __doc__, __name__ and __qualname__ come from the pybind11 function.
+// __doc__, __name__, __qualname__ and __module__ come from the pybind11 function
+// (a module-level fast function belongs to the module that defined it).
 inline PyObject* FallbackAttribute(PyObject* self, void* name) {
     return PyObject_GetAttrString(reinterpret_cast<MethodObject*>(self)->fallback, static_cast<char const*>(name));
 }
@@ -238,6 +239,7 @@ inline PyTypeObject* MethodType() {
             {"__doc__", &FallbackAttribute, nullptr, nullptr, const_cast<char*>("__doc__")},
             {"__name__", &FallbackAttribute, nullptr, nullptr, const_cast<char*>("__name__")},
             {"__qualname__", &FallbackAttribute, nullptr, nullptr, const_cast<char*>("__qualname__")},
+            {"__module__", &FallbackAttribute, nullptr, nullptr, const_cast<char*>("__module__")},
             {"__wrapped__", &FallbackFunction, nullptr, nullptr, nullptr},
             {nullptr, nullptr, nullptr, nullptr, nullptr}};
         static PyMemberDef members[] = {

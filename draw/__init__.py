@@ -8,4 +8,8 @@ It takes renderer_bindings objects directly (the two modules share one type regi
 # renderer library (loaded with the extension below) resolves against.
 import renderer_bindings  # noqa: F401
 
+from . import _draw  # noqa: E402
 from ._draw import *  # noqa: E402,F401,F403
+
+__all__ = [name for name in dir(_draw) if not name.startswith("_")]
+del _draw

@@ -5,14 +5,14 @@
 
 #include "bind.hpp"  // bindings::GuardClasses
 #include "draw_areas.hpp"
-#include "instance_base_guard.hpp"
 
 namespace py = pybind11;
 
 PYBIND11_MODULE(_draw, m) {
-    // The types renderer_bindings registers must exist before signatures name them.
+    // The types renderer_bindings registers must exist before signatures name them. Its import also
+    // guards the bound classes' common base: guarding it again here would give that base a tp_new
+    // that the classes made before no longer inherit, and CPython then refuses their __new__.
     py::module_::import("renderer_bindings");
-    pybind_support::GuardInstanceBase();
 
     // Classes and functions report the package as their module, which is where users find them.
     const py::object extension_name = m.attr("__name__");

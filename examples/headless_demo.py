@@ -1,7 +1,8 @@
-"""Render a textured, lit, rotating cube headless and write the frames as PNG files.
+"""Render a textured, lit, rotating cube headless into a multisampled target and write the frames as PNG files.
 
-Needs no display: the window is a headless EGL context. Frames and a contact sheet
-are written to out/ (or the folder given as the first argument).
+Needs no display: the window is a headless EGL context, and each frame is drawn into an offscreen
+4x MSAA render target. Frames and a contact sheet are written to out/ (or the folder given as the
+first argument).
 """
 
 import math
@@ -11,44 +12,54 @@ from pathlib import Path
 import numpy as np
 
 import renderer_bindings as rb
-from scene import (
-    FRAGMENT_SHADER, VERTEX_SHADER, SystemGL, checkerboard, cube_vertex_array, draw_cube, look_at, perspective,
-    rotation, write_png,
-)  # fmt: skip
+import renderer_draw as rd
+import zentrova
+from scene import FRAGMENT_SHADER, VERTEX_SHADER, checkerboard, cube_vertex_array, draw_cube, rotation
 
 SIZE = 256
 FRAMES = 8
+SAMPLES = 4
 CLEAR_COLOR = (0.08, 0.09, 0.12, 1.0)
+
+
+def camera():
+    """A perspective camera three units in front of the cube; renderer_draw gives its matrices."""
+    projection = rb.ProjectionData()
+    projection.fov, projection.aspect, projection.near, projection.far = 45.0, 1.0, 0.1, 100.0
+    return rb.Camera(zentrova.Vector3f(0, 0, 3), zentrova.Vector3f(0, 0, 0), zentrova.Vector3f(0, 1, 0), projection)
 
 
 def main(out_dir="out"):
     out = Path(out_dir)
     out.mkdir(parents=True, exist_ok=True)
 
-    window = rb.Window(SIZE, SIZE, rb.WindowBackend.TYPE_EGL)
-    window.SetClearColor(np.array(CLEAR_COLOR, np.float32))
-    gl = SystemGL()
+    window = rb.Window(SIZE, SIZE, rb.WindowBackend.TYPE_EGL)  # the OpenGL context
+    target = rd.RenderTarget(SIZE, SIZE, samples=SAMPLES)
+    target.clear_color = np.array(CLEAR_COLOR, np.float32)
 
     program = rb.Program("cube", VERTEX_SHADER, FRAGMENT_SHADER)
     if not program.linked:
-        sys.exit("the cube's shaders did not link (see the log above)")
-    vertex_array, index_count = cube_vertex_array()
+        sys.exit(f"the cube's shaders did not link:\n{rd.info_log(program)}")
+    vertex_array = cube_vertex_array(program)
     texture = rb.Texture(rb.TextureData(checkerboard()))
-    view_projection = perspective(45.0, 1.0, 0.1, 100.0) @ look_at([0, 0, 3], [0, 0, 0], [0, 1, 0])
+    eye = camera()
+    view_projection = rd.projection_matrix(eye) @ rd.view_matrix(eye)
 
     frames = []
+    pixels = np.empty((SIZE, SIZE, 4), np.uint8)  # reused: read_into allocates nothing
     for frame in range(FRAMES):
         model = rotation(2 * math.pi * frame / FRAMES, 0.5)
         window.Begin()
-        draw_cube(program, vertex_array, index_count, texture, model, view_projection, gl)
-        pixels = gl.read_frame(SIZE, SIZE)
+        with target:  # binds the target, clears it; leaving resolves the samples
+            draw_cube(program, vertex_array, texture, model, view_projection)
         window.End()
-        write_png(out / f"frame_{frame:02d}.png", pixels)
-        frames.append(pixels)
+        target.read_into(pixels)
+        rd.save_image(out / f"frame_{frame:02d}.png", pixels)
+        frames.append(pixels.copy())
 
     sheet = np.concatenate([np.concatenate(frames[row * 4 : row * 4 + 4], axis=1) for row in range(FRAMES // 4)])
-    write_png(out / "contact_sheet.png", sheet)
-    print(f"wrote {FRAMES} frames and a contact sheet to {out.resolve()}/")
+    rd.save_image(out / "contact_sheet.png", sheet)
+    print(f"wrote {FRAMES} frames ({SAMPLES}x MSAA) and a contact sheet to {out.resolve()}/")
 
 
 if __name__ == "__main__":

@@ -1,25 +1,22 @@
-"""What the examples share: the cube, its shaders, matrices built with NumPy, a PNG writer, and the
-few draw calls a script makes itself through the system GL.
+"""What the examples share: the cube, its shaders, matrices built with NumPy, and the draw step.
 
 Matrices are written row by row, as in a maths text; Program.SetMat4 hands them to GL
-in the column order it expects.
+in the column order it expects. Drawing, render state and texture units come from
+renderer_draw: no second GL library is needed.
 """
 
-import ctypes
-import ctypes.util
 import math
-import struct
-import zlib
 
 import numpy as np
 
 import renderer_bindings as rb
+import renderer_draw as rd
 
 VERTEX_SHADER = """
 #version 330 core
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec2 a_uv;
+in vec3 a_position;  // matched to the buffer layout's names by rd.link_attributes
+in vec3 a_normal;
+in vec2 a_uv;
 uniform mat4 u_model;
 uniform mat4 u_view_projection;
 out vec3 v_normal;
@@ -111,39 +108,8 @@ def checkerboard(size=64, squares=8):
     return image
 
 
-# ---------------------------------------------------------------- output
-
-
-def write_png(path, rgba):
-    """A minimal PNG writer (8-bit RGBA), so the demo needs no imaging library."""
-    height, width, _ = rgba.shape
-    raw = b"".join(b"\x00" + rgba[row].tobytes() for row in range(height))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    path.write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
-
-
-class SystemGL:
-    """The few GL calls the demo makes itself, from the system's libOpenGL."""
-
-    def __init__(self):
-        self.lib = ctypes.CDLL(ctypes.util.find_library("OpenGL") or "libOpenGL.so.0")
-
-    def draw_indexed_triangles(self, count):
-        self.lib.glEnable(0x0B71)  # GL_DEPTH_TEST
-        self.lib.glDrawElements(0x0004, count, 0x1405, None)  # GL_TRIANGLES, GL_UNSIGNED_INT
-
-    def read_frame(self, width, height):
-        pixels = np.empty((height, width, 4), np.uint8)
-        self.lib.glReadPixels(0, 0, width, height, 0x1908, 0x1401, pixels.ctypes.data_as(ctypes.c_void_p))
-        return pixels[::-1].copy()  # GL's rows run bottom to top
-
-
-def cube_vertex_array():
-    """The cube uploaded into a vertex array, with its index count."""
+def cube_vertex_array(program):
+    """The cube uploaded into a vertex array whose attributes are linked to `program` by name."""
     vertices, indices = cube()
     layout = rb.BufferLayout(
         [
@@ -155,16 +121,17 @@ def cube_vertex_array():
     vertex_array = rb.VertexArray()
     vertex_array.AddVertexBuffer(rb.VertexBuffer(layout, rb.BufferUsage.STATIC, vertices))
     vertex_array.SetIndexBuffer(rb.IndexBuffer(rb.BufferUsage.STATIC, indices))
-    return vertex_array, len(indices)
+    rd.link_attributes(vertex_array, program)
+    return vertex_array
 
 
-def draw_cube(program, vertex_array, index_count, texture, model, view_projection, gl):
+def draw_cube(program, vertex_array, texture, model, view_projection):
+    rd.set_depth_test(True)
     program.Bind()
     program.SetMat4("u_model", model)
     program.SetMat4("u_view_projection", view_projection)
     program.SetVec3("u_light_direction", np.array([-0.4, -0.5, -0.77], np.float32))
     program.SetVec4("u_tint", [1.0, 1.0, 1.0, 1.0])
     program.SetInt("u_texture", 0)
-    texture.Bind()
-    vertex_array.Bind()
-    gl.draw_indexed_triangles(index_count)
+    rd.bind_texture(texture, 0)
+    rd.draw(vertex_array)  # indexed: all 36 indices of the cube

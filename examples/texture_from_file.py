@@ -3,7 +3,7 @@
     python examples/texture_from_file.py photo.jpg        # PNG or JPEG
     python examples/texture_from_file.py                  # uses a generated test image
 
-Runs headless. The result is written to out/texture_from_file.png.
+Runs headless. The result is read back from the window and written to out/texture_from_file.png.
 """
 
 import sys
@@ -12,11 +12,12 @@ from pathlib import Path
 import numpy as np
 
 import renderer_bindings as rb
-from scene import SystemGL, checkerboard, write_png
+import renderer_draw as rd
+from scene import checkerboard
 
 VERTEX_SHADER = """
 #version 330 core
-layout(location = 0) in vec2 a_position;
+in vec2 a_position;
 out vec2 v_uv;
 void main() {
     v_uv = vec2(a_position.x, -a_position.y) * 0.5 + 0.5;  // image rows run top to bottom
@@ -38,7 +39,7 @@ def main(path=None):
     out.mkdir(exist_ok=True)
     if path is None:
         path = out / "generated.png"
-        write_png(path, np.dstack([checkerboard(256), np.full((256, 256), 255, np.uint8)]))
+        rd.save_image(path, np.dstack([checkerboard(256), np.full((256, 256), 255, np.uint8)]))
 
     window = rb.Window(512, 512, rb.WindowBackend.TYPE_EGL)
     textures = rb.TextureManager()
@@ -53,15 +54,14 @@ def main(path=None):
     layout = rb.BufferLayout([["a_position", rb.ElementType.FLOAT_2, False]])
     quad.AddVertexBuffer(rb.VertexBuffer(layout, rb.BufferUsage.STATIC, corners))
     quad.SetIndexBuffer(rb.IndexBuffer(rb.BufferUsage.STATIC, np.array([0, 1, 2, 0, 2, 3], np.uint32)))
+    rd.link_attributes(quad, program)
 
-    gl = SystemGL()
     window.Begin()
     program.Bind()
     program.SetInt("u_image", 0)
-    textures["image"].Bind()
-    quad.Bind()
-    gl.draw_indexed_triangles(6)
-    write_png(out / "texture_from_file.png", gl.read_frame(window.width, window.height))
+    rd.bind_texture(textures["image"], 0)
+    rd.draw(quad)
+    rd.save_image(out / "texture_from_file.png", rd.read_pixels(window))  # rows top to bottom
     window.End()
     print(f"wrote {out.resolve() / 'texture_from_file.png'}")
 

@@ -13,8 +13,8 @@ import sys
 import tempfile
 from pathlib import Path
 
-MODULES = ("renderer_bindings", "zentrova")
-ENUM_LOCATIONS = "WindowBackend:renderer_bindings"
+MODULES = ("renderer_bindings", "zentrova", "renderer_draw")
+ENUM_LOCATIONS = ("WindowBackend:renderer_bindings", "Primitive:renderer_draw")
 
 PARAMETER_ARRAY = re.compile(r"(\w+): numpy\.ndarray\[numpy\.\w+\]")
 # The guard that refuses `Class.__new__(Class)` alone: construction is described by __init__.
@@ -38,11 +38,14 @@ def generate(output):
     with tempfile.TemporaryDirectory() as raw:
         subprocess.run(
             [sys.executable, "-m", "pybind11_stubgen", *MODULES, "--output-dir", raw,
-             "--enum-class-locations", ENUM_LOCATIONS, "--exit-code"],
+             *(f"--enum-class-locations={location}" for location in ENUM_LOCATIONS), "--exit-code"],
             check=True, capture_output=True,
         )  # fmt: skip
         for module in MODULES:
-            text = (Path(raw) / f"{module}.pyi").read_text()
+            generated = Path(raw) / f"{module}.pyi"
+            if not generated.exists():  # a package (renderer_draw): its __init__ stub
+                generated = Path(raw) / module / "__init__.pyi"
+            text = generated.read_text()
             (output / f"{module}.pyi").write_text(polish(text))
 
 

@@ -1,4 +1,4 @@
-"""The examples run as they stand, and the demo's frames show the scene."""
+"""The examples run as they stand, without PyOpenGL or ctypes, and the demo's frames show the scene."""
 
 import os
 import re
@@ -15,11 +15,29 @@ EXAMPLES = Path(__file__).resolve().parent.parent / "examples"
 CLEAR = np.round(np.array([0.08, 0.09, 0.12]) * 255)
 
 
+# Runs an example as `python examples/<script> ...` would, in an interpreter where PyOpenGL and ctypes
+# cannot be imported: renderer_bindings and renderer_draw are all a frame needs.
+WITHOUT_OTHER_GL = """
+import runpy, sys
+
+class Refuse:
+    def find_spec(self, name, path=None, target=None):
+        if name.split(".")[0] in ("OpenGL", "ctypes", "_ctypes"):
+            raise ImportError(f"{name} is blocked: the examples must need no second GL library")
+
+sys.meta_path.insert(0, Refuse())
+script = sys.argv[1]
+sys.path.insert(0, str(__import__("pathlib").Path(script).parent))
+sys.argv = sys.argv[1:]
+runpy.run_path(script, run_name="__main__")
+"""
+
+
 def run_example(script, *args, cwd):
     # The child finds the modules where this interpreter found them, whatever its working folder.
     env = dict(os.environ, PYTHONPATH=os.pathsep.join(p or os.getcwd() for p in sys.path))
     result = subprocess.run(
-        [sys.executable, str(EXAMPLES / script), *map(str, args)],
+        [sys.executable, "-c", WITHOUT_OTHER_GL, str(EXAMPLES / script), *map(str, args)],
         capture_output=True, text=True, cwd=cwd, timeout=300, env=env,
     )  # fmt: skip
     assert result.returncode == 0, result.stdout + result.stderr

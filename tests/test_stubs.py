@@ -9,18 +9,19 @@ import pytest
 
 ROOT = Path(__file__).resolve().parent.parent
 STUBS = ROOT / "stubs"
+MODULES = ("renderer_bindings", "zentrova", "renderer_draw")
 
 
 def installed_stubs():
     spec = importlib.util.find_spec("renderer_bindings")
     site = Path(spec.origin).parent
-    return [site / f"{module}-stubs" / "__init__.pyi" for module in ("renderer_bindings", "zentrova")]
+    return [site / f"{module}-stubs" / "__init__.pyi" for module in MODULES]
 
 
 def test_committed_stubs_match_the_built_modules(tmp_path):
     pytest.importorskip("pybind11_stubgen")
     subprocess.run([sys.executable, str(STUBS / "generate.py"), str(tmp_path)], check=True)
-    for module in ("renderer_bindings", "zentrova"):
+    for module in MODULES:
         generated = (tmp_path / f"{module}.pyi").read_text()
         committed = (STUBS / f"{module}.pyi").read_text()
         assert generated == committed, f"stubs/{module}.pyi is stale: run `python stubs/generate.py`"

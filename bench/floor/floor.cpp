@@ -64,6 +64,10 @@ struct GL {
     PFNGLCLEARPROC Clear;
     PFNGLFLUSHPROC Flush;
     PFNGLFINISHPROC Finish;
+    PFNGLBINDVERTEXARRAYPROC BindVertexArray;
+    PFNGLDRAWELEMENTSPROC DrawElements;
+    PFNGLBINDFRAMEBUFFERPROC BindFramebuffer;
+    PFNGLREADPIXELSPROC ReadPixels;
 };
 
 template <typename Function>
@@ -91,6 +95,10 @@ GL const& Gl() {
         Load(table.Clear, "glClear");
         Load(table.Flush, "glFlush");
         Load(table.Finish, "glFinish");
+        Load(table.BindVertexArray, "glBindVertexArray");
+        Load(table.DrawElements, "glDrawElements");
+        Load(table.BindFramebuffer, "glBindFramebuffer");
+        Load(table.ReadPixels, "glReadPixels");
         return table;
     }();
     return gl;
@@ -186,6 +194,7 @@ PYBIND11_MODULE(bench_floor, m) {
         .def("name_int", [](Noop&, char const*, int) {})
         .def("name_float", [](Noop&, char const*, float) {})
         .def("name_array", [](Noop&, char const*, py::array const&) {})
+        .def("take", [](Noop&, py::object const&) {})
         .def_property_readonly("value", [](Noop const& noop) { return noop.value; });
 
     py::class_<Pixels, std::shared_ptr<Pixels>>(m, "Pixels")
@@ -241,6 +250,26 @@ PYBIND11_MODULE(bench_floor, m) {
         const py::buffer_info info = ContiguousBytes(data);
         gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
         gl.BufferSubData(GL_ARRAY_BUFFER, 0, info.size * info.itemsize, info.ptr);
+    });
+    // What renderer_draw.draw does in GL: bind the vertex array, draw its indices.
+    m.def("draw_elements_ns", [](unsigned int vertex_array, int count, long calls) {
+        auto const& gl = Gl();
+        return NanosecondsPerCall(calls, [&](long) {
+            gl.BindVertexArray(vertex_array);
+            gl.DrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+        });
+    });
+    // One glReadPixels of an RGBA8 framebuffer into the caller's buffer (rows bottom to top, as GL gives them).
+    m.def("read_pixels", [](unsigned int framebuffer, int width, int height, py::buffer const& out) {
+        auto const& gl = Gl();
+        const py::buffer_info info = out.request(true);
+        if (!PyBuffer_IsContiguous(info.view(), 'C')) throw std::invalid_argument("a C-contiguous buffer is needed");
+        if (info.size * info.itemsize < static_cast<py::ssize_t>(width) * height * 4) {
+            throw std::invalid_argument("the buffer is too small");
+        }
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        gl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, info.ptr);
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     });
     m.def("flush", [] { Gl().Flush(); });
     m.def("finish", [] { Gl().Finish(); });
