@@ -14,17 +14,16 @@ import math
 import sys
 from pathlib import Path
 
-import numpy as np
-
 import renderer_batch
 import renderer_bindings as rb
 import renderer_draw as rd
-from scene import FRAGMENT_SHADER, VERTEX_SHADER, checkerboard, cube_vertex_array, look_at, perspective, rotation
+from scene import (
+    FRAGMENT_SHADER, VERTEX_SHADER, checkerboard, cube_vertex_array, draw_cube, look_at, perspective, rotation,
+)  # fmt: skip
 
 SIZE = 256
 SAMPLES = 4
 CLEAR_COLOR = (0.08, 0.09, 0.12, 1.0)
-LIGHT_DIRECTION = np.array([-0.4, -0.5, -0.77], np.float32)
 
 
 def poses(count):
@@ -33,29 +32,19 @@ def poses(count):
 
 
 def setup_scene(window):
-    """Runs once per worker: the cube, its texture and shaders."""
-    rd.set_depth_test(True)
+    """Runs once per worker: the cube, its texture, shaders and camera."""
     program = rb.Program("cube", VERTEX_SHADER, FRAGMENT_SHADER)
     if not program.linked:
         raise RuntimeError(f"the cube's shaders did not link: {rd.info_log(program)}")
-    vertex_array, _ = cube_vertex_array()
     texture = rb.Texture(rb.TextureData(checkerboard()))
     view_projection = perspective(45.0, 1.0, 0.1, 100.0) @ look_at([0, 0, 3], [0, 0, 0], [0, 1, 0])
-    program.Bind()
-    program.SetMat4("u_view_projection", view_projection)
-    program.SetVec3("u_light_direction", LIGHT_DIRECTION)
-    program.SetVec4("u_tint", [1.0, 1.0, 1.0, 1.0])
-    program.SetInt("u_texture", 0)
-    return program, vertex_array, texture
+    return program, cube_vertex_array(program), texture, view_projection
 
 
 def render_pose(scene, pose, target):
     """Runs once per pose, with the render target bound and cleared."""
-    program, vertex_array, texture = scene
-    program.Bind()
-    program.SetMat4("u_model", rotation(*pose))
-    rd.bind_texture(texture, 0)
-    rd.draw(vertex_array)
+    program, vertex_array, texture, view_projection = scene
+    draw_cube(program, vertex_array, texture, rotation(*pose), view_projection)
 
 
 def render(client, count, out):

@@ -18,11 +18,13 @@ CLEAR = np.round(np.array([0.08, 0.09, 0.12]) * 255)
 # Runs an example as `python examples/<script> ...` would, in an interpreter where PyOpenGL and ctypes
 # cannot be imported: renderer_bindings and renderer_draw are all a frame needs.
 WITHOUT_OTHER_GL = """
-import runpy, sys
+import os, runpy, sys
 
 class Refuse:
+    blocked = os.environ["BLOCKED_MODULES"].split(",")
+
     def find_spec(self, name, path=None, target=None):
-        if name.split(".")[0] in ("OpenGL", "ctypes", "_ctypes"):
+        if name.split(".")[0] in self.blocked:
             raise ImportError(f"{name} is blocked: the examples must need no second GL library")
 
 sys.meta_path.insert(0, Refuse())
@@ -33,9 +35,10 @@ runpy.run_path(script, run_name="__main__")
 """
 
 
-def run_example(script, *args, cwd):
+def run_example(script, *args, cwd, blocked=("OpenGL", "ctypes", "_ctypes")):
     # The child finds the modules where this interpreter found them, whatever its working folder.
     env = dict(os.environ, PYTHONPATH=os.pathsep.join(p or os.getcwd() for p in sys.path))
+    env["BLOCKED_MODULES"] = ",".join(blocked)
     result = subprocess.run(
         [sys.executable, "-c", WITHOUT_OTHER_GL, str(EXAMPLES / script), *map(str, args)],
         capture_output=True, text=True, cwd=cwd, timeout=300, env=env,
@@ -83,7 +86,9 @@ def test_interactive_viewer_runs_a_few_frames(tmp_path):
 def test_batch_render_prints_frames_per_second_for_one_and_two_workers(tmp_path):
     pytest.importorskip("distributed")
     out = tmp_path / "frames"
-    printed = run_example("batch_render.py", "--poses", 16, "--workers", 2, "--out", out, cwd=tmp_path)
+    # Dask loads ctypes for its own needs (not for GL), so only PyOpenGL is blocked here.
+    arguments = ("--poses", 16, "--workers", 2, "--out", out)
+    printed = run_example("batch_render.py", *arguments, cwd=tmp_path, blocked=("OpenGL",))
     for workers in ("1 worker", "2 workers"):
         summary = rf"^{workers}: 16 frames in [\d.]+ s \([\d.]+ frames/s\) on {workers}; 0 jobs retried$"
         assert re.search(summary, printed, re.M), printed
