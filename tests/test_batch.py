@@ -12,7 +12,7 @@ import pytest
 
 from conftest import run_isolated
 
-pytest.importorskip("distributed")
+distributed = pytest.importorskip("distributed")
 rd = pytest.importorskip("renderer_draw")
 import renderer_batch  # noqa: E402
 
@@ -87,18 +87,19 @@ def test_reference_frames_show_the_turning_cube(reference):
 
 
 def test_frames_rendered_by_two_workers_equal_frames_rendered_in_process(client, reference):
-    result = render_poses(client=client)
+    with distributed.get_task_stream(client) as tasks:
+        result = render_poses(client=client)
+    assert len({task["worker"] for task in tasks.data}) == 2, "one worker rendered every frame"
     assert result.summary.frames == 16 and result.summary.workers == 2 and result.summary.retried == 0
     for index, (frame, expected) in enumerate(zip(result.frames, reference)):
         assert frame.dtype == np.uint8 and frame.shape == (SIZE, SIZE, 4)
         assert np.array_equal(frame, expected), f"pose {index} differs"
-    # Both workers took part.
-    assert len(client.run(os.getpid)) == 2
 
 
 @pytest.mark.parametrize("how", ["exit", "raise"])
 def test_a_job_whose_first_attempt_fails_is_rerun_and_reported(client, reference, tmp_path, how):
     out = tmp_path / "frames"
+    pids = set(client.run(os.getpid).values())
     result = render_poses(render=FailOnce(POSES[5], str(tmp_path / "marker"), how), client=client, out_dir=out)
     assert (tmp_path / "marker").exists(), "the failing attempt never ran"
     assert result.summary.frames == 16 and result.summary.retried >= 1
@@ -108,7 +109,9 @@ def test_a_job_whose_first_attempt_fails_is_rerun_and_reported(client, reference
     assert result.frames == [out / f"frame_{i:05d}.png" for i in range(16)]
     for index, path in enumerate(result.frames):
         assert np.array_equal(read_png(path), reference[index]), f"pose {index} differs"
-    client.wait_for_workers(2, timeout=60)  # the nanny replaced the worker that ended
+    client.wait_for_workers(2, timeout=60)
+    # The worker whose process ended was replaced by a new process; a job that raised ended none.
+    assert len(pids - set(client.run(os.getpid).values())) == (1 if how == "exit" else 0)
 
 
 def test_a_job_that_always_fails_is_named_and_the_others_are_written(client, tmp_path):
@@ -175,9 +178,17 @@ def test_in_process_a_job_that_raises_once_is_retried_in_place(egl_window, refer
     assert all(np.array_equal(frame, expected) for frame, expected in zip(result.frames, reference))
 
 
-def test_a_filename_without_the_job_index_is_refused_before_rendering(tmp_path):
-    with pytest.raises(ValueError, match=r"filename 'frame.png' gives several jobs one file: put \{index\} in it"):
-        render_poses(jobs=POSES[:2], out_dir=tmp_path / "frames", filename="frame.png")
+@pytest.mark.parametrize(
+    "options, message",
+    [
+        ({"filename": "frame.png"}, r"filename 'frame.png' gives several jobs one file: put \{index\} in it"),
+        ({"retries": -1}, r"retries must be 0 or more, not -1"),
+        ({"chunk_size": 0}, r"chunk_size must be 1 or more \(or None: chosen per cluster\), not 0"),
+    ],
+)
+def test_bad_arguments_are_refused_before_anything_renders_or_is_written(tmp_path, options, message):
+    with pytest.raises(ValueError, match=message):
+        render_poses(jobs=POSES[:2], out_dir=tmp_path / "frames", **options)
     assert not (tmp_path / "frames").exists()
 
 

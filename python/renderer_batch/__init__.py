@@ -285,6 +285,10 @@ def render_batch(
     `timeout` seconds raises TimeoutError (frames written so far stay). `progress` shows a
     progress bar of the frames done (tqdm) and prints the summary.
     """
+    if retries < 0:
+        raise ValueError(f"retries must be 0 or more, not {retries}")
+    if chunk_size is not None and chunk_size < 1:
+        raise ValueError(f"chunk_size must be 1 or more (or None: chosen per cluster), not {chunk_size}")
     jobs = list(jobs)
     paths: list[Path | None] = [None] * len(jobs)
     if out_dir is not None:
