@@ -2,10 +2,15 @@
 
 Goal: on a 2-core machine, 2 workers (one llvmpipe thread each) render at least 1.5 x the
 frames per second of 1 worker. Both clusters stay up through the run and take turns, so load
-from other processes hits both alike; the figure is the median of the rounds.
+from other processes hits both alike; the figure is the median of the rounds. The frames are the
+example's: 256 x 256, 4 samples, written as PNG files.
+
+On a machine busy with other sessions the ratio says little: Linux's autogroup scheduling gives
+each session one share of the CPUs, so this session's workers split one share however many they
+are. The load average is printed beside the figures for that reason.
 
     make bench
-    python bench/bench_batch.py [--poses 200] [--rounds 3] [--size 256]
+    python bench/bench_batch.py [--poses 200] [--rounds 3]
 """
 
 import argparse
@@ -18,37 +23,29 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "examples"))
 
 import renderer_batch  # noqa: E402
-from batch_render import poses, render_pose, setup_scene  # noqa: E402
+from batch_render import render  # noqa: E402
 
 GOAL = 1.5
-
-
-def frames_per_second(client, jobs, size, out):
-    return renderer_batch.render_batch(
-        jobs, setup_scene, render_pose, width=size, height=size, client=client, out_dir=out, progress=False
-    ).summary.frames_per_second  # fmt: skip
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--poses", type=int, default=200)
     parser.add_argument("--rounds", type=int, default=3)
-    parser.add_argument("--size", type=int, default=256)
     args = parser.parse_args()
-    jobs = poses(args.poses)
 
     rates = {1: [], 2: []}
     with tempfile.TemporaryDirectory() as out:
         with renderer_batch.local_client(1) as one, renderer_batch.local_client(2) as two:
             clients = {1: one, 2: two}
-            for workers, client in clients.items():  # warm-up: worker set-up and first frames
-                frames_per_second(client, jobs[:8], args.size, out)
+            for client in clients.values():  # warm-up: worker start and first frames
+                render(client, 8, out)
             for round_index in range(args.rounds):
                 for workers in (1, 2) if round_index % 2 == 0 else (2, 1):
-                    rates[workers].append(frames_per_second(clients[workers], jobs, args.size, out))
+                    rates[workers].append(render(clients[workers], args.poses, out).frames_per_second)
     one, two = statistics.median(rates[1]), statistics.median(rates[2])
     ratio = two / one
-    print(f"{os.cpu_count()} cores; load average {os.getloadavg()[0]:.1f}; {args.poses} frames of {args.size}², PNG")
+    print(f"{os.cpu_count()} cores; load average {os.getloadavg()[0]:.1f}; {args.poses} frames per run")
     print(f"batch render, 1 worker   {one:8.1f} frames/s")
     print(f"batch render, 2 workers  {two:8.1f} frames/s")
     print(f"ratio 2 / 1 workers      {ratio:8.2f}   goal >= {GOAL}   {'met' if ratio >= GOAL else 'MISSED'}")

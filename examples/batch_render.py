@@ -11,6 +11,7 @@ Needs the batch extra: pip install 'renderer_bindings[batch]'.
 
 import argparse
 import math
+import os
 import sys
 from pathlib import Path
 
@@ -64,6 +65,7 @@ def compare_local(count, workers, lp_threads, out):
         print(f"{n} worker{'s' if n > 1 else ''}: {summary}")
     if workers > 1:
         print(f"speed-up with {workers} workers: {rates[workers] / rates[1]:.2f}x")
+        print(f"(load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores: other processes slow both runs)")
 
 
 def main():
