@@ -13,7 +13,7 @@ import pytest
 from conftest import run_isolated
 
 distributed = pytest.importorskip("distributed")
-rd = pytest.importorskip("renderer_draw")
+pytest.importorskip("renderer_draw")
 import renderer_batch  # noqa: E402
 
 # The demo cube's scene and poses; workers import them from here as well (they inherit sys.path).
@@ -150,6 +150,15 @@ def test_summary_is_printed_with_frames_per_second(egl_window, capsys):
     assert summary.frames == 2 and summary.frames_per_second > 0
     assert capsys.readouterr().out.strip().endswith(str(summary).strip())
     assert "2 frames in" in str(summary) and "frames/s) in this process; 0 jobs retried" in str(summary)
+
+
+def test_a_cluster_batch_shows_a_progress_bar_of_frames_and_prints_its_summary(client, capsys):
+    summary = renderer_batch.render_batch(
+        POSES, setup_scene, render_pose, width=SIZE, height=SIZE, client=client
+    ).summary  # fmt: skip
+    printed = capsys.readouterr().out
+    assert "16/16" in printed and "frame/s" in printed
+    assert printed.rstrip().endswith(f"{summary}") and "on 2 workers; 0 jobs retried" in printed
 
 
 def test_the_core_modules_never_import_dask_and_the_batch_module_says_what_is_missing():

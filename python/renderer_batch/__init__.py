@@ -222,7 +222,7 @@ def _rerun_chunks(dask_scheduler, keys, retries):
     rerun = set()
     for _, event in dask_scheduler.get_events("all"):
         if isinstance(event, dict) and event.get("action") == "remove-worker":
-            rerun |= keys & (set(event["processing-tasks"]) | set(event["lost-computed-tasks"]))
+            rerun |= keys & {*event.get("processing-tasks", ()), *event.get("lost-computed-tasks", ())}
     rerun |= {key for key in keys if (ts := dask_scheduler.tasks.get(key)) is not None and ts.retries < retries}
     return rerun
 
