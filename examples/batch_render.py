@@ -74,7 +74,9 @@ def main():
     parser.add_argument("--workers", type=int, default=2, help="local worker processes to compare with one")
     parser.add_argument("--lp-threads", type=int, default=1, help="llvmpipe threads per local worker")
     parser.add_argument("--scheduler", help="address of an existing Dask scheduler, instead of a LocalCluster")
-    parser.add_argument("--out", default="out/batch", help="folder for the PNG frames (default out/batch)")
+    parser.add_argument(
+        "--out", default="out/batch", help="folder for the PNG frames (default out/batch); one all workers share"
+    )
     args = parser.parse_args()
     out = Path(args.out)
 
