@@ -521,10 +521,15 @@ def draw_rows(bench):
     # Per-call draw: a bound program and texture, the draws queued on the target (flushed by the driver).
     target.Begin()
     program.Bind()
+    program.SetMat4("u_mvp", matrices[0])
     rd.bind_texture(textures[0], 0)
     noop = floor.Noop()
     namespace = dict(rd=rd, vao=vao, noop=noop, GL=GL, vao_id=vao_id, TRIANGLES=GL.GL_TRIANGLES,
                      UINT=GL.GL_UNSIGNED_INT)
+    # The first draw with this state compiles llvmpipe's shader variant (milliseconds): not per call.
+    for _ in range(100):
+        rd.draw(vao)
+    floor.finish()
     t = medians({
         "rd.draw": Case("rd.draw(vao)", namespace),
         "floor take": Case("noop.take(vao)", namespace),

@@ -30,7 +30,10 @@ renderer::ImageView ImageOf(py::array_t<std::uint8_t, py::array::c_style> const&
 }
 
 void SaveImage(py::object const& path, OutArray const& argument, int quality) {
-    const std::string file = py::str(py::module_::import("os").attr("fspath")(path));
+    const std::string file = py::str(py::module_::import("os").attr("fsdecode")(path));
+    if (file.find('\0') != std::string::npos) {
+        throw py::value_error("save_image: the path contains a NUL character");  // it would name another file
+    }
     py::handle object = argument.object;
     const auto& api = py::detail::npy_api::get();
     const bool is_uint8 = api.PyArray_Check_(object.ptr()) && py::reinterpret_borrow<py::array>(object).dtype().num() ==

@@ -1,4 +1,4 @@
-"""API fuzz harness: every public callable and property of renderer_bindings and zentrova, called on
+"""API fuzz harness: every public callable and property of renderer_bindings, zentrova and renderer_draw, called on
 live objects with generated arguments (wrong types, huge and negative integers, NaN and infinity,
 empty, huge, strided, Fortran-ordered, read-only, unaligned and zero-size arrays, None, bytes that are
 not UTF-8, strings with NUL, hostile objects). Each call must return or raise an ordinary Python
@@ -29,6 +29,7 @@ from hypothesis import seed as fixed_seed  # noqa: E402
 from hypothesis import strategies as st  # noqa: E402
 
 import renderer_bindings as rb  # noqa: E402
+import renderer_draw as rd  # noqa: E402
 import zentrova  # noqa: E402
 
 DATA = Path(__file__).resolve().parent / "data"
@@ -46,7 +47,9 @@ void main() {
 }
 """
 FRAGMENT_SOURCE = "#version 330 core\nout vec4 color;\nvoid main() { color = vec4(1.0); }\n"
-MODULES = (rb, zentrova)
+MODULES = (rb, zentrova, rd)
+# Writes files: the pool's paths name the test data itself. Its refusals are tested on their own.
+NOT_FUZZED = {"renderer_draw.save_image"}
 # Names in the class dicts that are data, not API.
 NOT_CALLED = {"__doc__", "__module__", "__entries", "__dict__", "__weakref__", "__hash__"}
 
@@ -312,6 +315,7 @@ class World:
                  rb.Shader("s", rb.ShaderType.FRAGMENT, FRAGMENT_SOURCE), *vectors)
         if hasattr(rb, "InputManager"):
             self.add(rb.InputManager())
+        self.add(rd.RenderTarget(8, 8), rd.RenderTarget(4, 2, samples=2, color_format="rgba32f", depth=False))
 
     def parameter_names(self):
         names = {"x", "y", "z", "w", "state", "self", "name", "value", "arg0"}
@@ -336,7 +340,7 @@ class World:
                                 found.append(Target(f"{name}.{attr} {action}", action, value, member, attr))
                         elif callable(member) or isinstance(member, staticmethod):
                             found.append(Target(f"{name}.{attr}", "method", value, member, attr))
-                elif callable(value):
+                elif callable(value) and f"{module.__name__}.{name}" not in NOT_FUZZED:
                     found.append(Target(f"{module.__name__}.{name}", "function", None, value))
         return found
 

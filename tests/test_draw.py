@@ -12,19 +12,11 @@ import pytest
 import renderer_bindings as rb
 import renderer_draw as rd
 from conftest import run_isolated, run_python
+from draw_helpers import FLAT_FRAGMENT, FLAT_VERTEX, WITHOUT_OTHER_GL
 
 SIZE = 32
 TOLERANCE = 2  # levels out of 255
 
-FLAT_VERTEX = """#version 330 core
-in vec3 a_position;
-void main() { gl_Position = vec4(a_position, 1.0); }
-"""
-FLAT_FRAGMENT = """#version 330 core
-uniform vec4 u_color;
-out vec4 color;
-void main() { color = u_color; }
-"""
 
 # The scene of the first test, shared with the child process that draws it.
 SCENE = r'''
@@ -97,18 +89,6 @@ def draw_scene(samples, depth_test):
     return target.read()
 '''
 
-BLOCK_OTHER_GL = """
-import sys
-
-class Refuse:
-    def find_spec(self, name, path=None, target=None):
-        if name.split(".")[0] in ("OpenGL", "ctypes", "_ctypes"):
-            raise ImportError(f"{name} is blocked: the frame must need no second GL library")
-
-sys.meta_path.insert(0, Refuse())
-"""
-
-
 def texel(image, u, v):
     """The texel nearest sampling picks at (u, v); row 0 of the image is at v = 0."""
     height, width = image.shape[:2]
@@ -119,7 +99,7 @@ def texel(image, u, v):
 def scene(tmp_path_factory):
     folder = tmp_path_factory.mktemp("scene")
     run_isolated(
-        BLOCK_OTHER_GL
+        WITHOUT_OTHER_GL
         + SCENE
         + f"""
 import sys
@@ -402,6 +382,18 @@ def test_viewport_and_scissor_limit_the_drawn_area(target):
         rd.set_scissor(False)
     pixels = target.read()
     assert covered(pixels) == 1 / 16 and pixels[SIZE // 2 - 1, SIZE // 2, 0] == 255
+
+
+def test_state_belongs_to_the_current_context(gl, egl_window):
+    other = rb.Window(16, 16, rb.WindowBackend.TYPE_EGL)
+    rd.set_depth_test(True)
+    rd.set_blend(True)
+    egl_window.Begin()
+    assert not gl.glIsEnabled(gl.GL_DEPTH_TEST) and not gl.glIsEnabled(gl.GL_BLEND)
+    other.Begin()
+    assert gl.glIsEnabled(gl.GL_DEPTH_TEST) and gl.glIsEnabled(gl.GL_BLEND)
+    del other
+    egl_window.Begin()
 
 
 @pytest.mark.parametrize(

@@ -10,6 +10,7 @@ import numpy as np
 import pytest
 
 from conftest import needs_display
+from draw_helpers import WITHOUT_OTHER_GL
 
 EXAMPLES = Path(__file__).resolve().parent.parent / "examples"
 CLEAR = np.round(np.array([0.08, 0.09, 0.12]) * 255)
@@ -17,30 +18,32 @@ CLEAR = np.round(np.array([0.08, 0.09, 0.12]) * 255)
 
 # Runs an example as `python examples/<script> ...` would, in an interpreter where PyOpenGL and ctypes
 # cannot be imported: renderer_bindings and renderer_draw are all a frame needs.
-WITHOUT_OTHER_GL = """
-import os, runpy, sys
-
-class Refuse:
-    blocked = os.environ["BLOCKED_MODULES"].split(",")
-
-    def find_spec(self, name, path=None, target=None):
-        if name.split(".")[0] in self.blocked:
-            raise ImportError(f"{name} is blocked: the examples must need no second GL library")
-
-sys.meta_path.insert(0, Refuse())
+RUN_EXAMPLE = """
+import runpy
 script = sys.argv[1]
 sys.path.insert(0, str(__import__("pathlib").Path(script).parent))
 sys.argv = sys.argv[1:]
 runpy.run_path(script, run_name="__main__")
 """
 
+# Dask loads ctypes for its own needs (not for GL): the batch example runs with PyOpenGL alone blocked.
+WITHOUT_PYOPENGL = """
+import sys
 
-def run_example(script, *args, cwd, blocked=("OpenGL", "ctypes", "_ctypes")):
+class RefusePyOpenGL:
+    def find_spec(self, name, path=None, target=None):
+        if name.split(".")[0] == "OpenGL":
+            raise ImportError(f"{name} is blocked: a frame must need no second GL library")
+
+sys.meta_path.insert(0, RefusePyOpenGL())
+"""
+
+
+def run_example(script, *args, cwd, prelude=WITHOUT_OTHER_GL):
     # The child finds the modules where this interpreter found them, whatever its working folder.
     env = dict(os.environ, PYTHONPATH=os.pathsep.join(p or os.getcwd() for p in sys.path))
-    env["BLOCKED_MODULES"] = ",".join(blocked)
     result = subprocess.run(
-        [sys.executable, "-c", WITHOUT_OTHER_GL, str(EXAMPLES / script), *map(str, args)],
+        [sys.executable, "-c", prelude + RUN_EXAMPLE, str(EXAMPLES / script), *map(str, args)],
         capture_output=True, text=True, cwd=cwd, timeout=300, env=env,
     )  # fmt: skip
     assert result.returncode == 0, result.stdout + result.stderr
@@ -86,9 +89,8 @@ def test_interactive_viewer_runs_a_few_frames(tmp_path):
 def test_batch_render_prints_frames_per_second_for_one_and_two_workers(tmp_path):
     pytest.importorskip("distributed")
     out = tmp_path / "frames"
-    # Dask loads ctypes for its own needs (not for GL), so only PyOpenGL is blocked here.
     arguments = ("--poses", 16, "--workers", 2, "--out", out)
-    printed = run_example("batch_render.py", *arguments, cwd=tmp_path, blocked=("OpenGL",))
+    printed = run_example("batch_render.py", *arguments, cwd=tmp_path, prelude=WITHOUT_PYOPENGL)
     for workers in ("1 worker", "2 workers"):
         summary = rf"^{workers}: 16 frames in [\d.]+ s \([\d.]+ frames/s\) on {workers}; 0 jobs retried$"
         assert re.search(summary, printed, re.M), printed

@@ -10,15 +10,8 @@ import pytest
 import renderer_bindings as rb
 import renderer_draw as rd
 
-VERTEX = """#version 330 core
-in vec3 a_position;
-void main() { gl_Position = vec4(a_position, 1.0); }
-"""
-FRAGMENT = """#version 330 core
-uniform vec4 u_color;
-out vec4 color;
-void main() { color = u_color; }
-"""
+from draw_helpers import FLAT_FRAGMENT as FRAGMENT
+from draw_helpers import FLAT_VERTEX as VERTEX
 
 
 @pytest.fixture
@@ -315,6 +308,16 @@ def test_bad_images_or_paths_write_nothing(tmp_path, name, array, error, message
     with pytest.raises(error, match=message):
         rd.save_image(tmp_path / name, array)
     assert list(tmp_path.iterdir()) == []
+
+
+def test_paths_may_be_str_bytes_or_path_but_hold_no_nul(tmp_path):
+    image = np.zeros((2, 2, 3), np.uint8)
+    for path in (str(tmp_path / "a.png"), bytes(tmp_path / "b.png"), tmp_path / "c.png"):
+        rd.save_image(path, image)
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["a.png", "b.png", "c.png"]
+    with pytest.raises(ValueError, match="the path contains a NUL character"):
+        rd.save_image(str(tmp_path / "d.png") + "\x00.jpg", image)
+    assert not (tmp_path / "d.png").exists()
 
 
 def test_jpeg_quality_is_checked(tmp_path):

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gl_loader.hpp"
+#include "pixel_store.hpp"
 #include "renderer/gl_context.hpp"
 
 namespace renderer {
@@ -44,35 +45,21 @@ bool CanPackInverted() {
     return cached.value;
 }
 
-// Reads pack tightly into client memory, whatever pack state others left.
-class ScopedTightPack {
+// Rows written top to bottom by glReadPixels itself, for a scope.
+class ScopedPackInvert {
 public:
-    explicit ScopedTightPack(bool invert) : m_invert(invert) {
-        for (std::size_t i = 0; i < kCount; ++i) glGetIntegerv(kParameters[i], &m_saved[i]);
-        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &m_saved_buffer);
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-        glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-        glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    explicit ScopedPackInvert(bool invert) : m_invert(invert) {
         if (m_invert) glPixelStorei(kPackInvertMesa, GL_TRUE);
     }
-    ~ScopedTightPack() {
+    ~ScopedPackInvert() {
         if (m_invert) glPixelStorei(kPackInvertMesa, GL_FALSE);
-        for (std::size_t i = 0; i < kCount; ++i) glPixelStorei(kParameters[i], m_saved[i]);
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(m_saved_buffer));
     }
 
-    ScopedTightPack(const ScopedTightPack&) = delete;
-    ScopedTightPack& operator=(const ScopedTightPack&) = delete;
+    ScopedPackInvert(const ScopedPackInvert&) = delete;
+    ScopedPackInvert& operator=(const ScopedPackInvert&) = delete;
 
 private:
-    static constexpr std::size_t kCount = 4;
-    static constexpr GLenum kParameters[kCount] = {GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS,
-                                                   GL_PACK_SKIP_PIXELS};
     bool m_invert;
-    GLint m_saved[kCount] = {};
-    GLint m_saved_buffer = 0;
 };
 
 class ScopedReadFramebuffer {
@@ -154,7 +141,8 @@ void ReadFramebuffer(unsigned int framebuffer, int width, int height, ePixelRead
     const bool invert = CanPackInverted();
     {
         ScopedReadFramebuffer binding(framebuffer);
-        ScopedTightPack pack(invert);
+        ScopedPackedPack pack;
+        ScopedPackInvert inverted(invert);
         glReadPixels(0, 0, width, height, format.format, format.type, out);
     }
     if (!invert) FlipRows(static_cast<unsigned char*>(out), row_bytes, height);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "gl_loader.hpp"
+#include "pixel_store.hpp"
 #include "math/vector_text.hpp"
 
 namespace renderer {
@@ -30,35 +31,6 @@ public:
 
 private:
     GLint m_previous = 0;
-};
-
-// Uploads read tightly packed rows from client memory, whatever unpack state
-// (alignment, row length, skips, a bound pixel buffer) was left by others.
-class ScopedPackedUnpack {
-public:
-    ScopedPackedUnpack() {
-        for (std::size_t i = 0; i < kCount; ++i) glGetIntegerv(kParameters[i], &m_saved[i]);
-        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &m_saved_buffer);
-        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    }
-    ~ScopedPackedUnpack() {
-        for (std::size_t i = 0; i < kCount; ++i) glPixelStorei(kParameters[i], m_saved[i]);
-        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(m_saved_buffer));
-    }
-
-    ScopedPackedUnpack(const ScopedPackedUnpack&) = delete;
-    ScopedPackedUnpack& operator=(const ScopedPackedUnpack&) = delete;
-
-private:
-    static constexpr std::size_t kCount = 4;
-    static constexpr GLenum kParameters[kCount] = {GL_UNPACK_ALIGNMENT, GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS,
-                                                   GL_UNPACK_SKIP_PIXELS};
-    GLint m_saved[kCount] = {};
-    GLint m_saved_buffer = 0;
 };
 
 struct PixelLayout {
