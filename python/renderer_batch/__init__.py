@@ -34,7 +34,7 @@ import os
 import sys
 import time
 import uuid
-from collections.abc import Callable, Iterable
+from collections.abc import Callable, Iterable, Sequence
 from pathlib import Path
 from typing import Any
 
@@ -261,7 +261,7 @@ def render_batch(
     width: int,
     height: int,
     samples: int = 0,
-    clear_color: Iterable[float] | None = None,
+    clear_color: Sequence[float] | None = None,
     client: distributed.Client | None = None,
     out_dir: str | os.PathLike[str] | None = None,
     filename: str = "frame_{index:05d}.png",
