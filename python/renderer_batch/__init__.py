@@ -358,7 +358,7 @@ def _render_on_cluster(
 
 
 def _progress_bar(frames, shown):
-    import tqdm
+    import tqdm  # type: ignore[import-untyped]
 
     return tqdm.tqdm(total=frames, unit="frame", disable=not shown, file=sys.stdout)
 
