@@ -3,6 +3,7 @@ happens to a worker or a job on the way."""
 
 import hashlib
 import os
+import signal
 import sys
 import time
 from pathlib import Path
@@ -53,8 +54,9 @@ def client():
 
 
 class FailOnce:
-    """Renders as the example does, but the first attempt at one pose fails: it raises, or it ends
-    its worker's process. A marker file remembers the first attempt across processes."""
+    """Renders as the example does, but the first attempt at one pose fails: it raises, or its
+    worker's process ends (exits, or is killed by SIGKILL). A marker file remembers the first attempt
+    across processes."""
 
     def __init__(self, pose, marker, how):
         self.pose, self.marker, self.how = pose, marker, how
@@ -64,6 +66,8 @@ class FailOnce:
             Path(self.marker).touch()
             if self.how == "exit":
                 os._exit(1)
+            if self.how == "kill":
+                os.kill(os.getpid(), signal.SIGKILL)
             raise RuntimeError("first attempt fails")
         render_pose(scene, pose, target)
 
@@ -96,7 +100,7 @@ def test_frames_rendered_by_two_workers_equal_frames_rendered_in_process(client,
         assert np.array_equal(frame, expected), f"pose {index} differs"
 
 
-@pytest.mark.parametrize("how", ["exit", "raise"])
+@pytest.mark.parametrize("how", ["kill", "exit", "raise"])
 def test_a_job_whose_first_attempt_fails_is_rerun_and_reported(client, reference, tmp_path, how):
     out = tmp_path / "frames"
     pids = set(client.run(os.getpid).values())
@@ -111,7 +115,7 @@ def test_a_job_whose_first_attempt_fails_is_rerun_and_reported(client, reference
         assert np.array_equal(read_png(path), reference[index]), f"pose {index} differs"
     client.wait_for_workers(2, timeout=60)
     # The worker whose process ended was replaced by a new process; a job that raised ended none.
-    assert len(pids - set(client.run(os.getpid).values())) == (1 if how == "exit" else 0)
+    assert len(pids - set(client.run(os.getpid).values())) == (0 if how == "raise" else 1)
 
 
 def test_a_job_that_always_fails_is_named_and_the_others_are_written(client, tmp_path):
