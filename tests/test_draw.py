@@ -5,6 +5,7 @@ process that cannot import PyOpenGL or ctypes: a frame needs nothing beyond the 
 """
 
 import json
+import pickle
 
 import numpy as np
 import pytest
@@ -201,6 +202,22 @@ def draw_flat(target, array, color=RED, **options):
 
 
 # ---------------------------------------------------------------- draw()
+
+
+@pytest.mark.parametrize("member", list(rd.Primitive.__members__.values()))
+def test_primitive_members_survive_pickling(member):
+    for protocol in range(2, pickle.HIGHEST_PROTOCOL + 1):
+        clone = pickle.loads(pickle.dumps(member, protocol))
+        assert type(clone) is rd.Primitive and clone == member and clone.name == member.name
+
+
+def test_classes_refuse_bare_new_and_none_as_self():
+    with pytest.raises(TypeError, match="RenderTarget cannot be made by __new__ alone"):
+        rd.RenderTarget.__new__(rd.RenderTarget)
+    with pytest.raises(TypeError):
+        rd.RenderTarget.read(None)
+    with pytest.raises(TypeError):
+        rd.RenderTarget.read_into(None, None)
 
 
 @pytest.mark.parametrize(
