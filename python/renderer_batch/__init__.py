@@ -30,6 +30,7 @@ import asyncio
 import concurrent.futures
 import dataclasses
 import itertools
+import math
 import os
 import sys
 import time
@@ -211,6 +212,13 @@ def _render_chunk(plugin_name, chunk, retries):
     return [_render_job(renderer, job, path, retries) for job, path in chunk]
 
 
+def _chunk_size(jobs, workers, largest=16):
+    """Jobs per task: at most `largest`, at least 4 tasks per worker, and tasks of about equal size
+    in a multiple of the workers, so that no worker is left with a last long task while others idle."""
+    tasks_per_worker = max(4, math.ceil(jobs / (largest * workers)))
+    return max(1, math.ceil(jobs / (tasks_per_worker * workers)))
+
+
 def _rerun_chunks(dask_scheduler, keys, retries):
     """Which of `keys` the scheduler ran again: their worker died while running them or holding
     their result, or they raised and were retried.
@@ -279,9 +287,9 @@ def render_batch(
     extension; each written atomically) and their paths returned. A job that raises is tried again up
     to `retries` times; BatchError names the jobs that still failed, after all others are done.
 
-    With `client`, jobs run on that Dask cluster in tasks of `chunk_size` jobs (default: a few tasks
-    per worker, at most 16 jobs each, so the scheduler's cost per task stays small beside the
-    rendering); the jobs of a worker that dies are re-run elsewhere. A batch still running after
+    With `client`, jobs run on that Dask cluster in tasks of `chunk_size` jobs (default: at least 4
+    tasks per worker, at most 16 jobs each, so the scheduler's cost per task stays small beside the
+    rendering and the workers finish together); the jobs of a worker that dies are re-run elsewhere. A batch still running after
     `timeout` seconds raises TimeoutError (frames written so far stay). `progress` shows a
     progress bar of the frames done (tqdm) and prints the summary.
     """
@@ -329,7 +337,7 @@ def _render_on_cluster(
     try:
         client.register_plugin(plugin)  # a set-up that fails raises here, the user's own exception
         workers = len(client.scheduler_info()["workers"])
-        size = chunk_size or max(1, min(16, len(jobs) // (4 * max(workers, 1))))
+        size = chunk_size or _chunk_size(len(jobs), max(workers, 1))
         starts = range(0, len(jobs), size)
         chunks = [list(zip(jobs[first : first + size], paths[first : first + size])) for first in starts]
         keys = [f"renderer-batch-{token}-{first}" for first in starts]
