@@ -1,11 +1,13 @@
 """The examples run as they stand, without PyOpenGL or ctypes, and the demo's frames show the scene."""
 
 import os
+import re
 import subprocess
 import sys
 from pathlib import Path
 
 import numpy as np
+import pytest
 
 from conftest import needs_display
 from draw_helpers import WITHOUT_OTHER_GL
@@ -16,7 +18,7 @@ CLEAR = np.round(np.array([0.08, 0.09, 0.12]) * 255)
 
 # Runs an example as `python examples/<script> ...` would, in an interpreter where PyOpenGL and ctypes
 # cannot be imported: renderer_bindings and renderer_draw are all a frame needs.
-RUN_EXAMPLE = WITHOUT_OTHER_GL + """
+RUN_EXAMPLE = """
 import runpy
 script = sys.argv[1]
 sys.path.insert(0, str(__import__("pathlib").Path(script).parent))
@@ -24,12 +26,24 @@ sys.argv = sys.argv[1:]
 runpy.run_path(script, run_name="__main__")
 """
 
+# Dask loads ctypes for its own needs (not for GL): the batch example runs with PyOpenGL alone blocked.
+WITHOUT_PYOPENGL = """
+import sys
 
-def run_example(script, *args, cwd):
+class RefusePyOpenGL:
+    def find_spec(self, name, path=None, target=None):
+        if name.split(".")[0] == "OpenGL":
+            raise ImportError(f"{name} is blocked: a frame must need no second GL library")
+
+sys.meta_path.insert(0, RefusePyOpenGL())
+"""
+
+
+def run_example(script, *args, cwd, prelude=WITHOUT_OTHER_GL):
     # The child finds the modules where this interpreter found them, whatever its working folder.
     env = dict(os.environ, PYTHONPATH=os.pathsep.join(p or os.getcwd() for p in sys.path))
     result = subprocess.run(
-        [sys.executable, "-c", RUN_EXAMPLE, str(EXAMPLES / script), *map(str, args)],
+        [sys.executable, "-c", prelude + RUN_EXAMPLE, str(EXAMPLES / script), *map(str, args)],
         capture_output=True, text=True, cwd=cwd, timeout=300, env=env,
     )  # fmt: skip
     assert result.returncode == 0, result.stdout + result.stderr
@@ -70,3 +84,16 @@ def test_texture_from_file_draws_the_image(tmp_path):
 @needs_display
 def test_interactive_viewer_runs_a_few_frames(tmp_path):
     assert "closed after 5 frames" in run_example("interactive_viewer.py", "--frames", 5, cwd=tmp_path)
+
+
+def test_batch_render_prints_frames_per_second_for_one_and_two_workers(tmp_path):
+    pytest.importorskip("distributed")
+    out = tmp_path / "frames"
+    arguments = ("--poses", 16, "--workers", 2, "--out", out)
+    printed = run_example("batch_render.py", *arguments, cwd=tmp_path, prelude=WITHOUT_PYOPENGL)
+    for workers in ("1 worker", "2 workers"):
+        summary = rf"^{workers}: 16 frames in [\d.]+ s \([\d.]+ frames/s\) on {workers}; 0 jobs retried$"
+        assert re.search(summary, printed, re.M), printed
+    assert re.search(r"^speed-up with 2 workers: [\d.]+x$", printed, re.M), printed
+    assert sorted(path.name for path in out.iterdir()) == [f"frame_{i:05d}.png" for i in range(16)]
+    print(printed)  # the ratio, for the log (speed goals are measured in bench/bench_batch.py)

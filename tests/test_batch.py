@@ -1,0 +1,217 @@
+"""Batch rendering: frames rendered on Dask workers are the frames rendered in process, whatever
+happens to a worker or a job on the way."""
+
+import hashlib
+import os
+import signal
+import sys
+import time
+from pathlib import Path
+
+import numpy as np
+import pytest
+
+from conftest import run_isolated
+
+distributed = pytest.importorskip("distributed")
+pytest.importorskip("renderer_draw")
+import renderer_batch  # noqa: E402
+
+# The demo cube's scene and poses; workers import them from here as well (they inherit sys.path).
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "examples"))
+from batch_render import CLEAR_COLOR, poses, render_pose, setup_scene  # noqa: E402
+
+SIZE = 64
+POSES = poses(16)
+
+
+def render_poses(jobs=POSES, render=render_pose, **options):
+    return renderer_batch.render_batch(
+        jobs, setup_scene, render, width=SIZE, height=SIZE, samples=4, clear_color=CLEAR_COLOR, progress=False,
+        **options,
+    )  # fmt: skip
+
+
+def read_png(path):
+    from PIL import Image
+
+    return np.asarray(Image.open(path).convert("RGBA"))
+
+
+@pytest.fixture(scope="module")
+def reference(egl_window):
+    """The 16 poses rendered in this process, without Dask."""
+    result = render_poses()
+    assert result.summary.frames == 16 and result.summary.workers == 0
+    return result.frames
+
+
+@pytest.fixture(scope="module")
+def client():
+    """Two spawned worker processes, shared by the module's tests: clusters are slow to start."""
+    with renderer_batch.local_client(2) as client:
+        yield client
+
+
+class FailOnce:
+    """Renders as the example does, but the first attempt at one pose fails: it raises, or its
+    worker's process ends (exits, or is killed by SIGKILL). A marker file remembers the first attempt
+    across processes."""
+
+    def __init__(self, pose, marker, how):
+        self.pose, self.marker, self.how = pose, marker, how
+
+    def __call__(self, scene, pose, target):
+        if pose == self.pose and not os.path.exists(self.marker):
+            Path(self.marker).touch()
+            if self.how == "exit":
+                os._exit(1)
+            if self.how == "kill":
+                os.kill(os.getpid(), signal.SIGKILL)
+            raise RuntimeError("first attempt fails")
+        render_pose(scene, pose, target)
+
+
+class AlwaysFails:
+    def __init__(self, pose):
+        self.pose = pose
+
+    def __call__(self, scene, pose, target):
+        if pose == self.pose:
+            raise ValueError("this pose cannot be drawn")
+        render_pose(scene, pose, target)
+
+
+def test_reference_frames_show_the_turning_cube(reference):
+    centre = np.array([frame[SIZE // 2, SIZE // 2] for frame in reference], np.int32)
+    corner = np.array([frame[0, 0] for frame in reference], np.int32)
+    assert (np.abs(corner - np.round(np.array(CLEAR_COLOR) * 255)) <= 1).all()
+    assert (np.abs(centre - corner).sum(axis=1) > 100).all()  # the cube covers the centre of every frame
+    assert len({frame.tobytes() for frame in reference}) == 16
+
+
+def test_frames_rendered_by_two_workers_equal_frames_rendered_in_process(client, reference):
+    with distributed.get_task_stream(client) as tasks:
+        result = render_poses(client=client)
+    assert len({task["worker"] for task in tasks.data}) == 2, "one worker rendered every frame"
+    assert result.summary.frames == 16 and result.summary.workers == 2 and result.summary.retried == 0
+    for index, (frame, expected) in enumerate(zip(result.frames, reference)):
+        assert frame.dtype == np.uint8 and frame.shape == (SIZE, SIZE, 4)
+        assert np.array_equal(frame, expected), f"pose {index} differs"
+
+
+@pytest.mark.parametrize("how", ["kill", "exit", "raise"])
+def test_a_job_whose_first_attempt_fails_is_rerun_and_reported(client, reference, tmp_path, how):
+    out = tmp_path / "frames"
+    pids = set(client.run(os.getpid).values())
+    result = render_poses(render=FailOnce(POSES[5], str(tmp_path / "marker"), how), client=client, out_dir=out)
+    assert (tmp_path / "marker").exists(), "the failing attempt never ran"
+    assert result.summary.frames == 16 and result.summary.retried >= 1
+    assert "retried" in str(result.summary)
+    # All frames, each written once under its own name: no temporary file left behind.
+    assert sorted(p.name for p in out.iterdir()) == [f"frame_{i:05d}.png" for i in range(16)]
+    assert result.frames == [out / f"frame_{i:05d}.png" for i in range(16)]
+    for index, path in enumerate(result.frames):
+        assert np.array_equal(read_png(path), reference[index]), f"pose {index} differs"
+    client.wait_for_workers(2, timeout=60)
+    # The worker whose process ended was replaced by a new process; a job that raised ended none.
+    assert len(pids - set(client.run(os.getpid).values())) == (0 if how == "raise" else 1)
+
+
+def test_a_job_that_always_fails_is_named_and_the_others_are_written(client, tmp_path):
+    out = tmp_path / "frames"
+    with pytest.raises(renderer_batch.BatchError, match=r"1 of 16 jobs failed \(job indices \[3\]\)") as caught:
+        render_poses(render=AlwaysFails(POSES[3]), client=client, out_dir=out, retries=1)
+    assert isinstance(caught.value.failures[3], ValueError)
+    assert caught.value.summary.frames == 15
+    assert sorted(p.name for p in out.iterdir()) == [f"frame_{i:05d}.png" for i in range(16) if i != 3]
+
+
+def fail_setup(window):
+    raise ValueError("no scene here")
+
+
+def test_a_setup_that_fails_raises_its_own_error_and_leaves_the_cluster_usable(client, reference):
+    with pytest.raises(ValueError, match="no scene here"):
+        renderer_batch.render_batch(POSES, fail_setup, render_pose, width=SIZE, height=SIZE, client=client)
+    assert np.array_equal(render_poses(jobs=POSES[:1], client=client).frames[0], reference[0])
+
+
+def test_writing_in_process_is_atomic_and_a_rerun_writes_the_same_bytes(egl_window, reference, tmp_path):
+    def digests():
+        return {path.name: hashlib.sha256(path.read_bytes()).hexdigest() for path in tmp_path.iterdir()}
+
+    result = render_poses(jobs=POSES[:3], out_dir=tmp_path, filename="pose_{index}.png")
+    first = digests()
+    assert sorted(first) == ["pose_0.png", "pose_1.png", "pose_2.png"]
+    assert [read_png(path).tobytes() for path in result.frames] == [frame.tobytes() for frame in reference[:3]]
+    render_poses(jobs=POSES[:3], out_dir=tmp_path, filename="pose_{index}.png")
+    assert digests() == first
+
+
+def test_summary_is_printed_with_frames_per_second(egl_window, capsys):
+    summary = renderer_batch.render_batch(POSES[:2], setup_scene, render_pose, width=SIZE, height=SIZE).summary
+    assert summary.frames == 2 and summary.frames_per_second > 0
+    assert capsys.readouterr().out.strip().endswith(str(summary).strip())
+    assert "2 frames in" in str(summary) and "frames/s) in this process; 0 jobs retried" in str(summary)
+
+
+def test_a_cluster_batch_shows_a_progress_bar_of_frames_and_prints_its_summary(client, capsys):
+    summary = renderer_batch.render_batch(
+        POSES, setup_scene, render_pose, width=SIZE, height=SIZE, client=client
+    ).summary  # fmt: skip
+    printed = capsys.readouterr().out
+    assert "16/16" in printed and "frame/s" in printed
+    assert printed.rstrip().endswith(f"{summary}") and "on 2 workers; 0 jobs retried" in printed
+
+
+def test_the_core_modules_never_import_dask_and_the_batch_module_says_what_is_missing():
+    out = run_isolated(
+        """
+        import sys
+        import renderer_bindings, renderer_draw
+        print("dask" in sys.modules, "distributed" in sys.modules)
+        sys.modules["dask"] = sys.modules["distributed"] = None  # as if not installed
+        import renderer_batch
+        try:
+            renderer_batch.local_client(1)
+        except ImportError as error:
+            print(error)
+        """
+    )
+    assert out.splitlines() == [
+        "False False",
+        "rendering on a Dask cluster needs dask.distributed: pip install 'renderer_bindings[batch]'",
+    ]
+
+
+def test_in_process_a_job_that_raises_once_is_retried_in_place(egl_window, reference, tmp_path):
+    result = render_poses(jobs=POSES[:4], render=FailOnce(POSES[2], str(tmp_path / "marker"), "raise"))
+    assert result.summary.retried == 1 and result.summary.frames == 4
+    assert all(np.array_equal(frame, expected) for frame, expected in zip(result.frames, reference))
+
+
+@pytest.mark.parametrize(
+    "options, message",
+    [
+        ({"filename": "frame.png"}, r"filename 'frame.png' gives several jobs one file: put \{index\} in it"),
+        ({"retries": -1}, r"retries must be 0 or more, not -1"),
+        ({"chunk_size": 0}, r"chunk_size must be 1 or more \(or None: chosen per cluster\), not 0"),
+    ],
+)
+def test_bad_arguments_are_refused_before_anything_renders_or_is_written(tmp_path, options, message):
+    with pytest.raises(ValueError, match=message):
+        render_poses(jobs=POSES[:2], out_dir=tmp_path / "frames", **options)
+    assert not (tmp_path / "frames").exists()
+
+
+class SlowRender:
+    def __call__(self, scene, pose, target):
+        time.sleep(0.2)
+        render_pose(scene, pose, target)
+
+
+def test_a_batch_that_runs_past_its_timeout_raises_and_the_cluster_stays_usable(client, reference):
+    with pytest.raises(TimeoutError):
+        render_poses(render=SlowRender(), client=client, timeout=0.5)
+    assert np.array_equal(render_poses(jobs=POSES[:1], client=client).frames[0], reference[0])
