@@ -4,7 +4,7 @@ A C-contiguous float32 array is handed to GL in place, so its upload should run
 at about the speed of one memory copy (the driver's), and the binding layer
 should allocate nothing. Arrays of another type or layout are converted once.
 
-    PYTHONPATH=build/dev python bench/bench_buffers.py [--mib 128] [--repeat 7]
+    make install && .venv/bin/python bench/bench_buffers.py [--mib 128] [--repeat 7]
 """
 
 import argparse

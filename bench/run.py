@@ -28,25 +28,13 @@ os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")  # no BLAS threads spinning b
 
 import numpy as np  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "tests"))
+from glsl import UNIFORMS_VERTEX, WHITE_FRAGMENT  # noqa: E402  (the tests' shaders)
+
 MIB = 1 << 20
 
-VERTEX_SOURCE = """#version 330 core
-uniform mat4 u_mat;
-uniform vec4 u_vec4;
-uniform vec3 u_vec3;
-uniform vec2 u_vec2;
-uniform int u_int;
-uniform float u_float;
-in vec3 position;
-void main() {
-    gl_Position = u_mat * vec4(position, 1.0) + u_vec4 + vec4(u_vec3, 0.0) + vec4(u_vec2, 0.0, 0.0)
-                  + vec4(float(u_int) * u_float);
-}
-"""
-FRAGMENT_SOURCE = """#version 330 core
-out vec4 color;
-void main() { color = vec4(1.0); }
-"""
+VERTEX_SOURCE = UNIFORMS_VERTEX
+FRAGMENT_SOURCE = WHITE_FRAGMENT
 
 
 # ---------------------------------------------------------------- measuring

@@ -2,7 +2,7 @@
 in a loop for a bounded time, and check that resident memory and the number of
 live GL objects stay flat.
 
-    PYTHONPATH=build/dev python bench/soak.py [--seconds 600] [--warmup 60] [--every 60]
+    make install && .venv/bin/python bench/soak.py [--seconds 600] [--warmup 60] [--every 60]
 
 Live GL objects are counted twice: on the long-lived window's context by
 probing glIsBuffer, glIsTexture, glIsProgram, glIsShader and glIsVertexArray

@@ -41,7 +41,7 @@ unsigned int VertexBytes(VertexData const& data, char const* caller) {
                                   " floats do not fit a 32-bit byte size (at most " +
                                   std::to_string(kMaxVertexFloats) + ")");
     }
-    return static_cast<unsigned int>(data.size() * sizeof(float));
+    return static_cast<unsigned int>(static_cast<std::size_t>(data.size()) * sizeof(float));
 }
 
 unsigned int IndexCount(IndexData const& indices) {

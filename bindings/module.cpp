@@ -25,10 +25,8 @@ void BindMouse(py::module_& m) {
         .value("BUTTON_RELEASED", button_action::BUTTON_RELEASED)
         .value("BUTTON_PRESSED", button_action::BUTTON_PRESSED);
 
-    py::enum_<mouse::Mouse>(m, "Mouse")
-        .value("BUTTON_LEFT", mouse::BUTTON_LEFT)
-        .value("BUTTON_RIGHT", mouse::BUTTON_RIGHT)
-        .value("BUTTON_MIDDLE", mouse::BUTTON_MIDDLE);
+    py::enum_<mouse::Mouse> mouse_enum(m, "Mouse");
+    for (auto const& button : mouse::kNamed) mouse_enum.value(button.name, button.code);
 }
 
 namespace {

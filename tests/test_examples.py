@@ -1,25 +1,17 @@
 """The examples run as they stand, and the demo's frames show the scene."""
 
-import os
-import subprocess
-import sys
 from pathlib import Path
 
 import numpy as np
 
-from conftest import needs_display
+from conftest import needs_display, run_python
 
 EXAMPLES = Path(__file__).resolve().parent.parent / "examples"
 CLEAR = np.round(np.array([0.08, 0.09, 0.12]) * 255)
 
 
 def run_example(script, *args, cwd):
-    # The child finds the modules where this interpreter found them, whatever its working folder.
-    env = dict(os.environ, PYTHONPATH=os.pathsep.join(p or os.getcwd() for p in sys.path))
-    result = subprocess.run(
-        [sys.executable, str(EXAMPLES / script), *map(str, args)],
-        capture_output=True, text=True, cwd=cwd, timeout=300, env=env,
-    )  # fmt: skip
+    result = run_python(EXAMPLES / script, *args, cwd=cwd, timeout=300)
     assert result.returncode == 0, result.stdout + result.stderr
     return result.stdout
 

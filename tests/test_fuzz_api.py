@@ -2,30 +2,23 @@
 found, kept as cases. Both run in child processes: a crash fails a test and names the call."""
 
 import json
-import os
 import signal
-import subprocess
-import sys
 import textwrap
 from pathlib import Path
 
 import pytest
+
+from conftest import QUIET, run_python
 
 HERE = Path(__file__).resolve().parent
 SEED = 20240601
 EXAMPLES = 1200
 
 
-def run_child(args, timeout):
-    env = {**os.environ, "RENDERER_LOG_LEVEL": "off"}
-    return subprocess.run([sys.executable, *args], capture_output=True, text=True, env=env, cwd=HERE.parent,
-                          timeout=timeout)
-
-
 def test_fuzzed_calls_only_return_or_raise(egl_window, tmp_path):
     log = tmp_path / "calls.log"
-    child = run_child([str(HERE / "api_fuzz.py"), "--examples", str(EXAMPLES), "--seed", str(SEED),
-                       "--log", str(log)], timeout=600)
+    child = run_python(HERE / "api_fuzz.py", "--examples", EXAMPLES, "--seed", SEED, "--log", log,
+                       env=QUIET, cwd=HERE.parent, timeout=600)
     if child.returncode != 0:
         calls = log.read_text(errors="replace").splitlines() if log.exists() else []
         how = (f"killed by {signal.Signals(-child.returncode).name}" if child.returncode < 0
@@ -69,7 +62,7 @@ EVALUATE_EACH = textwrap.dedent(
 @pytest.fixture(scope="module")
 def found_outcomes():
     expressions = [expression for expression, _, _ in FOUND.values()]
-    child = run_child(["-c", EVALUATE_EACH, *expressions], timeout=120)
+    child = run_python(EVALUATE_EACH, *expressions, env=QUIET)
     lines = [json.loads(line) for line in child.stdout.splitlines()]
     return dict(zip(FOUND, lines)), child
 
@@ -84,7 +77,7 @@ def test_found_crash_now_raises(found_outcomes, case):
 
 
 def test_python_subclasses_still_work():
-    code = textwrap.dedent(
+    child = run_python(
         """
         import renderer_bindings as rb
         class Config(rb.WindowConfig):
@@ -103,5 +96,4 @@ def test_python_subclasses_still_work():
         assert pickle.loads(pickle.dumps(rb.Keys.KEY_A)) == rb.Keys.KEY_A
         """
     )
-    child = run_child(["-c", code], timeout=60)
     assert child.returncode == 0, child.stderr

@@ -3,13 +3,12 @@ each one is refused with a RuntimeError that names the file and the cause, and n
 interpreter. The files are decoded in a child process, so a crash fails the files, not the run."""
 
 import json
-import os
-import subprocess
-import sys
 import textwrap
 from pathlib import Path
 
 import pytest
+
+from conftest import QUIET, run_python
 
 DATA = Path(__file__).parent / "data"
 MALFORMED = sorted((DATA / "malformed").iterdir())
@@ -49,8 +48,7 @@ DECODE_EACH = textwrap.dedent(
 def outcomes():
     """Outcome of each file; a file during which the child died has none."""
     paths = [str(p) for p in MALFORMED + VALID]
-    child = subprocess.run([sys.executable, "-c", DECODE_EACH, *paths], capture_output=True, text=True,
-                           env={**os.environ, "RENDERER_LOG_LEVEL": "off"}, timeout=300)
+    child = run_python(DECODE_EACH, *paths, env=QUIET, timeout=300)
     lines = [json.loads(line) for line in child.stdout.splitlines()]
     results = {}
     for started, finished in zip(lines[::2], lines[1::2]):

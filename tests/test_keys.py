@@ -2,16 +2,14 @@
 
 import copy
 import operator
-import os
 import pickle
 import string
-import subprocess
-import sys
 import textwrap
 
 import pytest
 
 import renderer_bindings as rb
+from conftest import run_python
 
 
 def _keys_table():
@@ -197,6 +195,7 @@ def test_old_pickle_protocols_raise_instead_of_aborting():
         """
         import pickle
         import renderer_bindings as rb
+from conftest import run_python
         for protocol in (0, 1):
             try:
                 pickle.dumps(rb.Keys.KEY_A, protocol)
@@ -207,8 +206,7 @@ def test_old_pickle_protocols_raise_instead_of_aborting():
         print("ok")
         """
     )
-    result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60,
-                            env=dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path)))
+    result = run_python(script)
     assert (result.returncode, result.stdout.strip()) == (0, "ok"), result.stderr
 
 

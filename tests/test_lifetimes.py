@@ -7,8 +7,8 @@ import gc
 import json
 import os
 import re
-import subprocess
 import sys
+from pathlib import Path
 
 import numpy as np
 import pytest
@@ -16,21 +16,11 @@ import pytest
 os.environ.setdefault("PYOPENGL_PLATFORM", "egl")
 
 import renderer_bindings as rb  # noqa: E402
+from conftest import QUIET, run_python  # noqa: E402
+from glsl import UNIFORMS_VERTEX, WHITE_FRAGMENT  # noqa: E402
 
-VERTEX_SOURCE = """#version 330 core
-layout(location = 0) in vec2 position;
-uniform mat4 u_mat;
-uniform vec4 u_vec4;
-uniform vec3 u_vec3;
-uniform vec2 u_vec2;
-uniform float u_float;
-uniform int u_int;
-void main() {
-    gl_Position = u_mat * vec4(position, 0.0, 1.0) + u_vec4 + vec4(u_vec3, 0.0) + vec4(u_vec2, 0.0, 0.0)
-                  + vec4(u_float * float(u_int));
-}
-"""
-FRAGMENT_SOURCE = "#version 330 core\nout vec4 color;\nvoid main() { color = vec4(1.0); }\n"
+VERTEX_SOURCE = UNIFORMS_VERTEX
+FRAGMENT_SOURCE = WHITE_FRAGMENT
 
 GONE = "can no longer be used: the Window that owned its OpenGL context was destroyed"
 OTHER = "belongs to another Window's OpenGL context: call that window's Begin() first"
@@ -251,11 +241,8 @@ SCENARIOS = {
 def results(egl_window):
     """Needs the session window only to know that EGL works here."""
     found = {}
-    env = {**os.environ, "RENDERER_LOG_LEVEL": "off"}
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     for scenario in SCENARIOS:
-        child = subprocess.run([sys.executable, os.path.abspath(__file__), scenario], capture_output=True, text=True,
-                               env=env, cwd=root, timeout=120)
+        child = run_python(Path(__file__).resolve(), scenario, env=QUIET)
         lines = [json.loads(line) for line in child.stdout.splitlines() if line.startswith("{")]
         found[scenario] = {line.pop("case"): line for line in lines}
         found[scenario]["<exit>"] = {"returncode": child.returncode, "stderr": child.stderr[-3000:]}

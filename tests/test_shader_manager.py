@@ -1,13 +1,13 @@
 """ShaderManager: programs cached by name and dense slot, shared with Python, released with their last owner."""
 
 import gc
-import subprocess
 import sys
 import textwrap
 
 import pytest
 
 import renderer_bindings as rb
+from conftest import run_python
 
 VERTEX_SOURCE = """#version 330 core
 void main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }
@@ -183,6 +183,7 @@ def test_failed_program_is_cached_as_it_is(manager):
 def test_loading_without_a_context_raises_and_caches_nothing():
     script = textwrap.dedent("""
         import renderer_bindings as rb
+from conftest import run_python
         manager = rb.ShaderManager()
         try:
             manager.LoadProgram("p", "x", "y")
@@ -190,7 +191,7 @@ def test_loading_without_a_context_raises_and_caches_nothing():
             print(error)
         print(len(manager))
     """)
-    result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
+    result = run_python(script)
     assert result.returncode == 0, result.stderr
     assert result.stdout.splitlines() == ["no current OpenGL context: create a Window first", "0"]
 

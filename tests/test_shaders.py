@@ -7,30 +7,11 @@ import pytest
 
 import renderer_bindings as rb
 from conftest import run_python
+from glsl import BROKEN_FRAGMENT, UNIFORMS_VERTEX, WHITE_FRAGMENT
 
-VERTEX_SOURCE = """#version 330 core
-layout(location = 0) in vec3 position;
-uniform mat4 u_mat;
-uniform vec2 u_vec2;
-uniform vec3 u_vec3;
-uniform vec4 u_vec4;
-uniform float u_float;
-uniform int u_int;
-void main() {
-    vec4 offset = vec4(u_vec2, 0.0, 0.0) + vec4(u_vec3, 0.0) + u_vec4 + vec4(u_float * float(u_int));
-    gl_Position = u_mat * vec4(position, 1.0) + offset;
-}
-"""
-
-FRAGMENT_SOURCE = """#version 330 core
-out vec4 color;
-void main() { color = vec4(1.0); }
-"""
-
-BROKEN_FRAGMENT_SOURCE = """#version 330 core
-out vec4 color;
-void main() { color = vec4(1.0) }
-"""
+VERTEX_SOURCE = UNIFORMS_VERTEX
+FRAGMENT_SOURCE = WHITE_FRAGMENT
+BROKEN_FRAGMENT_SOURCE = BROKEN_FRAGMENT
 
 # Compiles, but calls a function that no stage defines: linking fails.
 UNRESOLVED_FRAGMENT_SOURCE = """#version 330 core

@@ -3,8 +3,6 @@
 import gc
 import os
 import re
-import subprocess
-import sys
 import textwrap
 
 import numpy as np
@@ -13,6 +11,7 @@ from PIL import Image
 
 import renderer_bindings as rb
 import zentrova
+from conftest import run_python
 
 NEEDS_3D = "TextureData > numpy constructor only supports RGB and RGBA images for now"
 
@@ -258,9 +257,7 @@ FUZZ_SCRIPT = textwrap.dedent(
 
 def test_truncated_and_mutated_files_never_crash(tmp_path):
     """Hundreds of cut and byte-flipped PNG and JPEG files: each decodes or raises RuntimeError."""
-    result = subprocess.run(
-        [sys.executable, "-c", FUZZ_SCRIPT, str(tmp_path)], capture_output=True, text=True, timeout=300
-    )
+    result = run_python(FUZZ_SCRIPT, tmp_path, timeout=300)
     assert result.returncode == 0, result.stderr[-2000:]
     decoded, refused = map(int, result.stdout.split())
     assert refused > 200 and decoded > 0
@@ -498,6 +495,37 @@ def test_texture_of_a_large_image_holds_its_pixels_in_gl(bound_texture):
     np.testing.assert_array_equal(gl_pixels(bound_texture(texture), 4, 1031, 1024), expected)
 
 
+# Unpack state other GL code may leave behind, each value one that would garble a tightly packed upload.
+FOREIGN_UNPACK_STATE = {"GL_UNPACK_ALIGNMENT": 8, "GL_UNPACK_ROW_LENGTH": 11, "GL_UNPACK_SKIP_ROWS": 2,
+                        "GL_UNPACK_SKIP_PIXELS": 1}  # fmt: skip
+DEFAULT_UNPACK_STATE = {"GL_UNPACK_ALIGNMENT": 4, "GL_UNPACK_ROW_LENGTH": 0, "GL_UNPACK_SKIP_ROWS": 0,
+                        "GL_UNPACK_SKIP_PIXELS": 0}  # fmt: skip
+
+
+def set_unpack_state(gl, state):
+    for name, value in state.items():
+        gl.glPixelStorei(getattr(gl, name), value)
+
+
+def test_texture_upload_ignores_and_restores_the_callers_unpack_state(gl, bound_texture):
+    unpack_buffer = gl.glGenBuffers(1)
+    gl.glBindBuffer(gl.GL_PIXEL_UNPACK_BUFFER, unpack_buffer)
+    gl.glBufferData(gl.GL_PIXEL_UNPACK_BUFFER, 4096, np.full(4096, 77, np.uint8), gl.GL_STATIC_DRAW)
+    set_unpack_state(gl, FOREIGN_UNPACK_STATE)
+    try:
+        expected = pixels(5, 7, 3, seed=11)  # rows of 21 bytes: no multiple of the alignment
+        texture = rb.Texture(rb.TextureData(expected))
+        state_after = {name: gl.glGetIntegerv(getattr(gl, name)) for name in FOREIGN_UNPACK_STATE}
+        buffer_after = gl.glGetIntegerv(gl.GL_PIXEL_UNPACK_BUFFER_BINDING)
+    finally:
+        gl.glBindBuffer(gl.GL_PIXEL_UNPACK_BUFFER, 0)
+        gl.glDeleteBuffers(1, [unpack_buffer])
+        set_unpack_state(gl, DEFAULT_UNPACK_STATE)
+    assert state_after == FOREIGN_UNPACK_STATE
+    assert buffer_after == unpack_buffer
+    np.testing.assert_array_equal(gl_pixels(bound_texture(texture), 3, 5, 7), expected)
+
+
 def test_texture_from_a_file_holds_the_decoded_pixels(bound_texture, tmp_path):
     expected = pixels(6, 11, 4)
     texture = rb.Texture(str(save(tmp_path, "image.png", expected)))
@@ -680,7 +708,7 @@ CONTEXT_SCRIPT = textwrap.dedent(
 
 
 def test_textures_without_a_live_context_raise_instead_of_crashing(egl_window):
-    result = subprocess.run([sys.executable, "-c", CONTEXT_SCRIPT], capture_output=True, text=True, timeout=120)
+    result = run_python(CONTEXT_SCRIPT)
     assert result.returncode == 0, result.stderr[-2000:]
     lines = result.stdout.splitlines()
     assert lines[0] == "no context: no current OpenGL context: create a Window first"

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "gl_loader.hpp"
+#include "gl_scoped_binding.hpp"
 #include "renderer/enums.hpp"
 #include "renderer/gl_name.hpp"
 
@@ -40,52 +41,16 @@ inline GLName CreateGLVertexArray() {
     return GLName(name, [](unsigned int array) { glDeleteVertexArrays(1, &array); });
 }
 
-// Binds `object` to `target` for a scope, then restores the previous binding.
-class ScopedBufferBinding {
-public:
-    ScopedBufferBinding(GLenum target, GLenum binding_query, GLuint object) : m_target(target) {
-        GLint previous = 0;
-        glGetIntegerv(binding_query, &previous);
-        m_previous = static_cast<GLuint>(previous);
-        glBindBuffer(target, object);
-    }
-    ~ScopedBufferBinding() { glBindBuffer(m_target, m_previous); }
-
-    ScopedBufferBinding(const ScopedBufferBinding&) = delete;
-    ScopedBufferBinding& operator=(const ScopedBufferBinding&) = delete;
-
-private:
-    GLenum m_target;
-    GLuint m_previous = 0;
-};
-
-class ScopedVertexArrayBinding {
-public:
-    explicit ScopedVertexArrayBinding(GLuint array) {
-        GLint previous = 0;
-        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previous);
-        m_previous = static_cast<GLuint>(previous);
-        glBindVertexArray(array);
-    }
-    ~ScopedVertexArrayBinding() { glBindVertexArray(m_previous); }
-
-    ScopedVertexArrayBinding(const ScopedVertexArrayBinding&) = delete;
-    ScopedVertexArrayBinding& operator=(const ScopedVertexArrayBinding&) = delete;
-
-private:
-    GLuint m_previous = 0;
-};
-
 // New storage of `bytes` bytes for `buffer`, filled from `data` when not null.
 inline void AllocateBufferData(GLuint buffer, std::size_t bytes, void const* data, eBufferUsage usage) {
     const GLenum gl_usage = ToGLUsage(usage);
-    ScopedBufferBinding binding(GL_COPY_WRITE_BUFFER, GL_COPY_WRITE_BUFFER_BINDING, buffer);
+    ScopedBufferBinding binding(buffer, {GL_COPY_WRITE_BUFFER, GL_COPY_WRITE_BUFFER_BINDING});
     glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(bytes), data, gl_usage);
 }
 
 // Overwrites the first `bytes` bytes of `buffer`'s existing storage.
 inline void WriteBufferData(GLuint buffer, std::size_t bytes, void const* data) {
-    ScopedBufferBinding binding(GL_COPY_WRITE_BUFFER, GL_COPY_WRITE_BUFFER_BINDING, buffer);
+    ScopedBufferBinding binding(buffer, {GL_COPY_WRITE_BUFFER, GL_COPY_WRITE_BUFFER_BINDING});
     glBufferSubData(GL_COPY_WRITE_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 

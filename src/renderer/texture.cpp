@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "gl_loader.hpp"
+#include "gl_scoped_binding.hpp"
 #include "math/vector_text.hpp"
 
 namespace renderer {
@@ -12,23 +13,6 @@ namespace renderer {
 namespace {
 
 void DeleteTextureName(unsigned int name) { glDeleteTextures(1, &name); }
-
-// Binds `name` to GL_TEXTURE_2D of the active unit for a scope and then puts
-// the previous binding back, so that setting a parameter disturbs nothing.
-class ScopedTextureBinding {
-public:
-    explicit ScopedTextureBinding(GLuint name) {
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &m_previous);
-        glBindTexture(GL_TEXTURE_2D, name);
-    }
-    ~ScopedTextureBinding() { glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(m_previous)); }
-
-    ScopedTextureBinding(const ScopedTextureBinding&) = delete;
-    ScopedTextureBinding& operator=(const ScopedTextureBinding&) = delete;
-
-private:
-    GLint m_previous = 0;
-};
 
 // Uploads read tightly packed rows from client memory, whatever unpack state
 // (alignment, row length, skips, a bound pixel buffer) was left by others.

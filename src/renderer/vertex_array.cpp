@@ -51,7 +51,7 @@ void VertexArray::AddVertexBuffer(std::shared_ptr<VertexBuffer> buffer, bool is_
     CheckAttributes(buffer->GetLayout());
 
     ScopedVertexArrayBinding array_binding(m_opengl_id.get());
-    ScopedBufferBinding buffer_binding(GL_ARRAY_BUFFER, GL_ARRAY_BUFFER_BINDING, buffer->GetOpenGLId());
+    ScopedBufferBinding buffer_binding(buffer->GetOpenGLId(), {GL_ARRAY_BUFFER, GL_ARRAY_BUFFER_BINDING});
     SetUpAttributes(buffer->GetLayout(), is_instanced);
     m_buffers.push_back(std::move(buffer));
 }
