@@ -195,7 +195,6 @@ def test_old_pickle_protocols_raise_instead_of_aborting():
         """
         import pickle
         import renderer_bindings as rb
-from conftest import run_python
         for protocol in (0, 1):
             try:
                 pickle.dumps(rb.Keys.KEY_A, protocol)

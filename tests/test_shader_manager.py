@@ -183,7 +183,6 @@ def test_failed_program_is_cached_as_it_is(manager):
 def test_loading_without_a_context_raises_and_caches_nothing():
     script = textwrap.dedent("""
         import renderer_bindings as rb
-from conftest import run_python
         manager = rb.ShaderManager()
         try:
             manager.LoadProgram("p", "x", "y")
