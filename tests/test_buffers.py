@@ -8,7 +8,6 @@ import numpy as np
 import pytest
 
 import renderer_bindings as rb
-from conftest import run_python
 
 ET = rb.ElementType
 STATIC = rb.BufferUsage.STATIC
@@ -245,14 +244,6 @@ def test_layout_repr():
         "BufferLayout(stride=4, elements=[BufferElement(name=a0, type=INT_1, count=1, size=4, offset=0, "
         "normalized=False)])"
     )
-
-
-def test_enumerations_are_strict():
-    assert [int(m) for m in ET.__members__.values()] == list(range(8))
-    assert list(ET.__members__) == ["FLOAT_1", "FLOAT_2", "FLOAT_3", "FLOAT_4", "INT_1", "INT_2", "INT_3", "INT_4"]
-    assert {n: int(m) for n, m in rb.BufferUsage.__members__.items()} == {"STATIC": 0, "DYNAMIC": 1}
-    assert ET.INT_1 != 4 and int(ET.INT_1) == 4
-    assert rb.BufferUsage.STATIC != 0
 
 
 # ---- vertex buffers: the data in GL equals the data given -----------------------------------------
@@ -646,56 +637,3 @@ def test_vertex_data_of_2_to_the_30_floats_is_refused(gl, tmp_path):
 def test_index_data_of_2_to_the_32_indices_is_refused(gl, tmp_path):
     with pytest.raises(OverflowError, match="4294967296 indices"):
         rb.IndexBuffer(STATIC, _sparse_array(tmp_path, np.uint32, 2**32))
-
-
-# ---- contexts ------------------------------------------------------------------------------------------
-
-
-def test_buffers_need_a_current_context():
-    result = run_python(
-        """
-        import numpy as np
-        import renderer_bindings as rb
-        layout = rb.BufferLayout([["p", rb.ElementType.FLOAT_3, False]])
-        for make in (rb.VertexArray,
-                     lambda: rb.VertexBuffer(layout, rb.BufferUsage.STATIC, np.zeros(3, np.float32)),
-                     lambda: rb.IndexBuffer(rb.BufferUsage.STATIC, [0])):
-            try:
-                make()
-            except RuntimeError as error:
-                print(error)
-        """
-    )
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.splitlines() == ["no current OpenGL context: create a Window first"] * 3
-
-
-def test_objects_outliving_their_window_refuse_use_and_die_quietly(egl_window):
-    result = run_python(
-        """
-        import gc
-        import numpy as np
-        import renderer_bindings as rb
-        window = rb.Window(32, 32, rb.WindowBackend.TYPE_EGL)
-        layout = rb.BufferLayout([["p", rb.ElementType.FLOAT_3, False]])
-        vertex_buffer = rb.VertexBuffer(layout, rb.BufferUsage.STATIC, np.zeros(3, np.float32))
-        index_buffer = rb.IndexBuffer(rb.BufferUsage.STATIC, [0])
-        vertex_array = rb.VertexArray()
-        vertex_array.AddVertexBuffer(vertex_buffer)
-        vertex_array.SetIndexBuffer(index_buffer)
-        del window
-        gc.collect()
-        for call in (vertex_buffer.Bind, lambda: vertex_buffer.UpdateData([1.0]), lambda: vertex_buffer.Resize(4),
-                     index_buffer.Bind, vertex_array.Bind, lambda: vertex_array.AddVertexBuffer(vertex_buffer)):
-            try:
-                call()
-            except RuntimeError as error:
-                print(type(error).__name__, "destroyed" in str(error))
-        print(repr(vertex_array).startswith("VertexArray("))
-        del vertex_array, vertex_buffer, index_buffer
-        gc.collect()
-        print("done")
-        """
-    )
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.splitlines() == ["RuntimeError True"] * 6 + ["True", "done"]

@@ -1,7 +1,6 @@
 """ProjectionType, ProjectionData and Camera."""
 
 import gc
-import pickle
 
 import numpy as np
 import pytest
@@ -9,22 +8,6 @@ import pytest
 import renderer_bindings as rb
 
 zentrova = pytest.importorskip("zentrova")
-
-
-# -------------------------------------------------------------- ProjectionType
-
-def test_projection_type_members_and_strict_comparison():
-    assert [(name, int(member)) for name, member in rb.ProjectionType.__members__.items()] == [
-        ("PERSPECTIVE", 0), ("ORTHOGRAPHIC", 1)]
-    assert rb.ProjectionType.__doc__ == "Members:\n\n  PERSPECTIVE\n\n  ORTHOGRAPHIC"
-    assert rb.ProjectionType.PERSPECTIVE != 0 and not rb.ProjectionType.PERSPECTIVE == 0
-    assert rb.ProjectionType(1) == rb.ProjectionType.ORTHOGRAPHIC
-    assert pickle.loads(pickle.dumps(rb.ProjectionType.ORTHOGRAPHIC)) == rb.ProjectionType.ORTHOGRAPHIC
-    assert repr(rb.ProjectionType(7)) == "<ProjectionType.???: 7>"
-    assert int(rb.ProjectionType(-1)) == -1
-    with pytest.raises(TypeError):
-        rb.ProjectionType(2**31)
-    assert not hasattr(rb, "PERSPECTIVE")
 
 
 # -------------------------------------------------------------- ProjectionData

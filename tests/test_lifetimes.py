@@ -50,6 +50,10 @@ def make_objects():
     # A vertex array name becomes an object (one glIsVertexArray sees) when first bound.
     objects["vertex_array"].Bind()
     objects["vertex_array"].Unbind()
+    # One that holds buffers, so that dropping it drops theirs too.
+    objects["filled_vertex_array"] = rb.VertexArray()
+    objects["filled_vertex_array"].AddVertexBuffer(objects["vertex_buffer"])
+    objects["filled_vertex_array"].SetIndexBuffer(objects["index_buffer"])
     return objects
 
 
@@ -78,6 +82,7 @@ USES = [
     ("VertexArray.Unbind", "VertexArray", lambda o: o["vertex_array"].Unbind()),
     ("VertexArray.AddVertexBuffer", "VertexArray", lambda o: o["vertex_array"].AddVertexBuffer(o["vertex_buffer"])),
     ("VertexArray.SetIndexBuffer", "VertexArray", lambda o: o["vertex_array"].SetIndexBuffer(o["index_buffer"])),
+    ("VertexArray.Bind(with buffers)", "VertexArray", lambda o: o["filled_vertex_array"].Bind()),
     ("Texture.Bind", "Texture", lambda o: o["texture"].Bind()),
     ("Texture.Unbind", "Texture", lambda o: o["texture"].Unbind()),
     ("Texture.border_color", "Texture", lambda o: setattr(o["texture"], "border_color", o["texture"].border_color)),
@@ -178,10 +183,12 @@ def scenario_window_destroyed():
     for case, create in CREATIONS:
         report(case, **attempt(create))
     report("repr", **attempt(lambda: [repr(o) for o in objects.values()]))
+    report("text forms", program=repr(objects["program"]), vertex_array=repr(objects["vertex_array"]))
+    report("refused setters change nothing", min_filter=str(objects["texture"].min_filter))
 
     # A new context hands out the same names again; dropping the old objects
     # must not delete them (the old objects call no GL at all).
-    window = new_window()
+    window = new_window()  # noqa: F841 - current until it is dropped below
     fresh = make_objects()
     assert gl_names(fresh) == names, (gl_names(fresh), names)
     for case, _, use in FOREIGN_BUFFERS:
@@ -224,8 +231,10 @@ def scenario_other_window_current():
 def scenario_no_window_yet():
     for case, create in CREATIONS:
         report(case, **attempt(create))
-    report("TextureManager.LoadTexture",
-           **attempt(lambda: rb.TextureManager().LoadTexture("t", "tests/data/valid/rgb.png")))
+    shaders, textures = rb.ShaderManager(), rb.TextureManager()
+    report("ShaderManager.LoadProgram", **attempt(lambda: shaders.LoadProgram("p", VERTEX_SOURCE, FRAGMENT_SOURCE)))
+    report("TextureManager.LoadTexture", **attempt(lambda: textures.LoadTexture("t", "tests/data/valid/rgb.png")))
+    report("refused loads cache nothing", counts=[len(shaders), len(textures)])
 
 
 SCENARIOS = {
@@ -278,13 +287,22 @@ def test_creation_without_a_current_context_raises(results, scenario, case):
     assert results[scenario].get(case) == {"raised": "RuntimeError", "message": NO_CONTEXT}
 
 
-def test_texture_manager_load_without_a_context_raises(results):
-    outcome = results["no_window_yet"].get("TextureManager.LoadTexture")
-    assert outcome == {"raised": "RuntimeError", "message": NO_CONTEXT}
+@pytest.mark.parametrize("case", ["ShaderManager.LoadProgram", "TextureManager.LoadTexture"])
+def test_manager_loads_without_a_context_raise(results, case):
+    assert results["no_window_yet"].get(case) == {"raised": "RuntimeError", "message": NO_CONTEXT}
 
 
 def test_objects_of_a_destroyed_window_still_print(results):
     assert results["window_destroyed"].get("repr") == {"raised": None}
+    texts = results["window_destroyed"]["text forms"]
+    assert texts["program"].startswith("Program(name=p,") and texts["vertex_array"].startswith("VertexArray(")
+
+
+def test_refused_uses_change_nothing(results):
+    assert results["window_destroyed"]["refused setters change nothing"] == {
+        "min_filter": "TextureFilter.LINEAR_MIPMAP_LINEAR"
+    }
+    assert results["no_window_yet"]["refused loads cache nothing"] == {"counts": [0, 0]}
 
 
 @pytest.mark.parametrize(

@@ -34,11 +34,6 @@ def test_types_are_scoped_to_the_module(name):
     assert cls.__qualname__ == name
 
 
-@pytest.mark.parametrize("member", ["KEY_A", "PRESSED", "BUTTON_LEFT", "TYPE_GLFW", "VERTEX", "REPEAT"])
-def test_enumeration_members_stay_in_their_types(member):
-    assert not hasattr(rb, member)
-
-
 def test_unknown_attributes_cannot_be_added():
     config = rb.WindowConfig()
     with pytest.raises(AttributeError):

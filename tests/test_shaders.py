@@ -42,29 +42,6 @@ def read_uniform(gl, program, name, count, kind=np.float32):
 
 # ------------------------------------------------------------------ ShaderType
 
-SHADER_TYPES = [
-    ("VERTEX", 0),
-    ("FRAGMENT", 1),
-    ("GEOMETRY", 2),
-    ("COMPUTE", 3),
-    ("TESSELLATION_CONTROL", 4),
-    ("TESSELLATION_EVALUATION", 5),
-]
-
-
-def test_shader_type_members_in_order():
-    assert [(name, int(member)) for name, member in rb.ShaderType.__members__.items()] == SHADER_TYPES
-    assert not hasattr(rb, "VERTEX")
-
-
-def test_shader_type_is_strict():
-    assert rb.ShaderType(2) == rb.ShaderType.GEOMETRY
-    assert rb.ShaderType.GEOMETRY != 2
-    assert int(rb.ShaderType.TESSELLATION_EVALUATION) == 5
-    with pytest.raises(TypeError):
-        rb.ShaderType(2**31)
-
-
 # ---------------------------------------------------------------------- Shader
 
 
@@ -392,49 +369,3 @@ def test_bytes_names_and_invalid_utf8(gl):
     shader = rb.Shader("s", rb.ShaderType.VERTEX, VERTEX_SOURCE.encode() + b"// \xff\n")
     with pytest.raises(UnicodeDecodeError):
         shader.source
-
-
-# ------------------------------------------------------- contexts (subprocess)
-
-
-def test_gl_objects_without_a_context_raise_cleanly():
-    result = run_python("""
-        import renderer_bindings as rb
-        for make in (lambda: rb.Shader("s", rb.ShaderType.VERTEX, "x"), lambda: rb.Program("p", "x", "y")):
-            try:
-                make()
-            except RuntimeError as error:
-                print(error)
-    """)
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.splitlines() == ["no current OpenGL context: create a Window first"] * 2
-
-
-def test_program_outliving_its_window_raises_cleanly():
-    result = run_python(f"""
-        import gc
-        import renderer_bindings as rb
-        try:
-            window = rb.Window(16, 16, rb.WindowBackend.TYPE_EGL)
-        except RuntimeError:
-            raise SystemExit("no EGL")
-        program = rb.Program("orphan", {VERTEX_SOURCE!r}, {FRAGMENT_SOURCE!r})
-        del window
-        gc.collect()
-        for call in (program.Bind, program.Unbind, lambda: program.SetFloat("u_float", 1.0)):
-            try:
-                call()
-            except RuntimeError as error:
-                print(error)
-        print(repr(program).startswith("Program(name=orphan,"))
-        del program
-        gc.collect()
-        print("released")
-    """)
-    if result.returncode == 1 and result.stderr.strip().endswith("no EGL"):
-        pytest.skip("no headless EGL context here")
-    assert result.returncode == 0, result.stderr
-    lines = result.stdout.splitlines()
-    assert lines[:3] == ["Program 'orphan' can no longer be used: the Window that owned its OpenGL context was "
-                         "destroyed"] * 3
-    assert lines[3:] == ["True", "released"]

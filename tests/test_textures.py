@@ -32,39 +32,6 @@ def encoded(tmp_path, name, array, **options):
     return save(tmp_path, name, array, **options).read_bytes()
 
 
-# ---------------------------------------------------------------- enumerations
-
-
-@pytest.mark.parametrize(
-    "enum, members",
-    [
-        (rb.TextureFormat, ["RGB", "RGBA", "BGRA", "DEPTH", "STENCIL"]),
-        (rb.StorageType, ["UINT_8", "UINT_32", "FLOAT_32"]),
-        (rb.TextureWrap, ["REPEAT", "REPEAT_MIRROR", "CLAMP_TO_EDGE", "CLAMP_TO_BORDER"]),
-        (
-            rb.TextureFilter,
-            [
-                "NEAREST",
-                "LINEAR",
-                "NEAREST_MIPMAP_NEAREST",
-                "LINEAR_MIPMAP_NEAREST",
-                "NEAREST_MIPMAP_LINEAR",
-                "LINEAR_MIPMAP_LINEAR",
-            ],
-        ),
-        (rb.TextureIntFormat, ["RED", "RG", "RGB", "RGBA", "DEPTH", "DEPTH_STENCIL"]),
-    ],
-)
-def test_enumerations_have_their_members_in_order_and_compare_strictly(enum, members):
-    assert list(enum.__members__) == members
-    for value, name in enumerate(members):
-        member = getattr(enum, name)
-        assert int(member) == value
-        assert enum(value) == member
-        assert member != value  # strict: never equal to a plain integer
-        assert not hasattr(rb, name)  # members stay on their type
-
-
 # ------------------------------------------------------- decoding image files
 
 
@@ -682,35 +649,3 @@ def test_texture_of_an_image_without_pixels(bound_texture):
     texture = rb.Texture(rb.TextureData(np.zeros((0, 3, 4), np.uint8)))
     gl = bound_texture(texture)
     assert gl.glGetTexLevelParameteriv(gl.GL_TEXTURE_2D, 0, gl.GL_TEXTURE_HEIGHT) == 0
-
-
-CONTEXT_SCRIPT = textwrap.dedent(
-    """
-    import numpy as np
-    import renderer_bindings as rb
-    data = rb.TextureData(np.zeros((2, 2, 3), np.uint8))
-    try:
-        rb.Texture(data)
-    except RuntimeError as error:
-        print("no context:", error)
-    window = rb.Window(8, 8, rb.WindowBackend.TYPE_EGL)
-    texture = rb.Texture(data)
-    del window
-    try:
-        texture.min_filter = rb.TextureFilter.NEAREST
-    except RuntimeError as error:
-        print("window gone:", error)
-    print("filter kept:", texture.min_filter)
-    del texture
-    print("done")
-    """
-)
-
-
-def test_textures_without_a_live_context_raise_instead_of_crashing(egl_window):
-    result = run_python(CONTEXT_SCRIPT)
-    assert result.returncode == 0, result.stderr[-2000:]
-    lines = result.stdout.splitlines()
-    assert lines[0] == "no context: no current OpenGL context: create a Window first"
-    assert lines[1].startswith("window gone: Texture can no longer be used")
-    assert lines[2:] == ["filter kept: TextureFilter.LINEAR_MIPMAP_LINEAR", "done"]

@@ -235,7 +235,8 @@ def test_manager_methods_registered_as_handlers(driver, events):
     events.RegisterMouseButtonCallback(manager.CallbackMouseButton)
     events.RegisterMouseMoveCallback(manager.CallbackMouseMove)
     events.RegisterScrollCallback(manager.CallbackScroll)
-    events.RegisterKeyboardCallback(lambda key, action, mods: manager.CallbackKey(key, action))
+    # Bound at definition: the `del manager` below would empty a closure cell.
+    events.RegisterKeyboardCallback(lambda key, action, mods, target=manager: target.CallbackKey(key, action))
 
     driver.deliver_key(events, rb.Keys.KEY_SPACE, rb.KeyAction.PRESSED, 0)
     driver.deliver_mouse_button(events, rb.Mouse.BUTTON_MIDDLE, rb.ButtonAction.BUTTON_PRESSED, 7.5, 8.5)
