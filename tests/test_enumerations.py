@@ -1,5 +1,6 @@
 """The enumeration contract, once for every enumeration of the module: members, names, values and
-their order, the class's texts, construction from integers, comparison, pickling and copying.
+their order, construction from integers, comparison, pickling and copying. (Their text forms are
+pybind11's: test_pybind11_contract.py.)
 
 Two kinds: the input enumerations (key and mouse codes) compare equal to the integers that input
 events carry and take any unsigned 32-bit value; every other enumeration is strict (never equal to
@@ -106,15 +107,12 @@ def test_members_names_values_and_order(enum):
         assert type(member) is enum
         assert (member.name, member.value) == (name, value)
         assert (int(member), operator.index(member), hash(member)) == (value, value, value)
-        assert repr(member) == f"<{enum.__name__}.{name}: {value}>"
-        assert str(member) == f"{enum.__name__}.{name}"
         assert enum(value) == member and enum(value).name == name
 
 
 @ENUMS
 def test_class_attributes(enum):
     names = [name for name, _ in TABLES[enum]]
-    assert enum.__doc__ == "Members:" + "".join(f"\n\n  {name}" for name in names)
     assert (enum.__module__, enum.__qualname__) == ("renderer_bindings", enum.__name__)
     entries = getattr(enum, "__entries")
     assert list(entries) == names
@@ -150,7 +148,6 @@ def test_members_are_immutable(enum):
 def test_a_value_without_a_member_is_valid_and_named_unknown(enum):
     unnamed = enum(4000)
     assert (unnamed.name, unnamed.value, int(unnamed)) == ("???", 4000, 4000)
-    assert repr(unnamed) == f"<{enum.__name__}.???: 4000>" and str(unnamed) == f"{enum.__name__}.???"
 
 
 @ENUMS

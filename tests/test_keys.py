@@ -28,7 +28,6 @@ def test_values_without_a_member_are_valid_and_named_unknown():
     for value in range(349):
         if value not in named:
             assert rb.Keys(value).name == "???", value
-    assert repr(rb.Keys(33)) == "<Keys.???: 33>" and str(rb.Keys(33)) == "Keys.???"
     assert rb.Mouse(7).name == "???" and rb.Mouse(7) == 7
 
 

@@ -83,9 +83,8 @@ def test_import_without_zentrova_logs_once_and_fails_only_math_values():
     for owner in (config, window):
         try:
             owner.clear_color
-        except TypeError as error:
-            assert "Unable to convert function return value to a Python type" in str(error), error
-            assert "Unregistered type : math::Vector4<float>" in str(error.__cause__), error.__cause__
+        except TypeError:
+            pass  # pybind11's message: test_pybind11_contract.py
         else:
             raise AssertionError("clear_color converted without zentrova")
     print("ok")

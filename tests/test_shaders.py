@@ -207,9 +207,9 @@ def test_per_frame_methods_called_bound_unbound_and_on_the_wrong_object(gl, prog
     assert read_uniform(gl, program, "u_vec3", 3) == [1.0, 2.0, 3.0]
     rb.Program.SetVec3(program, "u_vec3", np.float32([4, 5, 6]))
     assert read_uniform(gl, program, "u_vec3", 3) == [4.0, 5.0, 6.0]
-    with pytest.raises(TypeError, match=r"SetVec3\(\): incompatible function arguments"):
+    with pytest.raises(TypeError):
         rb.Program.SetVec3(rb.Shader("s", rb.ShaderType.VERTEX, VERTEX_SOURCE), "u_vec3", [1, 2, 3])
-    with pytest.raises(TypeError, match=r"Bind\(\): incompatible function arguments"):
+    with pytest.raises(TypeError):
         rb.Program.Bind()
 
 

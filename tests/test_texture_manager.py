@@ -55,8 +55,8 @@ def test_load_texture_reads_a_file_under_a_name(manager, gl, tmp_path):
     "arguments, error, message",
     [
         (("image", "missing.png"), RuntimeError, "No such file or directory"),
-        (("image", None), TypeError, "incompatible function arguments"),
-        ((None, "missing.png"), TypeError, "incompatible function arguments"),
+        (("image", None), TypeError, None),
+        ((None, "missing.png"), TypeError, None),
     ],
 )
 def test_load_texture_failures_leave_the_cache_unchanged(manager, gl, tmp_path, monkeypatch, arguments, error, message):
@@ -69,8 +69,8 @@ def test_load_texture_failures_leave_the_cache_unchanged(manager, gl, tmp_path, 
 @pytest.mark.parametrize(
     "arguments, error, message",
     [
-        (("name", 5), TypeError, "incompatible function arguments"),
-        ((None, "texture"), TypeError, "incompatible function arguments"),
+        (("name", 5), TypeError, None),
+        ((None, "texture"), TypeError, None),
     ],
 )
 def test_cache_texture_refuses_what_is_not_a_texture(manager, arguments, error, message):

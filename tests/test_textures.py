@@ -173,9 +173,12 @@ def test_paths_that_name_no_image_raise_clear_errors(tmp_path, monkeypatch, gl, 
         make(path)
 
 
-@pytest.mark.parametrize("argument", [[["x"]], {}, object()])
+NEITHER_TEXT_NOR_ARRAY = [[["x"]], {}, object()]
+
+
+@pytest.mark.parametrize("argument", NEITHER_TEXT_NOR_ARRAY)
 def test_arguments_neither_text_nor_arrays_raise_type_error(argument):
-    with pytest.raises(TypeError, match="incompatible constructor arguments"):
+    with pytest.raises(TypeError):
         rb.TextureData(argument)
 
 
@@ -409,7 +412,7 @@ def test_check_image_shape_logs_extents_then_strides(capfd, image, lines):
 
 def test_check_image_shape_refuses_what_numpy_cannot_convert(capfd):
     capfd.readouterr()
-    with pytest.raises(TypeError, match="incompatible function arguments"):
+    with pytest.raises(TypeError):
         rb.check_image_shape({})
     assert logged_shape_lines(capfd) == []
 
@@ -563,9 +566,7 @@ def test_border_color_is_set_in_gl_and_read_back_as_a_copy(bound_texture):
     assert texture.border_color == zentrova.Vector4f(0.25, 0.5, 0.75, 1.0)
 
 
-@pytest.mark.parametrize(
-    "prop, value",
-    [
+SETTINGS_OF_OTHER_TYPES = [
         ("min_filter", 0),
         ("min_filter", None),
         ("mag_filter", rb.TextureWrap.REPEAT),
@@ -574,12 +575,14 @@ def test_border_color_is_set_in_gl_and_read_back_as_a_copy(bound_texture):
         ("border_color", (0.0, 0.0, 0.0, 1.0)),
         ("border_color", None),
         ("border_color", zentrova.Vector3f(0.0, 0.0, 0.0)),
-    ],
-)
+]
+
+
+@pytest.mark.parametrize("prop, value", SETTINGS_OF_OTHER_TYPES)
 def test_setters_refuse_values_of_other_types_and_change_nothing(gl, prop, value):
     texture = rb.Texture(rb.TextureData(pixels(2, 2, 3)))
     before = repr(texture)
-    with pytest.raises(TypeError, match="incompatible function arguments"):
+    with pytest.raises(TypeError):
         setattr(texture, prop, value)
     assert repr(texture) == before
 
@@ -636,8 +639,8 @@ def test_texture_data_is_the_same_object_and_outlives_the_script_reference(gl):
     "argument, error, message",
     [
         (rb.TextureData(np.zeros((2, 2, 5), np.uint8)), ValueError, "5 channels: it takes 1 to 4"),
-        (5, TypeError, "incompatible constructor arguments"),
-        (np.zeros((2, 2, 3), np.uint8), TypeError, "incompatible constructor arguments"),
+        (5, TypeError, None),
+        (np.zeros((2, 2, 3), np.uint8), TypeError, None),
     ],
 )
 def test_texture_refuses_what_it_cannot_upload(gl, argument, error, message):
