@@ -18,15 +18,8 @@ namespace py = pybind11;
 namespace bindings {
 
 void BindMouse(py::module_& m) {
-    namespace button_action = renderer::button_action;
-    namespace mouse = renderer::mouse;
-
-    py::enum_<button_action::ButtonAction>(m, "ButtonAction")
-        .value("BUTTON_RELEASED", button_action::BUTTON_RELEASED)
-        .value("BUTTON_PRESSED", button_action::BUTTON_PRESSED);
-
-    py::enum_<mouse::Mouse> mouse_enum(m, "Mouse");
-    for (auto const& button : mouse::kNamed) mouse_enum.value(button.name, button.code);
+    BindNamedCodes(m, "ButtonAction", renderer::button_action::kNamed);
+    BindNamedCodes(m, "Mouse", renderer::mouse::kNamed);
 }
 
 namespace {

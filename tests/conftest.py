@@ -15,14 +15,18 @@ import pytest
 import renderer_bindings as rb
 
 
-@pytest.fixture(scope="session")
-def egl_window():
-    """One headless window for the whole run; GL tests skip cleanly without EGL."""
+def headless_window(size):
+    """A size x size headless window; the test skips cleanly where no EGL context can be made."""
     try:
-        window = rb.Window(64, 64, rb.WindowBackend.TYPE_EGL)
+        return rb.Window(size, size, rb.WindowBackend.TYPE_EGL)
     except RuntimeError as error:
         pytest.skip(f"no headless EGL context here: {error}")
-    yield window
+
+
+@pytest.fixture(scope="session")
+def egl_window():
+    """One headless window for the whole run."""
+    yield headless_window(64)
 
 
 @pytest.fixture

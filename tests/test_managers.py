@@ -18,18 +18,25 @@ from glsl import UNIFORMS_VERTEX, WHITE_FRAGMENT
 
 @dataclasses.dataclass
 class Kind:
-    """How one manager is driven: its class, the noun in its messages, and its entries."""
+    """How one manager is driven. Its methods and GL queries are named after `entry` ("Program":
+    GetProgram, GetProgramByIndex, GetNumPrograms, DeleteProgram, glIsProgram)."""
 
     manager_class: type
-    noun: str
+    entry: str
     make: Callable  # (name) -> a new entry on the current context
     cache: Callable  # (manager, name, entry)
-    get: str
-    get_by_index: str
-    count: str
-    delete: str
-    is_gl_object: str  # the GL query that tells whether the entry's GL name still exists
-    binding: str  # where Bind() puts it
+    binding: str  # where Bind() puts the entry's GL name
+    empty_repr: str
+    refuses_none: str  # the message for caching None under the name "name"
+
+    def __post_init__(self):
+        self.noun = self.entry.lower() + "s"
+        self.get, self.get_by_index = f"Get{self.entry}", f"Get{self.entry}ByIndex"
+        self.count, self.delete = f"GetNum{self.entry}s", f"Delete{self.entry}"
+        self.is_gl_object = f"glIs{self.entry}"
+
+    def __str__(self):
+        return self.manager_class.__name__
 
     def gl_name(self, gl, entry):
         """The entry's GL name, read back from where Bind() puts it."""
@@ -37,11 +44,6 @@ class Kind:
         name = gl.glGetIntegerv(getattr(gl, self.binding))
         entry.Unbind()
         return name
-    empty_repr: str
-    refuses_none: str  # (name) -> the message for caching None under `name`
-
-    def __str__(self):
-        return self.manager_class.__name__
 
 
 def make_texture(name):
@@ -51,28 +53,18 @@ def make_texture(name):
 
 PROGRAMS = Kind(
     rb.ShaderManager,
-    "programs",
+    "Program",
     make=lambda name: rb.Program(name, UNIFORMS_VERTEX, WHITE_FRAGMENT),
     cache=lambda manager, name, program: manager.CacheProgram(program),
-    get="GetProgram",
-    get_by_index="GetProgramByIndex",
-    count="GetNumPrograms",
-    delete="DeleteProgram",
-    is_gl_object="glIsProgram",
     binding="GL_CURRENT_PROGRAM",
     empty_repr="ShaderManager(num_programs=0, programs=[])",
     refuses_none="ShaderManager cannot cache an empty program (None)",
 )
 TEXTURES = Kind(
     rb.TextureManager,
-    "textures",
+    "Texture",
     make=make_texture,
     cache=lambda manager, name, texture: manager.CacheTexture(name, texture),
-    get="GetTexture",
-    get_by_index="GetTextureByIndex",
-    count="GetNumTextures",
-    delete="DeleteTexture",
-    is_gl_object="glIsTexture",
     binding="GL_TEXTURE_BINDING_2D",
     empty_repr="TextureManager(num_textures=0)",
     refuses_none="TextureManager cannot cache an empty texture under the name 'name'",

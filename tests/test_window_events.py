@@ -18,7 +18,7 @@ import weakref
 import pytest
 
 import renderer_bindings as rb
-from conftest import run_isolated
+from conftest import headless_window, run_isolated
 import zentrova
 
 REGISTER = ["RegisterKeyboardCallback", "RegisterMouseButtonCallback", "RegisterMouseMoveCallback",
@@ -31,10 +31,7 @@ REGISTER = ["RegisterKeyboardCallback", "RegisterMouseButtonCallback", "Register
 @pytest.fixture(scope="module")
 def window():
     """A headless window of this module's own, so delivered resizes never touch the session window."""
-    try:
-        window = rb.Window(16, 16, rb.WindowBackend.TYPE_EGL)
-    except RuntimeError as error:
-        pytest.skip(f"no headless EGL context here: {error}")
+    window = headless_window(16)
     yield window
     del window
     gc.collect()

@@ -14,24 +14,18 @@ struct NamedCode {
     char const* name;
 };
 
-namespace key_action {
-enum KeyAction : unsigned int {
-    RELEASED = 0,
-    PRESSED = 1,
-    REPEAT = 2,
-};
-}  // namespace key_action
+// Every named action, mouse button and key once, in code order:
+// X(name, code). The enumerations, the names the input manager prints and the
+// Python enumerations are all made from these lists.
+#define RENDERER_FOR_EACH_KEY_ACTION(X) \
+    X(RELEASED, 0)                      \
+    X(PRESSED, 1)                       \
+    X(REPEAT, 2)
 
-namespace button_action {
-enum ButtonAction : unsigned int {
-    BUTTON_RELEASED = 0,
-    BUTTON_PRESSED = 1,
-};
-}  // namespace button_action
+#define RENDERER_FOR_EACH_BUTTON_ACTION(X) \
+    X(BUTTON_RELEASED, 0)                  \
+    X(BUTTON_PRESSED, 1)
 
-// Every named mouse button and key once, in code order: X(name, code). The
-// enumerations, the names the input manager prints and the Python enumerations
-// are all made from these lists.
 #define RENDERER_FOR_EACH_MOUSE_BUTTON(X) \
     X(BUTTON_LEFT, 0)                     \
     X(BUTTON_RIGHT, 1)                    \
@@ -161,6 +155,16 @@ enum ButtonAction : unsigned int {
 
 #define RENDERER_ENUMERATOR(name, code) name = code,
 #define RENDERER_NAMED_CODE(name, code) {name, #name},
+
+namespace key_action {
+enum KeyAction : unsigned int { RENDERER_FOR_EACH_KEY_ACTION(RENDERER_ENUMERATOR) };
+inline constexpr NamedCode<KeyAction> kNamed[] = {RENDERER_FOR_EACH_KEY_ACTION(RENDERER_NAMED_CODE)};
+}  // namespace key_action
+
+namespace button_action {
+enum ButtonAction : unsigned int { RENDERER_FOR_EACH_BUTTON_ACTION(RENDERER_ENUMERATOR) };
+inline constexpr NamedCode<ButtonAction> kNamed[] = {RENDERER_FOR_EACH_BUTTON_ACTION(RENDERER_NAMED_CODE)};
+}  // namespace button_action
 
 namespace mouse {
 enum Mouse : unsigned int { RENDERER_FOR_EACH_MOUSE_BUTTON(RENDERER_ENUMERATOR) };
