@@ -51,8 +51,13 @@ void main() { color = texture(u_texture, v_uv) * u_tint; }
 """
 IMAGE = Path(__file__).resolve().parent.parent / "tests" / "data" / "valid" / "rgba.png"
 TOLERANCE = 0.05
-PROBES = (("buffers", "glIsBuffer"), ("textures", "glIsTexture"), ("programs", "glIsProgram"),
-          ("shaders", "glIsShader"), ("vertex arrays", "glIsVertexArray"))
+PROBES = (
+    ("buffers", "glIsBuffer"),
+    ("textures", "glIsTexture"),
+    ("programs", "glIsProgram"),
+    ("shaders", "glIsShader"),
+    ("vertex arrays", "glIsVertexArray"),
+)
 
 
 def resident_kib():
@@ -177,16 +182,24 @@ def second_window_round(rng, objects_outlive_window):
 def sample(window, names, started, iterations):
     gc.collect()
     counts = live_gl_objects(window, names)
-    return {"t": time.monotonic() - started, "iterations": iterations, "rss_kib": resident_kib(),
-            "fds": open_descriptors(), "gl": counts, "gl_total": sum(counts.values()),
-            "owners": KORVANE.korvane_live_gl_names()}
+    return {
+        "t": time.monotonic() - started,
+        "iterations": iterations,
+        "rss_kib": resident_kib(),
+        "fds": open_descriptors(),
+        "gl": counts,
+        "gl_total": sum(counts.values()),
+        "owners": KORVANE.korvane_live_gl_names(),
+    }
 
 
 def show(label, point):
     gl = ", ".join(f"{k} {v}" for k, v in point["gl"].items())
-    print(f"{label:>9} t={point['t']:7.1f}s iterations={point['iterations']:7d} rss={point['rss_kib'] / 1024:8.1f} MiB "
-          f"fds={point['fds']:3d} GLName owners={point['owners']} live GL objects={point['gl_total']} ({gl})",
-          flush=True)
+    print(
+        f"{label:>9} t={point['t']:7.1f}s iterations={point['iterations']:7d} rss={point['rss_kib'] / 1024:8.1f} MiB "
+        f"fds={point['fds']:3d} GLName owners={point['owners']} live GL objects={point['gl_total']} ({gl})",
+        flush=True,
+    )
 
 
 def growth(start, end):
@@ -237,15 +250,23 @@ def main():
     rss_growth = growth(reference["rss_kib"], final["rss_kib"])
     gl_growth = growth(reference["gl_total"], final["gl_total"])
     owner_growth = growth(reference["owners"], final["owners"])
-    print(f"iterations {iterations} ({iterations / (final['t'] or 1):.1f}/s), second windows {windows}, "
-          f"GL names probed up to {names.highest + 63}")
-    print(f"resident memory: {reference['rss_kib'] / 1024:.1f} MiB after warm-up, {final['rss_kib'] / 1024:.1f} MiB "
-          f"at the end ({rss_growth:+.2%})")
+    print(
+        f"iterations {iterations} ({iterations / (final['t'] or 1):.1f}/s), second windows {windows}, "
+        f"GL names probed up to {names.highest + 63}"
+    )
+    print(
+        f"resident memory: {reference['rss_kib'] / 1024:.1f} MiB after warm-up, {final['rss_kib'] / 1024:.1f} MiB "
+        f"at the end ({rss_growth:+.2%})"
+    )
     print(f"live GL objects: {reference['gl_total']} after warm-up, {final['gl_total']} at the end ({gl_growth:+.2%})")
     print(f"GLName owners: {reference['owners']} after warm-up, {final['owners']} at the end ({owner_growth:+.2%})")
     print(f"open descriptors: {reference['fds']} after warm-up, {final['fds']} at the end")
-    flat = (rss_growth <= TOLERANCE and gl_growth <= TOLERANCE and owner_growth <= TOLERANCE
-            and final["fds"] <= reference["fds"])
+    flat = (
+        rss_growth <= TOLERANCE
+        and gl_growth <= TOLERANCE
+        and owner_growth <= TOLERANCE
+        and final["fds"] <= reference["fds"]
+    )
     print("FLAT" if flat else "GROWING", f"(tolerance {TOLERANCE:.0%})")
     return 0 if flat else 1
 

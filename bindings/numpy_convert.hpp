@@ -112,8 +112,7 @@ inline math::Matrix4<float> nparray_to_matrix(FloatArray const& array) {
             "required");
     }
     if (array.shape(0) != 4 || array.shape(1) != 4) {
-        throw std::runtime_error(
-            "nparray_to_matrix: incompatible array size. It expects a (n, n) matrix of size 'n'");
+        throw std::runtime_error("nparray_to_matrix: incompatible array size. It expects a (n, n) matrix of size 'n'");
     }
     float rows[16];
     CopyElements(array, rows, 16);

@@ -12,8 +12,16 @@ import numpy as np
 
 import renderer_bindings as rb
 from scene import (
-    FRAGMENT_SHADER, VERTEX_SHADER, SystemGL, checkerboard, cube_vertex_array, draw_cube, look_at, perspective,
-    rotation, write_png,
+    FRAGMENT_SHADER,
+    VERTEX_SHADER,
+    SystemGL,
+    checkerboard,
+    cube_vertex_array,
+    draw_cube,
+    look_at,
+    perspective,
+    rotation,
+    write_png,
 )  # fmt: skip
 
 SIZE = 256

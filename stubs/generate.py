@@ -18,14 +18,19 @@ ENUM_LOCATIONS = "WindowBackend:renderer_bindings"
 
 PARAMETER_ARRAY = re.compile(r"(\w+): numpy\.ndarray\[numpy\.\w+\]")
 # The guard that refuses `Class.__new__(Class)` alone: construction is described by __init__.
-GUARDED_NEW = re.compile(r'    @staticmethod\n    def __new__\(\*args, \*\*kwargs\):\n        """\n        \(\*args, \*\*kwargs\) -> object\n        """\n')
+GUARDED_NEW = re.compile(
+    r"    @staticmethod\n    def __new__\(\*args, \*\*kwargs\):\n"
+    r'        """\n        \(\*args, \*\*kwargs\) -> object\n        """\n'
+)
 RESULT_ARRAY = re.compile(r"-> numpy\.ndarray\[(numpy\.\w+)\]")
 
 
 def polish(text):
     text = GUARDED_NEW.sub("", text)
     # Unhashable classes: the stub says so the way typeshed does.
-    text = text.replace("__hash__: typing.ClassVar[None] = None", "__hash__: typing.ClassVar[None]  # type: ignore[assignment]")
+    text = text.replace(
+        "__hash__: typing.ClassVar[None] = None", "__hash__: typing.ClassVar[None]  # type: ignore[assignment]"
+    )
     text = PARAMETER_ARRAY.sub(r"\1: numpy.typing.ArrayLike", text)
     text = RESULT_ARRAY.sub(r"-> numpy.typing.NDArray[\1]", text)
     if "numpy.typing" in text:

@@ -77,8 +77,16 @@ def test_default_element():
 
 @pytest.mark.parametrize(
     "element_type, count",
-    [(ET.FLOAT_1, 1), (ET.FLOAT_2, 2), (ET.FLOAT_3, 3), (ET.FLOAT_4, 4),
-     (ET.INT_1, 1), (ET.INT_2, 2), (ET.INT_3, 3), (ET.INT_4, 4)],
+    [
+        (ET.FLOAT_1, 1),
+        (ET.FLOAT_2, 2),
+        (ET.FLOAT_3, 3),
+        (ET.FLOAT_4, 4),
+        (ET.INT_1, 1),
+        (ET.INT_2, 2),
+        (ET.INT_3, 3),
+        (ET.INT_4, 4),
+    ],
 )
 def test_element_count_and_size_come_from_the_type(element_type, count):
     element = rb.BufferElement("attr", element_type, False)
@@ -425,8 +433,14 @@ def test_float_layout_sets_float_attributes(gl):
         states = [attribute_state(gl, i) for i in range(4)]
     finally:
         vertex_array.Unbind()
-    common = {"enabled": 1, "type": gl.GL_FLOAT, "stride": 24, "integer": 0, "divisor": 0,
-              "buffer": vertex_buffer.opengl_id}
+    common = {
+        "enabled": 1,
+        "type": gl.GL_FLOAT,
+        "stride": 24,
+        "integer": 0,
+        "divisor": 0,
+        "buffer": vertex_buffer.opengl_id,
+    }
     assert states[0] == {**common, "size": 3, "normalized": 0, "offset": 0}
     assert states[1] == {**common, "size": 2, "normalized": 1, "offset": 12}
     assert states[2] == {**common, "size": 1, "normalized": 0, "offset": 20}

@@ -17,12 +17,25 @@ EXAMPLES = 1200
 
 def test_fuzzed_calls_only_return_or_raise(egl_window, tmp_path):
     log = tmp_path / "calls.log"
-    child = run_python(HERE / "api_fuzz.py", "--examples", EXAMPLES, "--seed", SEED, "--log", log,
-                       env=QUIET, cwd=HERE.parent, timeout=600)
+    child = run_python(
+        HERE / "api_fuzz.py",
+        "--examples",
+        EXAMPLES,
+        "--seed",
+        SEED,
+        "--log",
+        log,
+        env=QUIET,
+        cwd=HERE.parent,
+        timeout=600,
+    )
     if child.returncode != 0:
         calls = log.read_text(errors="replace").splitlines() if log.exists() else []
-        how = (f"killed by {signal.Signals(-child.returncode).name}" if child.returncode < 0
-               else f"exit status {child.returncode}")
+        how = (
+            f"killed by {signal.Signals(-child.returncode).name}"
+            if child.returncode < 0
+            else f"exit status {child.returncode}"
+        )
         pytest.fail(f"fuzz child {how} during: {calls[-1] if calls else '(no call)'}\n{child.stderr[-3000:]}")
     summary = json.loads(child.stdout.splitlines()[-1])
     assert summary["calls"] > EXAMPLES
@@ -30,19 +43,31 @@ def test_fuzzed_calls_only_return_or_raise(egl_window, tmp_path):
 
 # Each case once crashed the interpreter or exited it: now an exception.
 FOUND = {
-    "bare __new__ then repr": ("rb.BufferLayout.__new__(rb.BufferLayout)", "TypeError",
-                               "BufferLayout cannot be made by __new__ alone: call BufferLayout(...) instead"),
-    "bare __new__ then a field": ("rb.WindowConfig.__new__(rb.WindowConfig).title", "TypeError",
-                                  "WindowConfig cannot be made by __new__ alone"),
+    "bare __new__ then repr": (
+        "rb.BufferLayout.__new__(rb.BufferLayout)",
+        "TypeError",
+        "BufferLayout cannot be made by __new__ alone: call BufferLayout(...) instead",
+    ),
+    "bare __new__ then a field": (
+        "rb.WindowConfig.__new__(rb.WindowConfig).title",
+        "TypeError",
+        "WindowConfig cannot be made by __new__ alone",
+    ),
     # pybind11's own message for these: test_pybind11_contract.py.
     "None as self of a method": ("rb.VertexArray.Bind(None)", "TypeError", None),
     "None as self of a getter": ("rb.Program.opengl_id.fget(None)", "TypeError", None),
     "None as self of a setter": ("rb.Texture.min_filter.fset(None, rb.TextureFilter.NEAREST)", "TypeError", None),
     "None as self of __len__": ("rb.BufferLayout.__len__(None)", "TypeError", None),
-    "a window wider than X11 allows": ("rb.Window(100000, 100000, rb.WindowBackend.TYPE_EGL)", "ValueError",
-                                       "cannot create a window of 100000 x 100000 pixels: the limit is 16384 x 16384"),
-    "a window just past the limit": ("rb.Window(1, 16385, rb.WindowBackend.TYPE_GLFW)", "ValueError",
-                                     "the limit is 16384 x 16384"),
+    "a window wider than X11 allows": (
+        "rb.Window(100000, 100000, rb.WindowBackend.TYPE_EGL)",
+        "ValueError",
+        "cannot create a window of 100000 x 100000 pixels: the limit is 16384 x 16384",
+    ),
+    "a window just past the limit": (
+        "rb.Window(1, 16385, rb.WindowBackend.TYPE_GLFW)",
+        "ValueError",
+        "the limit is 16384 x 16384",
+    ),
 }
 
 EVALUATE_EACH = textwrap.dedent(

@@ -21,7 +21,8 @@ VALID = sorted((DATA / "valid").iterdir())
 MAY_DECODE = {
     path.name
     for path in MALFORMED
-    if "bitflip" in path.name or "IEND" in path.name
+    if "bitflip" in path.name
+    or "IEND" in path.name
     or path.name in {"iccp-bomb.png", "trns-too-long.png", "palette-index-beyond-PLTE.png"}
 }
 SOURCE_EXTENTS = {(8, 6), (5, 7), (4, 1), (24, 16)}
@@ -79,4 +80,3 @@ def test_malformed_file_raises_a_clear_runtime_error(outcomes, path):
 def test_source_images_of_the_corpus_decode(outcomes, path):
     outcome = outcomes.get(path.name)
     assert outcome is not None and "decoded" in outcome, outcome
-

@@ -13,8 +13,20 @@ from test_enumerations import TABLES
 def test_key_groups_cover_120_keys_and_leave_the_gaps_empty():
     values = [value for _, value in TABLES[rb.Keys]]
     assert len(values) == 120 and values == sorted(set(values)) and values[-1] == 348
-    gaps = [(33, 38), (40, 43), (58, 58), (60, 60), (62, 64), (94, 95), (97, 160), (163, 255), (270, 279),
-            (285, 289), (315, 319), (337, 339)]
+    gaps = [
+        (33, 38),
+        (40, 43),
+        (58, 58),
+        (60, 60),
+        (62, 64),
+        (94, 95),
+        (97, 160),
+        (163, 255),
+        (270, 279),
+        (285, 289),
+        (315, 319),
+        (337, 339),
+    ]
     assert not {v for low, high in gaps for v in range(low, high + 1)} & set(values)
 
 
@@ -63,7 +75,7 @@ def test_members_hash_as_their_integer():
 def test_members_act_as_integers_where_python_needs_an_index():
     assert hex(rb.Keys.KEY_A) == "0x41"
     assert ["left", "right", "middle"][rb.Mouse.BUTTON_MIDDLE] == "middle"
-    assert list(range(5))[rb.KeyAction.REPEAT:] == [2, 3, 4]
+    assert list(range(5))[rb.KeyAction.REPEAT :] == [2, 3, 4]
 
 
 def test_old_pickle_protocols_raise_instead_of_aborting():
@@ -86,9 +98,7 @@ def test_old_pickle_protocols_raise_instead_of_aborting():
     assert (result.returncode, result.stdout.strip()) == (0, "ok"), result.stderr
 
 
-@pytest.mark.parametrize(
-    "not_a_backend", [2, True, rb.KeyAction.REPEAT, rb.Keys.KEY_A, "TYPE_EGL", None], ids=repr
-)
+@pytest.mark.parametrize("not_a_backend", [2, True, rb.KeyAction.REPEAT, rb.Keys.KEY_A, "TYPE_EGL", None], ids=repr)
 def test_an_enumeration_parameter_takes_only_its_own_type(not_a_backend):
     # Both forms: a plain integer, or a member of another enumeration with the right value, is refused.
     with pytest.raises(TypeError):

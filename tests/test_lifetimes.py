@@ -74,8 +74,7 @@ USES = [
     ("VertexBuffer.Unbind", "VertexBuffer", lambda o: o["vertex_buffer"].Unbind()),
     ("VertexBuffer.Resize", "VertexBuffer", lambda o: o["vertex_buffer"].Resize(64)),
     ("VertexBuffer.UpdateData", "VertexBuffer", lambda o: o["vertex_buffer"].UpdateData(np.ones(4, np.float32))),
-    ("VertexBuffer.UpdateData(grow)", "VertexBuffer",
-     lambda o: o["vertex_buffer"].UpdateData(np.ones(64, np.float32))),
+    ("VertexBuffer.UpdateData(grow)", "VertexBuffer", lambda o: o["vertex_buffer"].UpdateData(np.ones(64, np.float32))),
     ("IndexBuffer.Bind", "IndexBuffer", lambda o: o["index_buffer"].Bind()),
     ("IndexBuffer.Unbind", "IndexBuffer", lambda o: o["index_buffer"].Unbind()),
     ("VertexArray.Bind", "VertexArray", lambda o: o["vertex_array"].Bind()),
@@ -88,21 +87,28 @@ USES = [
     ("Texture.border_color", "Texture", lambda o: setattr(o["texture"], "border_color", o["texture"].border_color)),
     ("Texture.min_filter", "Texture", lambda o: setattr(o["texture"], "min_filter", rb.TextureFilter.NEAREST)),
     ("Texture.mag_filter", "Texture", lambda o: setattr(o["texture"], "mag_filter", rb.TextureFilter.NEAREST)),
-    ("Texture.wrap_mode_u", "Texture",
-     lambda o: setattr(o["texture"], "wrap_mode_u", rb.TextureWrap.CLAMP_TO_EDGE)),
-    ("Texture.wrap_mode_v", "Texture",
-     lambda o: setattr(o["texture"], "wrap_mode_v", rb.TextureWrap.CLAMP_TO_EDGE)),
-    ("ShaderManager cached Program.Bind", "Program 'cached'",
-     lambda o: o["shader_manager"].GetProgram("cached").Bind()),
+    ("Texture.wrap_mode_u", "Texture", lambda o: setattr(o["texture"], "wrap_mode_u", rb.TextureWrap.CLAMP_TO_EDGE)),
+    ("Texture.wrap_mode_v", "Texture", lambda o: setattr(o["texture"], "wrap_mode_v", rb.TextureWrap.CLAMP_TO_EDGE)),
+    (
+        "ShaderManager cached Program.Bind",
+        "Program 'cached'",
+        lambda o: o["shader_manager"].GetProgram("cached").Bind(),
+    ),
     ("TextureManager cached Texture.Bind", "Texture", lambda o: o["texture_manager"].GetTexture("cached").Bind()),
 ]
 
 # A live vertex array on the current context given buffers of the other one.
 FOREIGN_BUFFERS = [
-    ("VertexArray.AddVertexBuffer(foreign buffer)", "VertexBuffer",
-     lambda o: rb.VertexArray().AddVertexBuffer(o["vertex_buffer"])),
-    ("VertexArray.SetIndexBuffer(foreign buffer)", "IndexBuffer",
-     lambda o: rb.VertexArray().SetIndexBuffer(o["index_buffer"])),
+    (
+        "VertexArray.AddVertexBuffer(foreign buffer)",
+        "VertexBuffer",
+        lambda o: rb.VertexArray().AddVertexBuffer(o["vertex_buffer"]),
+    ),
+    (
+        "VertexArray.SetIndexBuffer(foreign buffer)",
+        "IndexBuffer",
+        lambda o: rb.VertexArray().SetIndexBuffer(o["index_buffer"]),
+    ),
 ]
 
 # Objects that need a current context to be made at all.
@@ -171,6 +177,7 @@ def report(case, **result):
 
 
 # ------------------------------------------------------------------ child side
+
 
 def scenario_window_destroyed():
     window = new_window()

@@ -5,8 +5,8 @@ import ctypes
 import pytest
 
 import renderer_bindings as rb
-from conftest import run_python
 import zentrova
+from conftest import run_python
 
 CONTENTS = [
     "WindowBackend", "WindowConfig", "Window",

@@ -1,7 +1,6 @@
 """What ShaderManager adds to the managers' contract (test_managers.py): programs compiled and linked
 under a name by LoadProgram."""
 
-
 import pytest
 
 import renderer_bindings as rb
@@ -40,15 +39,19 @@ def test_loaded_program_comes_back_as_the_same_object(gl, manager):
     assert repr(manager) == "ShaderManager(num_programs=1, programs=[basic])"
 
 
-@pytest.mark.parametrize("call", [
-    lambda m: m.LoadProgram(None, VERTEX_SOURCE, FRAGMENT_SOURCE),
-    lambda m: m.LoadProgram("p", VERTEX_SOURCE),
-    lambda m: m.GetProgram(None),
-    lambda m: m.DeleteProgram(3),
-    lambda m: m.GetProgramByIndex(-1),
-    lambda m: m.CacheProgram("basic"),
-    lambda m: m.CacheProgram(program=None),
-], ids=["load-none", "load-too-few", "get-none", "delete-int", "index-negative", "cache-str", "keyword"])
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda m: m.LoadProgram(None, VERTEX_SOURCE, FRAGMENT_SOURCE),
+        lambda m: m.LoadProgram("p", VERTEX_SOURCE),
+        lambda m: m.GetProgram(None),
+        lambda m: m.DeleteProgram(3),
+        lambda m: m.GetProgramByIndex(-1),
+        lambda m: m.CacheProgram("basic"),
+        lambda m: m.CacheProgram(program=None),
+    ],
+    ids=["load-none", "load-too-few", "get-none", "delete-int", "index-negative", "cache-str", "keyword"],
+)
 def test_wrong_argument_types_raise_type_error(manager, call):
     with pytest.raises(TypeError):
         call(manager)

@@ -45,15 +45,18 @@ def read_uniform(gl, program, name, count, kind=np.float32):
 # ---------------------------------------------------------------------- Shader
 
 
-@pytest.mark.parametrize("stage, source", [(rb.ShaderType.VERTEX, VERTEX_SOURCE),
-                                           (rb.ShaderType.FRAGMENT, FRAGMENT_SOURCE)])
+@pytest.mark.parametrize(
+    "stage, source", [(rb.ShaderType.VERTEX, VERTEX_SOURCE), (rb.ShaderType.FRAGMENT, FRAGMENT_SOURCE)]
+)
 def test_shader_compiles_in_gl(gl, stage, source):
     shader = rb.Shader("stage", stage, source)
     assert shader.compiled is True
     assert gl.glIsShader(shader.opengl_id)
     assert gl.glGetShaderiv(shader.opengl_id, gl.GL_COMPILE_STATUS) == gl.GL_TRUE
-    assert gl.glGetShaderiv(shader.opengl_id, gl.GL_SHADER_TYPE) == {
-        rb.ShaderType.VERTEX: gl.GL_VERTEX_SHADER, rb.ShaderType.FRAGMENT: gl.GL_FRAGMENT_SHADER}[stage]
+    assert (
+        gl.glGetShaderiv(shader.opengl_id, gl.GL_SHADER_TYPE)
+        == {rb.ShaderType.VERTEX: gl.GL_VERTEX_SHADER, rb.ShaderType.FRAGMENT: gl.GL_FRAGMENT_SHADER}[stage]
+    )
     assert (shader.name, shader.type, shader.source) == ("stage", stage, source)
     assert shader.type is not shader.type  # a new enumeration object for each read
     assert repr(shader) == f"Shader(name=stage, type={stage.name}, opengl_id={shader.opengl_id}, compiled=True)"
@@ -91,10 +94,14 @@ def test_program_links(gl, program):
     assert str(program) == repr(program)
 
 
-@pytest.mark.parametrize("fragment, logged", [
-    (BROKEN_FRAGMENT_SOURCE, "did not compile"),
-    (UNRESOLVED_FRAGMENT_SOURCE, "failed to link"),
-], ids=["compile-error", "link-error"])
+@pytest.mark.parametrize(
+    "fragment, logged",
+    [
+        (BROKEN_FRAGMENT_SOURCE, "did not compile"),
+        (UNRESOLVED_FRAGMENT_SOURCE, "failed to link"),
+    ],
+    ids=["compile-error", "link-error"],
+)
 def test_failed_program_reports_and_logs(gl, capfd, fragment, logged):
     program = rb.Program("faulty", VERTEX_SOURCE, fragment)  # raises nothing
     assert program.linked is False
@@ -181,20 +188,23 @@ def test_setters_of_a_subclass_instance(gl):
     assert read_uniform(gl, program, "u_int", 1, np.int32) == [4]
 
 
-@pytest.mark.parametrize("cls, method, parameters", [
-    (rb.Program, "Bind", ""),
-    (rb.Program, "Unbind", ""),
-    (rb.Program, "SetInt", ", arg0: str, arg1: int"),
-    (rb.Program, "SetFloat", ", arg0: str, arg1: float"),
-    (rb.Program, "SetVec2", ", arg0: str, arg1: numpy.ndarray[numpy.float32]"),
-    (rb.Program, "SetVec3", ", arg0: str, arg1: numpy.ndarray[numpy.float32]"),
-    (rb.Program, "SetVec4", ", arg0: str, arg1: numpy.ndarray[numpy.float32]"),
-    (rb.Program, "SetMat4", ", arg0: str, arg1: numpy.ndarray[numpy.float32]"),
-    (rb.VertexBuffer, "Bind", ""),
-    (rb.IndexBuffer, "Unbind", ""),
-    (rb.VertexArray, "Bind", ""),
-    (rb.Texture, "Unbind", ""),
-])
+@pytest.mark.parametrize(
+    "cls, method, parameters",
+    [
+        (rb.Program, "Bind", ""),
+        (rb.Program, "Unbind", ""),
+        (rb.Program, "SetInt", ", arg0: str, arg1: int"),
+        (rb.Program, "SetFloat", ", arg0: str, arg1: float"),
+        (rb.Program, "SetVec2", ", arg0: str, arg1: numpy.ndarray[numpy.float32]"),
+        (rb.Program, "SetVec3", ", arg0: str, arg1: numpy.ndarray[numpy.float32]"),
+        (rb.Program, "SetVec4", ", arg0: str, arg1: numpy.ndarray[numpy.float32]"),
+        (rb.Program, "SetMat4", ", arg0: str, arg1: numpy.ndarray[numpy.float32]"),
+        (rb.VertexBuffer, "Bind", ""),
+        (rb.IndexBuffer, "Unbind", ""),
+        (rb.VertexArray, "Bind", ""),
+        (rb.Texture, "Unbind", ""),
+    ],
+)
 def test_per_frame_methods_keep_their_signature(cls, method, parameters):
     function = getattr(cls, method)
     assert function.__name__ == method
@@ -249,8 +259,14 @@ def test_setters_without_program_uniform_functions_bind_and_restore():
 
 
 def test_unknown_uniform_is_ignored(gl, program):
-    for setter, value in [("SetInt", 1), ("SetFloat", 1.0), ("SetVec2", [1, 2]), ("SetVec3", [1, 2, 3]),
-                          ("SetVec4", [1, 2, 3, 4]), ("SetMat4", ROW_BY_ROW)]:
+    for setter, value in [
+        ("SetInt", 1),
+        ("SetFloat", 1.0),
+        ("SetVec2", [1, 2]),
+        ("SetVec3", [1, 2, 3]),
+        ("SetVec4", [1, 2, 3, 4]),
+        ("SetMat4", ROW_BY_ROW),
+    ]:
         getattr(program, setter)("no_such_uniform", value)
     # The gl fixture checks that no GL error was left behind.
 
@@ -260,16 +276,36 @@ CONVERSION_ERRORS = [
     ("SetVec2", "u_vec2", [1, 2, 3], "Incompatible array size, expected 2 elements"),
     ("SetVec3", "u_vec3", [1, 2], "Incompatible array size, expected 3 elements"),
     ("SetVec4", "u_vec4", np.arange(5, dtype=np.float32), "Incompatible array size, expected 4 elements"),
-    ("SetMat4", "u_mat", np.arange(16, dtype=np.float32),
-     "nparray_to_matrix: incompatible array dimensions. It requires an (n, n) array, so two dimensions are required"),
-    ("SetMat4", "u_mat", np.zeros((4, 4, 1), np.float32),
-     "nparray_to_matrix: incompatible array dimensions. It requires an (n, n) array, so two dimensions are required"),
-    ("SetMat4", "u_mat", np.zeros((3, 3), np.float32),
-     "nparray_to_matrix: incompatible array size. It expects a (n, n) matrix of size 'n'"),
-    ("SetMat4", "u_mat", np.zeros((4, 3), np.float32),
-     "nparray_to_matrix: incompatible array size. It expects a (n, n) matrix of size 'n'"),
-    ("SetMat4", "u_mat", np.zeros((4, 5), np.float32),
-     "nparray_to_matrix: incompatible array size. It expects a (n, n) matrix of size 'n'"),
+    (
+        "SetMat4",
+        "u_mat",
+        np.arange(16, dtype=np.float32),
+        "nparray_to_matrix: incompatible array dimensions. It requires an (n, n) array, so two dimensions are required",
+    ),
+    (
+        "SetMat4",
+        "u_mat",
+        np.zeros((4, 4, 1), np.float32),
+        "nparray_to_matrix: incompatible array dimensions. It requires an (n, n) array, so two dimensions are required",
+    ),
+    (
+        "SetMat4",
+        "u_mat",
+        np.zeros((3, 3), np.float32),
+        "nparray_to_matrix: incompatible array size. It expects a (n, n) matrix of size 'n'",
+    ),
+    (
+        "SetMat4",
+        "u_mat",
+        np.zeros((4, 3), np.float32),
+        "nparray_to_matrix: incompatible array size. It expects a (n, n) matrix of size 'n'",
+    ),
+    (
+        "SetMat4",
+        "u_mat",
+        np.zeros((4, 5), np.float32),
+        "nparray_to_matrix: incompatible array size. It expects a (n, n) matrix of size 'n'",
+    ),
 ]
 
 SENTINELS = {
@@ -290,18 +326,31 @@ def test_bad_array_raises_and_changes_nothing(gl, program, setter, uniform, valu
     assert read_uniform(gl, program, uniform, count) == [9.0] * count
 
 
-@pytest.mark.parametrize("call", [
-    lambda p: p.SetInt("u_int", 2.5),
-    lambda p: p.SetInt("u_int", 2**31),
-    lambda p: p.SetInt("u_int", "1"),
-    lambda p: p.SetFloat("u_float", "1.0"),
-    lambda p: p.SetFloat(3, 1.0),
-    lambda p: p.SetVec3("u_vec3", {"x": 1}),
-    lambda p: p.SetVec3("u_vec3", ["a", "b", "c"]),
-    lambda p: p.SetMat4("u_mat", {}),
-    lambda p: p.SetInt(name="u_int", value=1),
-], ids=["int-float", "int-overflow", "int-str", "float-str", "name-int", "vec-dict", "vec-text", "mat-dict",
-        "keywords"])
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda p: p.SetInt("u_int", 2.5),
+        lambda p: p.SetInt("u_int", 2**31),
+        lambda p: p.SetInt("u_int", "1"),
+        lambda p: p.SetFloat("u_float", "1.0"),
+        lambda p: p.SetFloat(3, 1.0),
+        lambda p: p.SetVec3("u_vec3", {"x": 1}),
+        lambda p: p.SetVec3("u_vec3", ["a", "b", "c"]),
+        lambda p: p.SetMat4("u_mat", {}),
+        lambda p: p.SetInt(name="u_int", value=1),
+    ],
+    ids=[
+        "int-float",
+        "int-overflow",
+        "int-str",
+        "float-str",
+        "name-int",
+        "vec-dict",
+        "vec-text",
+        "mat-dict",
+        "keywords",
+    ],
+)
 def test_wrong_argument_types_raise_type_error_and_change_nothing(gl, program, call):
     program.SetInt("u_int", 5)
     program.SetFloat("u_float", 5.0)
@@ -313,32 +362,50 @@ def test_wrong_argument_types_raise_type_error_and_change_nothing(gl, program, c
     assert read_uniform(gl, program, "u_vec3", 3) == [5.0, 5.0, 5.0]
 
 
-@pytest.mark.parametrize("make", [
-    lambda: rb.Shader("s", 1, FRAGMENT_SOURCE),
-    lambda: rb.Shader("s", rb.WindowBackend.TYPE_GLFW, FRAGMENT_SOURCE),
-    lambda: rb.Shader(1, rb.ShaderType.FRAGMENT, FRAGMENT_SOURCE),
-    lambda: rb.Shader("s", rb.ShaderType.FRAGMENT),
-    lambda: rb.Program("p", VERTEX_SOURCE),
-    lambda: rb.Program("p", VERTEX_SOURCE, 3),
-    lambda: rb.Program("p", "\ud800", FRAGMENT_SOURCE),
-], ids=["type-int", "type-other-enum", "name-int", "too-few", "program-too-few", "source-int", "lone-surrogate"])
+@pytest.mark.parametrize(
+    "make",
+    [
+        lambda: rb.Shader("s", 1, FRAGMENT_SOURCE),
+        lambda: rb.Shader("s", rb.WindowBackend.TYPE_GLFW, FRAGMENT_SOURCE),
+        lambda: rb.Shader(1, rb.ShaderType.FRAGMENT, FRAGMENT_SOURCE),
+        lambda: rb.Shader("s", rb.ShaderType.FRAGMENT),
+        lambda: rb.Program("p", VERTEX_SOURCE),
+        lambda: rb.Program("p", VERTEX_SOURCE, 3),
+        lambda: rb.Program("p", "\ud800", FRAGMENT_SOURCE),
+    ],
+    ids=["type-int", "type-other-enum", "name-int", "too-few", "program-too-few", "source-int", "lone-surrogate"],
+)
 def test_constructor_type_errors(gl, make):
     with pytest.raises(TypeError):
         make()
 
 
-@pytest.mark.parametrize("call, message", [
-    (lambda: rb.Shader(None, rb.ShaderType.VERTEX, VERTEX_SOURCE), "Shader name must not be null"),
-    (lambda: rb.Shader("s", rb.ShaderType.VERTEX, None), "Shader 's' source must not be null"),
-    (lambda: rb.Program(None, VERTEX_SOURCE, FRAGMENT_SOURCE), "Program name must not be null"),
-    (lambda: rb.Program("p", None, FRAGMENT_SOURCE), "Program 'p' vertex source must not be null"),
-    (lambda: rb.Program("p", VERTEX_SOURCE, None), "Program 'p' fragment source must not be null"),
-    (lambda: rb.Program("p", VERTEX_SOURCE, FRAGMENT_SOURCE).SetInt(None, 1), "given to SetInt must not be null"),
-    (lambda: rb.Program("p", VERTEX_SOURCE, FRAGMENT_SOURCE).SetMat4(None, ROW_BY_ROW),
-     "given to SetMat4 must not be null"),
-    (lambda: rb.Shader("s", rb.ShaderType(9), VERTEX_SOURCE), "Shader 's': unknown shader type UNKNOWN\\(9\\)"),
-], ids=["shader-name", "shader-source", "program-name", "vertex", "fragment", "uniform", "uniform-mat",
-        "unknown-stage"])
+@pytest.mark.parametrize(
+    "call, message",
+    [
+        (lambda: rb.Shader(None, rb.ShaderType.VERTEX, VERTEX_SOURCE), "Shader name must not be null"),
+        (lambda: rb.Shader("s", rb.ShaderType.VERTEX, None), "Shader 's' source must not be null"),
+        (lambda: rb.Program(None, VERTEX_SOURCE, FRAGMENT_SOURCE), "Program name must not be null"),
+        (lambda: rb.Program("p", None, FRAGMENT_SOURCE), "Program 'p' vertex source must not be null"),
+        (lambda: rb.Program("p", VERTEX_SOURCE, None), "Program 'p' fragment source must not be null"),
+        (lambda: rb.Program("p", VERTEX_SOURCE, FRAGMENT_SOURCE).SetInt(None, 1), "given to SetInt must not be null"),
+        (
+            lambda: rb.Program("p", VERTEX_SOURCE, FRAGMENT_SOURCE).SetMat4(None, ROW_BY_ROW),
+            "given to SetMat4 must not be null",
+        ),
+        (lambda: rb.Shader("s", rb.ShaderType(9), VERTEX_SOURCE), "Shader 's': unknown shader type UNKNOWN\\(9\\)"),
+    ],
+    ids=[
+        "shader-name",
+        "shader-source",
+        "program-name",
+        "vertex",
+        "fragment",
+        "uniform",
+        "uniform-mat",
+        "unknown-stage",
+    ],
+)
 def test_null_strings_and_unknown_stage_raise_value_error(gl, call, message):
     with pytest.raises(ValueError, match=message):
         call()

@@ -87,7 +87,7 @@ def test_png_of_other_colour_types_becomes_rgb_or_rgba(tmp_path, make, channels)
 
 
 def test_16_bit_png_is_scaled_to_8_bits_not_gamma_converted(tmp_path):
-    grey = (np.arange(4 * 256, dtype=np.uint16).reshape(4, 256) * 64)
+    grey = np.arange(4 * 256, dtype=np.uint16).reshape(4, 256) * 64
     path = tmp_path / "grey16.png"
     Image.fromarray(grey).save(path)
     assert Image.open(path).mode == "I;16"
@@ -325,11 +325,14 @@ class DerivedTextureData(rb.TextureData):
 
 
 # Large images live in memory mapped for them alone; a subclass takes pybind11's general path.
-@pytest.mark.parametrize("make, height, width, channels", [
-    (rb.TextureData, 480, 640, 3),
-    (rb.TextureData, 1031, 1024, 4),
-    (DerivedTextureData, 480, 640, 3),
-])
+@pytest.mark.parametrize(
+    "make, height, width, channels",
+    [
+        (rb.TextureData, 480, 640, 3),
+        (rb.TextureData, 1031, 1024, 4),
+        (DerivedTextureData, 480, 640, 3),
+    ],
+)
 def test_numpy_view_has_image_shape_and_strides_and_shares_memory(make, height, width, channels):
     array = pixels(height, width, channels)
     data = make(array)
@@ -466,10 +469,18 @@ def test_texture_of_a_large_image_holds_its_pixels_in_gl(bound_texture):
 
 
 # Unpack state other GL code may leave behind, each value one that would garble a tightly packed upload.
-FOREIGN_UNPACK_STATE = {"GL_UNPACK_ALIGNMENT": 8, "GL_UNPACK_ROW_LENGTH": 11, "GL_UNPACK_SKIP_ROWS": 2,
-                        "GL_UNPACK_SKIP_PIXELS": 1}  # fmt: skip
-DEFAULT_UNPACK_STATE = {"GL_UNPACK_ALIGNMENT": 4, "GL_UNPACK_ROW_LENGTH": 0, "GL_UNPACK_SKIP_ROWS": 0,
-                        "GL_UNPACK_SKIP_PIXELS": 0}  # fmt: skip
+FOREIGN_UNPACK_STATE = {
+    "GL_UNPACK_ALIGNMENT": 8,
+    "GL_UNPACK_ROW_LENGTH": 11,
+    "GL_UNPACK_SKIP_ROWS": 2,
+    "GL_UNPACK_SKIP_PIXELS": 1,
+}
+DEFAULT_UNPACK_STATE = {
+    "GL_UNPACK_ALIGNMENT": 4,
+    "GL_UNPACK_ROW_LENGTH": 0,
+    "GL_UNPACK_SKIP_ROWS": 0,
+    "GL_UNPACK_SKIP_PIXELS": 0,
+}
 
 
 def set_unpack_state(gl, state):
@@ -567,14 +578,14 @@ def test_border_color_is_set_in_gl_and_read_back_as_a_copy(bound_texture):
 
 
 SETTINGS_OF_OTHER_TYPES = [
-        ("min_filter", 0),
-        ("min_filter", None),
-        ("mag_filter", rb.TextureWrap.REPEAT),
-        ("wrap_mode_u", 2),
-        ("wrap_mode_v", rb.TextureFilter.NEAREST),
-        ("border_color", (0.0, 0.0, 0.0, 1.0)),
-        ("border_color", None),
-        ("border_color", zentrova.Vector3f(0.0, 0.0, 0.0)),
+    ("min_filter", 0),
+    ("min_filter", None),
+    ("mag_filter", rb.TextureWrap.REPEAT),
+    ("wrap_mode_u", 2),
+    ("wrap_mode_v", rb.TextureFilter.NEAREST),
+    ("border_color", (0.0, 0.0, 0.0, 1.0)),
+    ("border_color", None),
+    ("border_color", zentrova.Vector3f(0.0, 0.0, 0.0)),
 ]
 
 

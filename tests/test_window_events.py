@@ -18,11 +18,16 @@ import weakref
 import pytest
 
 import renderer_bindings as rb
-from conftest import headless_window, run_isolated
 import zentrova
+from conftest import headless_window, run_isolated
 
-REGISTER = ["RegisterKeyboardCallback", "RegisterMouseButtonCallback", "RegisterMouseMoveCallback",
-            "RegisterScrollCallback", "RegisterResizeCallback"]
+REGISTER = [
+    "RegisterKeyboardCallback",
+    "RegisterMouseButtonCallback",
+    "RegisterMouseMoveCallback",
+    "RegisterScrollCallback",
+    "RegisterResizeCallback",
+]
 
 
 # ------------------------------------------------------------------ registration (no events needed)
@@ -127,7 +132,8 @@ def test_a_delivered_resize_updates_the_window_size(driver):
 def test_values_are_compared_with_the_enumerations(driver, events):
     seen = []
     events.RegisterKeyboardCallback(
-        lambda key, action, mods: seen.append(key == rb.Keys.KEY_ESCAPE and action == rb.KeyAction.PRESSED))
+        lambda key, action, mods: seen.append(key == rb.Keys.KEY_ESCAPE and action == rb.KeyAction.PRESSED)
+    )
     driver.deliver_key(events, 256, 1, 0)
     driver.deliver_key(events, 256, 0, 0)
     assert seen == [True, False]
@@ -323,8 +329,9 @@ _titles = itertools.count()
 
 
 def xdotool(*args, check=True, timeout=10):
-    return subprocess.run(["xdotool", *map(str, args)], check=check, capture_output=True, text=True,
-                          timeout=timeout).stdout
+    return subprocess.run(
+        ["xdotool", *map(str, args)], check=check, capture_output=True, text=True, timeout=timeout
+    ).stdout
 
 
 def pump(window, done, timeout=10.0, retry=None, retry_every=1.0):

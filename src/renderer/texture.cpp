@@ -217,9 +217,8 @@ std::string Texture::ToString() const {
     return "Texture(opengl_id=" + std::to_string(m_name.get()) + ", width=" + std::to_string(width) +
            ", height=" + std::to_string(height) + ", internal_format=" + renderer::ToString(m_internal_format) +
            ", min_filter=" + renderer::ToString(m_min_filter) + ", mag_filter=" + renderer::ToString(m_mag_filter) +
-           ", wrap_mode_u=" + renderer::ToString(m_wrap_mode_u) +
-           ", wrap_mode_v=" + renderer::ToString(m_wrap_mode_v) + ", border_color=" + math::ToText(m_border_color) +
-           ")";
+           ", wrap_mode_u=" + renderer::ToString(m_wrap_mode_u) + ", wrap_mode_v=" + renderer::ToString(m_wrap_mode_v) +
+           ", border_color=" + math::ToText(m_border_color) + ")";
 }
 
 }  // namespace renderer

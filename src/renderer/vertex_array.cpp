@@ -87,16 +87,14 @@ void VertexArray::CheckAttributes(BufferLayout const& layout) const {
         }
         if (element.count < 1 || element.count > 4) {
             throw std::invalid_argument("VertexArray.AddVertexBuffer: element '" + element.name + "' has " +
-                                        std::to_string(element.count) +
-                                        " components; an attribute takes 1 to 4");
+                                        std::to_string(element.count) + " components; an attribute takes 1 to 4");
         }
     }
     const std::uint64_t needed = std::uint64_t{m_num_attribs} + layout.num_elements();
     const unsigned int available = MaxVertexAttribs();
     if (needed > available) {
         throw std::length_error("VertexArray.AddVertexBuffer: the layout needs " + std::to_string(needed) +
-                                " vertex attributes in total, this OpenGL context has " +
-                                std::to_string(available));
+                                " vertex attributes in total, this OpenGL context has " + std::to_string(available));
     }
 }
 
@@ -119,9 +117,8 @@ void VertexArray::SetUpAttributes(BufferLayout const& layout, bool is_instanced)
 
 std::string VertexArray::ToString() const {
     const std::string index_buffer = m_index_buffer ? m_index_buffer->ToString() : "None";
-    return "VertexArray(opengl_id=" + std::to_string(GetOpenGLId()) + ", num_attribs=" +
-           std::to_string(m_num_attribs) + ", num_buffers=" + std::to_string(m_buffers.size()) +
-           ", index_buffer=" + index_buffer + ")";
+    return "VertexArray(opengl_id=" + std::to_string(GetOpenGLId()) + ", num_attribs=" + std::to_string(m_num_attribs) +
+           ", num_buffers=" + std::to_string(m_buffers.size()) + ", index_buffer=" + index_buffer + ")";
 }
 
 }  // namespace renderer
