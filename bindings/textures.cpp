@@ -74,6 +74,9 @@ namespace {
 using ByteArray = ArrayArg<std::uint8_t>;
 using DenseByteArray = py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>;
 
+// Raised for arrays of fewer than three axes (any channel count from 1 up is
+// taken). The wording predates that and is a text scripts already match on,
+// so it stays as it is.
 constexpr const char* kNeedsThreeDimensions =
     "TextureData > numpy constructor only supports RGB and RGBA images for now";
 
