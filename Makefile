@@ -50,7 +50,7 @@ test: lint cpptest install
 cpptest: system-deps venv
 	$(PY) -m pip install --quiet $(BUILD_REQUIREMENTS)
 	cmake -S . -B $(CPP_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRENDERER_BUILD_CPP_TESTS=ON \
-		-DRENDERER_BUILD_TEST_SUPPORT=OFF -DRENDERER_STRICT_WARNINGS=ON -DRENDERER_WARNINGS_AS_ERRORS=$(WERROR) \
+		-DRENDERER_BUILD_TEST_SUPPORT=ON -DRENDERER_STRICT_WARNINGS=ON -DRENDERER_WARNINGS_AS_ERRORS=$(WERROR) \
 		-DPython_EXECUTABLE=$(abspath $(PY)) -Dpybind11_DIR="$$($(PY) -m pybind11 --cmakedir)"
 	cmake --build $(CPP_BUILD)
 	ctest --test-dir $(CPP_BUILD) --output-on-failure
