@@ -11,18 +11,7 @@ from pathlib import Path
 import numpy as np
 
 import renderer_bindings as rb
-from scene import (
-    FRAGMENT_SHADER,
-    VERTEX_SHADER,
-    SystemGL,
-    checkerboard,
-    cube_vertex_array,
-    draw_cube,
-    look_at,
-    perspective,
-    rotation,
-    write_png,
-)  # fmt: skip
+import scene
 
 SIZE = 256
 FRAMES = 8
@@ -35,27 +24,27 @@ def main(out_dir="out"):
 
     window = rb.Window(SIZE, SIZE, rb.WindowBackend.TYPE_EGL)
     window.SetClearColor(np.array(CLEAR_COLOR, np.float32))
-    gl = SystemGL()
+    gl = scene.SystemGL()
 
-    program = rb.Program("cube", VERTEX_SHADER, FRAGMENT_SHADER)
+    program = rb.Program("cube", scene.VERTEX_SHADER, scene.FRAGMENT_SHADER)
     if not program.linked:
         sys.exit("the cube's shaders did not link (see the log above)")
-    vertex_array, index_count = cube_vertex_array()
-    texture = rb.Texture(rb.TextureData(checkerboard()))
-    view_projection = perspective(45.0, 1.0, 0.1, 100.0) @ look_at([0, 0, 3], [0, 0, 0], [0, 1, 0])
+    vertex_array, index_count = scene.cube_vertex_array()
+    texture = rb.Texture(rb.TextureData(scene.checkerboard()))
+    view_projection = scene.perspective(45.0, 1.0, 0.1, 100.0) @ scene.look_at([0, 0, 3], [0, 0, 0], [0, 1, 0])
 
     frames = []
     for frame in range(FRAMES):
-        model = rotation(2 * math.pi * frame / FRAMES, 0.5)
+        model = scene.rotation(2 * math.pi * frame / FRAMES, 0.5)
         window.Begin()
-        draw_cube(program, vertex_array, index_count, texture, model, view_projection, gl)
+        scene.draw_cube(program, vertex_array, index_count, texture, model, view_projection, gl)
         pixels = gl.read_frame(SIZE, SIZE)
         window.End()
-        write_png(out / f"frame_{frame:02d}.png", pixels)
+        scene.write_png(out / f"frame_{frame:02d}.png", pixels)
         frames.append(pixels)
 
     sheet = np.concatenate([np.concatenate(frames[row * 4 : row * 4 + 4], axis=1) for row in range(FRAMES // 4)])
-    write_png(out / "contact_sheet.png", sheet)
+    scene.write_png(out / "contact_sheet.png", sheet)
     print(f"wrote {FRAMES} frames and a contact sheet to {out.resolve()}/")
 
 

@@ -14,17 +14,8 @@ import math
 import numpy as np
 
 import renderer_bindings as rb
+import scene
 from renderer_bindings import Keys, Mouse
-from scene import (
-    FRAGMENT_SHADER,
-    VERTEX_SHADER,
-    SystemGL,
-    checkerboard,
-    cube_vertex_array,
-    draw_cube,
-    look_at,
-    perspective,
-)
 
 ORBIT_SPEED = 1.5  # radians per second
 DRAG_SPEED = 0.01  # radians per pixel
@@ -47,10 +38,10 @@ def main():
     window.RegisterMouseMoveCallback(input_state.CallbackMouseMove)
     window.RegisterScrollCallback(input_state.CallbackScroll)
 
-    program = rb.Program("cube", VERTEX_SHADER, FRAGMENT_SHADER)
-    vertex_array, index_count = cube_vertex_array()
-    texture = rb.Texture(rb.TextureData(checkerboard()))
-    gl = SystemGL()
+    program = rb.Program("cube", scene.VERTEX_SHADER, scene.FRAGMENT_SHADER)
+    vertex_array, index_count = scene.cube_vertex_array()
+    texture = rb.Texture(rb.TextureData(scene.checkerboard()))
+    gl = scene.SystemGL()
 
     yaw, pitch, frame, dt = 0.6, 0.4, 0, 1 / 60
     last_cursor = None
@@ -78,8 +69,8 @@ def main():
 
         eye = distance * np.array([math.cos(pitch) * math.sin(yaw), math.sin(pitch), math.cos(pitch) * math.cos(yaw)])
         aspect = window.width / max(window.height, 1)
-        view_projection = perspective(45.0, aspect, 0.1, 100.0) @ look_at(eye, [0, 0, 0], [0, 1, 0])
-        draw_cube(program, vertex_array, index_count, texture, np.identity(4, np.float32), view_projection, gl)
+        view_projection = scene.perspective(45.0, aspect, 0.1, 100.0) @ scene.look_at(eye, [0, 0, 0], [0, 1, 0])
+        scene.draw_cube(program, vertex_array, index_count, texture, np.identity(4, np.float32), view_projection, gl)
         window.End()
 
         frame += 1
