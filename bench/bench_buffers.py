@@ -4,7 +4,7 @@ A C-contiguous float32 array is handed to GL in place, so its upload should run
 at about the speed of one memory copy (the driver's), and the binding layer
 should allocate nothing. Arrays of another type or layout are converted once.
 
-    PYTHONPATH=build/dev python bench/bench_buffers.py [--mib 128] [--repeat 7]
+    make install && .venv/bin/python bench/bench_buffers.py [--mib 128] [--repeat 7]
 """
 
 import argparse
@@ -67,8 +67,10 @@ def main():
         ("UpdateData, float64 (converted)", lambda: upload(as_float64)),
     ]
 
-    print(f"{args.mib} MiB of float32 ({data.shape[0]} x {data.shape[1]}), best of {args.repeat}, "
-          f"backend {window.backend.name}")
+    print(
+        f"{args.mib} MiB of float32 ({data.shape[0]} x {data.shape[1]}), best of {args.repeat}, "
+        f"backend {window.backend.name}"
+    )
     print(f"{'case':40s} {'GB/s':>8s} {'ms':>8s} {'bytes allocated by NumPy':>25s}")
     for name, call in cases:
         seconds = best_seconds(call, args.repeat)

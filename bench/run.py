@@ -28,25 +28,13 @@ os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")  # no BLAS threads spinning b
 
 import numpy as np  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "tests"))
+from glsl import UNIFORMS_VERTEX, WHITE_FRAGMENT  # noqa: E402  (the tests' shaders)
+
 MIB = 1 << 20
 
-VERTEX_SOURCE = """#version 330 core
-uniform mat4 u_mat;
-uniform vec4 u_vec4;
-uniform vec3 u_vec3;
-uniform vec2 u_vec2;
-uniform int u_int;
-uniform float u_float;
-in vec3 position;
-void main() {
-    gl_Position = u_mat * vec4(position, 1.0) + u_vec4 + vec4(u_vec3, 0.0) + vec4(u_vec2, 0.0, 0.0)
-                  + vec4(float(u_int) * u_float);
-}
-"""
-FRAGMENT_SOURCE = """#version 330 core
-out vec4 color;
-void main() { color = vec4(1.0); }
-"""
+VERTEX_SOURCE = UNIFORMS_VERTEX
+FRAGMENT_SOURCE = WHITE_FRAGMENT
 
 
 # ---------------------------------------------------------------- measuring
@@ -207,8 +195,13 @@ def uniform_rows(bench):
     vec2 = np.arange(2, dtype=np.float32)
     location = floor.uniform_location(program.opengl_id, b"u_mat")
     ns_ours = dict(p=program, mat4=mat4, vec4=vec4, vec3=vec3, vec2=vec2, noop=noop, GL=GL, loc=location)
-    ns_mgl = dict(mat4=mat4, vec4=vec4, vec3=vec3, vec2=vec2, **{
-        name: mgl_program[name] for name in ("u_mat", "u_vec4", "u_vec3", "u_vec2", "u_int", "u_float")})
+    ns_mgl = dict(
+        mat4=mat4,
+        vec4=vec4,
+        vec3=vec3,
+        vec2=vec2,
+        **{name: mgl_program[name] for name in ("u_mat", "u_vec4", "u_vec3", "u_vec2", "u_int", "u_float")},
+    )
     mgl = bench.in_moderngl
     cases = {
         "SetMat4": Case("p.SetMat4('u_mat', mat4)", ns_ours),
@@ -236,26 +229,67 @@ def uniform_rows(bench):
 
     rows = []
     ratio = t["SetMat4"] / t["mgl mat4"]
-    rows.append(Row("Program.SetMat4(name, float32 (4, 4))", ns(t["SetMat4"]), f"moderngl write {ns(t['mgl mat4'])}",
-                    ratio, "≤ 0.90 × moderngl", ratio <= 0.9))
+    rows.append(
+        Row(
+            "Program.SetMat4(name, float32 (4, 4))",
+            ns(t["SetMat4"]),
+            f"moderngl write {ns(t['mgl mat4'])}",
+            ratio,
+            "≤ 0.90 × moderngl",
+            ratio <= 0.9,
+        )
+    )
     speedup = t["PyOpenGL glUniformMatrix4fv"] / t["SetMat4"]
-    rows.append(Row("  … against PyOpenGL glUniformMatrix4fv", ns(t["SetMat4"]),
-                    f"PyOpenGL {ns(t['PyOpenGL glUniformMatrix4fv'])}", speedup, "≥ 15 × faster", speedup >= 15,
-                    "ratio = PyOpenGL / module"))
+    rows.append(
+        Row(
+            "  … against PyOpenGL glUniformMatrix4fv",
+            ns(t["SetMat4"]),
+            f"PyOpenGL {ns(t['PyOpenGL glUniformMatrix4fv'])}",
+            speedup,
+            "≥ 15 × faster",
+            speedup >= 15,
+            "ratio = PyOpenGL / module",
+        )
+    )
     for setter, peer in (("SetVec4", "mgl vec4"), ("SetVec3", "mgl vec3"), ("SetVec2", "mgl vec2")):
         ratio = t[setter] / t[peer]
-        rows.append(Row(f"Program.{setter}(name, float32 array)", ns(t[setter]), f"moderngl write {ns(t[peer])}",
-                        ratio, "≤ 0.90 × moderngl", ratio <= 0.9))
-    for setter, peer, floor_case, driver in (("SetInt", "mgl int", "floor name+int", driver_1i),
-                                             ("SetFloat", "mgl float", "floor name+float", driver_1f)):
+        rows.append(
+            Row(
+                f"Program.{setter}(name, float32 array)",
+                ns(t[setter]),
+                f"moderngl write {ns(t[peer])}",
+                ratio,
+                "≤ 0.90 × moderngl",
+                ratio <= 0.9,
+            )
+        )
+    for setter, peer, floor_case, driver in (
+        ("SetInt", "mgl int", "floor name+int", driver_1i),
+        ("SetFloat", "mgl float", "floor name+float", driver_1f),
+    ):
         ratio = t[setter] / t[peer]
-        rows.append(Row(f"Program.{setter}(name, value)", ns(t[setter]), f"moderngl .value = {ns(t[peer])}", ratio,
-                        "≤ 0.60 × moderngl", ratio <= 0.6))
+        rows.append(
+            Row(
+                f"Program.{setter}(name, value)",
+                ns(t[setter]),
+                f"moderngl .value = {ns(t[peer])}",
+                ratio,
+                "≤ 0.60 × moderngl",
+                ratio <= 0.6,
+            )
+        )
         bound = t[floor_case] + driver
         ratio = t[setter] / bound
-        rows.append(Row(f"  … against the floor + driver", ns(t[setter]),
-                        f"{ns(t[floor_case])} + {ns(driver)} = {ns(bound)}", ratio, "≤ 1.30 × (floor + driver)",
-                        ratio <= 1.3))
+        rows.append(
+            Row(
+                "  … against the floor + driver",
+                ns(t[setter]),
+                f"{ns(t[floor_case])} + {ns(driver)} = {ns(bound)}",
+                ratio,
+                "≤ 1.30 × (floor + driver)",
+                ratio <= 1.3,
+            )
+        )
     bench.ours_current()
     return rows
 
@@ -282,16 +316,28 @@ def trivial_rows(bench):
         cases["InputManager.IsKeyDown(key)"] = Case("im.IsKeyDown(key)", namespace)
     t = medians(cases, bench.rounds)
     rows = []
-    for name, floor_case in (("Program.Bind()", "floor method"), ("VertexBuffer.Bind()", "floor method"),
-                             ("Program.opengl_id", "floor property"), ("VertexBuffer.size", "floor property"),
-                             ("InputManager.IsKeyDown(key)", "floor int -> bool")):
+    for name, floor_case in (
+        ("Program.Bind()", "floor method"),
+        ("VertexBuffer.Bind()", "floor method"),
+        ("Program.opengl_id", "floor property"),
+        ("VertexBuffer.size", "floor property"),
+        ("InputManager.IsKeyDown(key)", "floor int -> bool"),
+    ):
         if name not in t:
-            rows.append(Row(name, "-", ns(t[floor_case]), float("nan"), "≤ 1.20 × floor", False,
-                            "not measured: the module has no InputManager yet"))
+            rows.append(
+                Row(
+                    name,
+                    "-",
+                    ns(t[floor_case]),
+                    float("nan"),
+                    "≤ 1.20 × floor",
+                    False,
+                    "not measured: the module has no InputManager yet",
+                )
+            )
             continue
         ratio = t[name] / t[floor_case]
-        rows.append(Row(name, ns(t[name]), f"{floor_case} {ns(t[floor_case])}", ratio, "≤ 1.20 × floor",
-                        ratio <= 1.2))
+        rows.append(Row(name, ns(t[name]), f"{floor_case} {ns(t[floor_case])}", ratio, "≤ 1.20 × floor", ratio <= 1.2))
     return rows
 
 
@@ -303,8 +349,9 @@ def buffer_rows(bench):
         data = np.random.default_rng(mib).random(mib * MIB // 4, dtype=np.float32).reshape(-1, 4)
         ours = rb.VertexBuffer(layout, rb.BufferUsage.DYNAMIC, data)
         theirs = rb.VertexBuffer(layout, rb.BufferUsage.DYNAMIC, data)  # storage for the C floor's writes
-        namespace = dict(rb=rb, floor=floor, layout=layout, data=data, vb=ours, c_id=theirs.opengl_id,
-                         STATIC=rb.BufferUsage.STATIC)
+        namespace = dict(
+            rb=rb, floor=floor, layout=layout, data=data, vb=ours, c_id=theirs.opengl_id, STATIC=rb.BufferUsage.STATIC
+        )
         cases = {
             "UpdateData": wall("vb.UpdateData(data)", namespace),
             "C glBufferSubData": wall("floor.buffer_update(c_id, data)", namespace),
@@ -316,8 +363,16 @@ def buffer_rows(bench):
         for name, c_name in (("UpdateData", "C glBufferSubData"), ("VertexBuffer()", "C glBufferData")):
             ratio = t[c_name] / t[name]
             label = "VertexBuffer.UpdateData" if name == "UpdateData" else "VertexBuffer(layout, usage, data)"
-            rows.append(Row(f"{label}, {mib} MiB float32", gbps(data.nbytes, t[name]),
-                            f"C {gbps(data.nbytes, t[c_name])}", ratio, "≥ 0.90 × C (throughput)", ratio >= 0.9))
+            rows.append(
+                Row(
+                    f"{label}, {mib} MiB float32",
+                    gbps(data.nbytes, t[name]),
+                    f"C {gbps(data.nbytes, t[c_name])}",
+                    ratio,
+                    "≥ 0.90 × C (throughput)",
+                    ratio >= 0.9,
+                )
+            )
         del ours, theirs
     return rows
 
@@ -328,8 +383,14 @@ def texture_rows(bench):
     small = image[:16, :16].copy()
     big_data = rb.TextureData(image)
     small_data = rb.TextureData(small)
-    namespace = dict(rb=rb, image=image, big=big_data, small=small_data, big_px=floor.Pixels(4096, 4096, 4),
-                     small_px=floor.Pixels(16, 16, 4))
+    namespace = dict(
+        rb=rb,
+        image=image,
+        big=big_data,
+        small=small_data,
+        big_px=floor.Pixels(4096, 4096, 4),
+        small_px=floor.Pixels(16, 16, 4),
+    )
     cases = {
         "TextureData(image)": wall("rb.TextureData(image)", namespace),
         "image.copy()": wall("image.copy()", namespace),
@@ -337,9 +398,16 @@ def texture_rows(bench):
     t = medians(cases, max(5, bench.rounds // 2), target_seconds=0.05)
     rows = []
     ratio = t["image.copy()"] / t["TextureData(image)"]
-    rows.append(Row("TextureData(image), 4096 × 4096 × 4 uint8", gbps(image.nbytes, t["TextureData(image)"]),
-                    f"numpy copy {gbps(image.nbytes, t['image.copy()'])}", ratio, "≥ 0.80 × numpy (throughput)",
-                    ratio >= 0.8))
+    rows.append(
+        Row(
+            "TextureData(image), 4096 × 4096 × 4 uint8",
+            gbps(image.nbytes, t["TextureData(image)"]),
+            f"numpy copy {gbps(image.nbytes, t['image.copy()'])}",
+            ratio,
+            "≥ 0.80 × numpy (throughput)",
+            ratio >= 0.8,
+        )
+    )
     cases = {
         "numpy() 4096": Case("big.numpy()", namespace),
         "numpy() 16": Case("small.numpy()", namespace),
@@ -349,8 +417,16 @@ def texture_rows(bench):
     t = medians(cases, bench.rounds)
     for size in (4096, 16):
         ratio = t[f"numpy() {size}"] / t[f"view {size}"]
-        rows.append(Row(f"TextureData.numpy(), {size} × {size} × 4", ns(t[f"numpy() {size}"]),
-                        f"pybind11 view {ns(t[f'view {size}'])}", ratio, "≤ 1.20 × floor", ratio <= 1.2))
+        rows.append(
+            Row(
+                f"TextureData.numpy(), {size} × {size} × 4",
+                ns(t[f"numpy() {size}"]),
+                f"pybind11 view {ns(t[f'view {size}'])}",
+                ratio,
+                "≤ 1.20 × floor",
+                ratio <= 1.2,
+            )
+        )
     return rows
 
 
@@ -359,16 +435,28 @@ def frame_rows(bench):
     bench.ours_current()
     # A frame is mostly llvmpipe's threads clearing, and its length drifts with the machine's load:
     # the difference is taken within each round (module and C back to back), then its median.
-    t = samples({"ours": wall("w.Begin(); w.End()", namespace), "C": wall("floor.frame(256, 256)", namespace)},
-                bench.rounds, target_seconds=0.03)
+    t = samples(
+        {"ours": wall("w.Begin(); w.End()", namespace), "C": wall("floor.frame(256, 256)", namespace)},
+        bench.rounds,
+        target_seconds=0.03,
+    )
     excess = statistics.median(ours - c for ours, c in zip(t["ours"], t["C"]))
     ours, c = statistics.median(t["ours"]), statistics.median(t["C"])
-    cpu = medians({"ours": Case("w.Begin(); w.End()", namespace), "C": Case("floor.frame(256, 256)", namespace)},
-                  bench.rounds)
-    return [Row("Window.Begin() + End(), EGL 256 × 256", us(ours), f"C {us(c)}", ours / c, "within 3 µs of C",
-                excess <= 3e-6,
-                f"difference {us(excess)} (median of the rounds' differences); C is the same frame in one C call; "
-                f"calling thread's CPU time: {us(cpu['ours'])} against {us(cpu['C'])}")]
+    cpu = medians(
+        {"ours": Case("w.Begin(); w.End()", namespace), "C": Case("floor.frame(256, 256)", namespace)}, bench.rounds
+    )
+    return [
+        Row(
+            "Window.Begin() + End(), EGL 256 × 256",
+            us(ours),
+            f"C {us(c)}",
+            ours / c,
+            "within 3 µs of C",
+            excess <= 3e-6,
+            f"difference {us(excess)} (median of the rounds' differences); C is the same frame in one C call; "
+            f"calling thread's CPU time: {us(cpu['ours'])} against {us(cpu['C'])}",
+        )
+    ]
 
 
 def window_rows(bench):
@@ -379,13 +467,17 @@ def window_rows(bench):
         "import time, renderer_bindings as rb\n"
         "start = time.perf_counter()\n"
         "window = rb.Window(256, 256, rb.WindowBackend.TYPE_EGL)\n"
-        "print(time.perf_counter() - start)", runs)
+        "print(time.perf_counter() - start)",
+        runs,
+    )
     # The module's import has loaded libraries (GLFW's X11 ones among them) that Mesa's EGL also
     # uses; the C floor's process imports it too, so that both time the context and nothing else.
     first_c = subprocess_median(
         f"import sys; sys.path.insert(0, {floor_dir!r})\n"
         "import renderer_bindings, bench_floor\n"
-        "print(bench_floor.egl_context_seconds(256, 256))", runs)
+        "print(bench_floor.egl_context_seconds(256, 256))",
+        runs,
+    )
 
     further_ours, further_c = [], []
     for _ in range(max(7, bench.rounds)):
@@ -398,10 +490,22 @@ def window_rows(bench):
     further_ours, further_c = statistics.median(further_ours), statistics.median(further_c)
     bench.ours_current()
     return [
-        Row("first Window(256, 256, TYPE_EGL) in a process", ms(first_ours), f"C {ms(first_c)}",
-            first_ours / first_c, "≤ 1.20 × C", first_ours / first_c <= 1.2),
-        Row("each further Window(256, 256, TYPE_EGL)", ms(further_ours), f"C {ms(further_c)}",
-            further_ours / further_c, "≤ 1.20 × C", further_ours / further_c <= 1.2),
+        Row(
+            "first Window(256, 256, TYPE_EGL) in a process",
+            ms(first_ours),
+            f"C {ms(first_c)}",
+            first_ours / first_c,
+            "≤ 1.20 × C",
+            first_ours / first_c <= 1.2,
+        ),
+        Row(
+            "each further Window(256, 256, TYPE_EGL)",
+            ms(further_ours),
+            f"C {ms(further_c)}",
+            further_ours / further_c,
+            "≤ 1.20 × C",
+            further_ours / further_c <= 1.2,
+        ),
     ]
 
 
@@ -410,15 +514,17 @@ IMPORT_LINE = re.compile(r"import time:\s+(\d+)\s+\|\s+(\d+)\s+\|(\s*)(\S+)")
 
 def import_microseconds(module):
     """Cumulative import time of `module` (µs), less NumPy's own import if it happens inside."""
-    out = subprocess.run([sys.executable, "-X", "importtime", "-c", f"import {module}"], check=True,
-                         capture_output=True, text=True)
+    out = subprocess.run(
+        [sys.executable, "-X", "importtime", "-c", f"import {module}"], check=True, capture_output=True, text=True
+    )
     cumulative = {}
     for match in IMPORT_LINE.finditer(out.stderr):
         if len(match.group(3)) <= 1:  # top-level imports only
             cumulative[match.group(4)] = int(match.group(2))
     total = cumulative[module]
-    numpy_inside = [int(m.group(2)) for m in IMPORT_LINE.finditer(out.stderr)
-                    if m.group(4) == "numpy" and len(m.group(3)) > 1]
+    numpy_inside = [
+        int(m.group(2)) for m in IMPORT_LINE.finditer(out.stderr) if m.group(4) == "numpy" and len(m.group(3)) > 1
+    ]
     return total - sum(numpy_inside)
 
 
@@ -428,8 +534,16 @@ def import_rows(bench):
         ours.append(import_microseconds("renderer_bindings"))
         theirs.append(import_microseconds("moderngl"))
     ours, theirs = statistics.median(ours) * 1e-6, statistics.median(theirs) * 1e-6
-    return [Row("import renderer_bindings (with zentrova)", ms(ours), f"import moderngl {ms(theirs)}", ours / theirs,
-                "≤ 0.50 × moderngl", ours / theirs <= 0.5)]
+    return [
+        Row(
+            "import renderer_bindings (with zentrova)",
+            ms(ours),
+            f"import moderngl {ms(theirs)}",
+            ours / theirs,
+            "≤ 0.50 × moderngl",
+            ours / theirs <= 0.5,
+        )
+    ]
 
 
 DRAW_VERTEX = """#version 330 core
@@ -616,13 +730,17 @@ def main():
     import OpenGL
     from OpenGL import acceleratesupport
 
-    print(f"Python {sys.version.split()[0]}, NumPy {np.__version__}, moderngl {moderngl.__version__}, "
-          f"PyOpenGL {OpenGL.__version__} (accelerate {'on' if acceleratesupport.ACCELERATE_AVAILABLE else 'OFF'}, "
-          f"error checking {'on' if OpenGL.ERROR_CHECKING else 'off'})")
+    print(
+        f"Python {sys.version.split()[0]}, NumPy {np.__version__}, moderngl {moderngl.__version__}, "
+        f"PyOpenGL {OpenGL.__version__} (accelerate {'on' if acceleratesupport.ACCELERATE_AVAILABLE else 'OFF'}, "
+        f"error checking {'on' if OpenGL.ERROR_CHECKING else 'off'})"
+    )
     with bench.in_moderngl():
         info = bench.mgl.info
-    print(f"GL: {info['GL_RENDERER']}, {info['GL_VERSION']}; load average "
-          f"{os.getloadavg()[0]:.1f} on {os.cpu_count()} cores; medians of {args.rounds} interleaved rounds\n")
+    print(
+        f"GL: {info['GL_RENDERER']}, {info['GL_VERSION']}; load average "
+        f"{os.getloadavg()[0]:.1f} on {os.cpu_count()} cores; medians of {args.rounds} interleaved rounds\n"
+    )
     rows = []
     for name, section in SECTIONS.items():
         if not args.only or name in args.only:

@@ -2,7 +2,7 @@
 in a loop for a bounded time, and check that resident memory and the number of
 live GL objects stay flat.
 
-    PYTHONPATH=build/dev python bench/soak.py [--seconds 600] [--warmup 60] [--every 60]
+    make install && .venv/bin/python bench/soak.py [--seconds 600] [--warmup 60] [--every 60]
 
 Live GL objects are counted twice: on the long-lived window's context by
 probing glIsBuffer, glIsTexture, glIsProgram, glIsShader and glIsVertexArray
@@ -59,8 +59,13 @@ void main() { color = texture(u_texture, v_uv) * u_tint; }
 """
 IMAGE = Path(__file__).resolve().parent.parent / "tests" / "data" / "valid" / "rgba.png"
 TOLERANCE = 0.05
-PROBES = (("buffers", "glIsBuffer"), ("textures", "glIsTexture"), ("programs", "glIsProgram"),
-          ("shaders", "glIsShader"), ("vertex arrays", "glIsVertexArray"))
+PROBES = (
+    ("buffers", "glIsBuffer"),
+    ("textures", "glIsTexture"),
+    ("programs", "glIsProgram"),
+    ("shaders", "glIsShader"),
+    ("vertex arrays", "glIsVertexArray"),
+)
 
 
 def resident_kib():
@@ -240,16 +245,24 @@ def cycle_window_round(backend):
 def sample(window, names, started, iterations):
     gc.collect()
     counts = live_gl_objects(window, names)
-    return {"t": time.monotonic() - started, "iterations": iterations, "rss_kib": resident_kib(),
-            "fds": open_descriptors(), "gl": counts, "gl_total": sum(counts.values()),
-            "owners": KORVANE.korvane_live_gl_names()}
+    return {
+        "t": time.monotonic() - started,
+        "iterations": iterations,
+        "rss_kib": resident_kib(),
+        "fds": open_descriptors(),
+        "gl": counts,
+        "gl_total": sum(counts.values()),
+        "owners": KORVANE.korvane_live_gl_names(),
+    }
 
 
 def show(label, point):
     gl = ", ".join(f"{k} {v}" for k, v in point["gl"].items())
-    print(f"{label:>9} t={point['t']:7.1f}s iterations={point['iterations']:7d} rss={point['rss_kib'] / 1024:8.1f} MiB "
-          f"fds={point['fds']:3d} GLName owners={point['owners']} live GL objects={point['gl_total']} ({gl})",
-          flush=True)
+    print(
+        f"{label:>9} t={point['t']:7.1f}s iterations={point['iterations']:7d} rss={point['rss_kib'] / 1024:8.1f} MiB "
+        f"fds={point['fds']:3d} GLName owners={point['owners']} live GL objects={point['gl_total']} ({gl})",
+        flush=True,
+    )
 
 
 def growth(start, end):
@@ -318,8 +331,12 @@ def main():
     print(f"live GL objects: {reference['gl_total']} after warm-up, {final['gl_total']} at the end ({gl_growth:+.2%})")
     print(f"GLName owners: {reference['owners']} after warm-up, {final['owners']} at the end ({owner_growth:+.2%})")
     print(f"open descriptors: {reference['fds']} after warm-up, {final['fds']} at the end")
-    flat = (rss_growth <= TOLERANCE and gl_growth <= TOLERANCE and owner_growth <= TOLERANCE
-            and final["fds"] <= reference["fds"])
+    flat = (
+        rss_growth <= TOLERANCE
+        and gl_growth <= TOLERANCE
+        and owner_growth <= TOLERANCE
+        and final["fds"] <= reference["fds"]
+    )
     print("FLAT" if flat else "GROWING", f"(tolerance {TOLERANCE:.0%})")
     return 0 if flat else 1
 

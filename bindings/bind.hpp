@@ -2,6 +2,10 @@
 
 #include <pybind11/pybind11.h>
 
+#include <cstddef>
+
+#include "renderer/input_codes.hpp"
+
 namespace bindings {
 
 // One registration per area, called once each, in this order, by the module
@@ -14,6 +18,13 @@ void BindBuffers(pybind11::module_& m);
 void BindTextures(pybind11::module_& m);
 void BindManagers(pybind11::module_& m);
 void BindCamera(pybind11::module_& m);
+
+// A Python enumeration whose members are one of the input code tables, in order.
+template <typename Code, std::size_t N>
+void BindNamedCodes(pybind11::module_& m, char const* name, renderer::NamedCode<Code> const (&codes)[N]) {
+    pybind11::enum_<Code> bound(m, name);
+    for (auto const& code : codes) bound.value(code.name, code.code);
+}
 
 // After all areas: every class refuses `Class.__new__(Class)` without
 // __init__, and None as `self`.

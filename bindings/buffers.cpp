@@ -38,17 +38,16 @@ constexpr py::ssize_t kMaxIndices = (py::ssize_t{1} << 32) - 1;
 unsigned int VertexBytes(VertexData const& data, char const* caller) {
     if (data.size() > kMaxVertexFloats) {
         throw std::overflow_error(std::string(caller) + ": " + std::to_string(data.size()) +
-                                  " floats do not fit a 32-bit byte size (at most " +
-                                  std::to_string(kMaxVertexFloats) + ")");
+                                  " floats do not fit a 32-bit byte size (at most " + std::to_string(kMaxVertexFloats) +
+                                  ")");
     }
-    return static_cast<unsigned int>(data.size() * sizeof(float));
+    return static_cast<unsigned int>(static_cast<std::size_t>(data.size()) * sizeof(float));
 }
 
 unsigned int IndexCount(IndexData const& indices) {
     if (indices.size() > kMaxIndices) {
         throw std::overflow_error("IndexBuffer: " + std::to_string(indices.size()) +
-                                  " indices do not fit a 32-bit count (at most " + std::to_string(kMaxIndices) +
-                                  ")");
+                                  " indices do not fit a 32-bit count (at most " + std::to_string(kMaxIndices) + ")");
     }
     return static_cast<unsigned int>(indices.size());
 }
@@ -70,8 +69,7 @@ renderer::BufferElement ElementFromList(py::handle item) {
         throw std::runtime_error("BufferLayout >>> elements from list must contain types (str,eElementType,bool)");
     }
     const auto name_text = name.cast<std::string>();
-    return renderer::BufferElement(name_text.c_str(), type.cast<renderer::eElementType>(),
-                                   normalized.ptr() == Py_True);
+    return renderer::BufferElement(name_text.c_str(), type.cast<renderer::eElementType>(), normalized.ptr() == Py_True);
 }
 
 std::unique_ptr<renderer::BufferLayout> LayoutFromList(py::list const& items) {
@@ -134,23 +132,24 @@ void BindBufferUsage(py::module_& m) {
 
 void BindVertexBuffer(py::module_& m) {
     using renderer::VertexBuffer;
-    auto buffer_class = py::class_<VertexBuffer, std::shared_ptr<VertexBuffer>>(m, "VertexBuffer")
-        .def(py::init([](renderer::BufferLayout layout, renderer::eBufferUsage usage, VertexData const& data) {
-            const unsigned int bytes = VertexBytes(data, "VertexBuffer");
-            return std::make_unique<VertexBuffer>(std::move(layout), usage, bytes, data.data());
-        }))
-        .def("Bind", &VertexBuffer::Bind)
-        .def("Unbind", &VertexBuffer::Unbind)
-        .def("Resize", &VertexBuffer::Resize, py::arg("buffer_size"))
-        .def("UpdateData",
-             [](VertexBuffer& buffer, VertexData const& data) {
-                 buffer.UpdateData(VertexBytes(data, "VertexBuffer.UpdateData"), data.data());
-             })
-        .def_property_readonly("layout", [](VertexBuffer const& buffer) { return buffer.GetLayout(); })
-        .def_property_readonly("size", &VertexBuffer::GetSize)
-        .def_property_readonly("usage", &VertexBuffer::GetUsage)
-        .def_property_readonly("opengl_id", &VertexBuffer::GetOpenGLId)
-        .def("__repr__", &ReprFromToString<VertexBuffer>);
+    auto buffer_class =
+        py::class_<VertexBuffer, std::shared_ptr<VertexBuffer>>(m, "VertexBuffer")
+            .def(py::init([](renderer::BufferLayout layout, renderer::eBufferUsage usage, VertexData const& data) {
+                const unsigned int bytes = VertexBytes(data, "VertexBuffer");
+                return std::make_unique<VertexBuffer>(std::move(layout), usage, bytes, data.data());
+            }))
+            .def("Bind", &VertexBuffer::Bind)
+            .def("Unbind", &VertexBuffer::Unbind)
+            .def("Resize", &VertexBuffer::Resize, py::arg("buffer_size"))
+            .def("UpdateData",
+                 [](VertexBuffer& buffer, VertexData const& data) {
+                     buffer.UpdateData(VertexBytes(data, "VertexBuffer.UpdateData"), data.data());
+                 })
+            .def_property_readonly("layout", [](VertexBuffer const& buffer) { return buffer.GetLayout(); })
+            .def_property_readonly("size", &VertexBuffer::GetSize)
+            .def_property_readonly("usage", &VertexBuffer::GetUsage)
+            .def_property_readonly("opengl_id", &VertexBuffer::GetOpenGLId)
+            .def("__repr__", &ReprFromToString<VertexBuffer>);
     UseFastPath<&VertexBuffer::Bind>(buffer_class, "Bind");
     UseFastPath<&VertexBuffer::Unbind>(buffer_class, "Unbind");
 }
@@ -158,33 +157,34 @@ void BindVertexBuffer(py::module_& m) {
 void BindIndexBuffer(py::module_& m) {
     using renderer::IndexBuffer;
     auto buffer_class = py::class_<IndexBuffer, std::shared_ptr<IndexBuffer>>(m, "IndexBuffer")
-        .def(py::init([](renderer::eBufferUsage usage, IndexData const& indices) {
-            const unsigned int count = IndexCount(indices);
-            return std::make_unique<IndexBuffer>(usage, count, indices.data());
-        }))
-        .def("Bind", &IndexBuffer::Bind)
-        .def("Unbind", &IndexBuffer::Unbind)
-        .def_property_readonly("count", &IndexBuffer::GetCount)
-        .def_property_readonly("opengl_id", &IndexBuffer::GetOpenGLId)
-        .def("__repr__", &ReprFromToString<IndexBuffer>);
+                            .def(py::init([](renderer::eBufferUsage usage, IndexData const& indices) {
+                                const unsigned int count = IndexCount(indices);
+                                return std::make_unique<IndexBuffer>(usage, count, indices.data());
+                            }))
+                            .def("Bind", &IndexBuffer::Bind)
+                            .def("Unbind", &IndexBuffer::Unbind)
+                            .def_property_readonly("count", &IndexBuffer::GetCount)
+                            .def_property_readonly("opengl_id", &IndexBuffer::GetOpenGLId)
+                            .def("__repr__", &ReprFromToString<IndexBuffer>);
     UseFastPath<&IndexBuffer::Bind>(buffer_class, "Bind");
     UseFastPath<&IndexBuffer::Unbind>(buffer_class, "Unbind");
 }
 
 void BindVertexArray(py::module_& m) {
     using renderer::VertexArray;
-    auto array_class = py::class_<VertexArray>(m, "VertexArray")
-        .def(py::init<>())
-        .def("AddVertexBuffer", &VertexArray::AddVertexBuffer, py::arg("buffer"), py::arg("is_instanced") = false)
-        .def("SetIndexBuffer", &VertexArray::SetIndexBuffer)
-        .def("Bind", &VertexArray::Bind)
-        .def("Unbind", &VertexArray::Unbind)
-        .def_property_readonly("opengl_id", &VertexArray::GetOpenGLId)
-        .def_property_readonly("num_attribs", &VertexArray::GetNumAttribs)
-        .def_property_readonly("num_buffers", [](VertexArray const& array) {
-            return static_cast<unsigned int>(array.GetNumBuffers());
-        })
-        .def("__repr__", &ReprFromToString<VertexArray>);
+    auto array_class =
+        py::class_<VertexArray>(m, "VertexArray")
+            .def(py::init<>())
+            .def("AddVertexBuffer", &VertexArray::AddVertexBuffer, py::arg("buffer"), py::arg("is_instanced") = false)
+            .def("SetIndexBuffer", &VertexArray::SetIndexBuffer)
+            .def("Bind", &VertexArray::Bind)
+            .def("Unbind", &VertexArray::Unbind)
+            .def_property_readonly("opengl_id", &VertexArray::GetOpenGLId)
+            .def_property_readonly("num_attribs", &VertexArray::GetNumAttribs)
+            .def_property_readonly(
+                "num_buffers",
+                [](VertexArray const& array) { return static_cast<unsigned int>(array.GetNumBuffers()); })
+            .def("__repr__", &ReprFromToString<VertexArray>);
     UseFastPath<&VertexArray::Bind>(array_class, "Bind");
     UseFastPath<&VertexArray::Unbind>(array_class, "Unbind");
 }

@@ -9,6 +9,13 @@
 //   null. pybind11 refuses None for `self` only when a method names its
 //   arguments, by recording `self` as an argument that takes no None; the same
 //   record is added here to the methods that name none.
+//
+// Relies on pybind11 2.13 internals (pinned in bindings/pybind11_pin.hpp): the
+// `detail::function_record` in the capsule that is the `self` of every bound
+// function (`detail::is_function_record_capsule`), its `next` chain of
+// overloads and its `args` list, and `detail::pybind11_object_new` for the
+// instances of Python subclasses. pybind11 3 changed that capsule: there the
+// records would no longer be found and nothing would be guarded.
 
 #include <pybind11/pybind11.h>
 
@@ -16,6 +23,7 @@
 #include <string>
 
 #include "bind.hpp"
+#include "pybind11_pin.hpp"
 
 namespace py = pybind11;
 

@@ -2,6 +2,12 @@
 
 // Methods whose common case skips pybind11's dispatcher.
 //
+// Relies on pybind11 2.13 internals (pinned in bindings/pybind11_pin.hpp):
+// the layout of `detail::instance` (simple_layout, simple_holder_constructed,
+// simple_value_holder) to reach the C++ object, `detail::get_type_info` for
+// the bound Python type, and `detail::try_translate_exceptions` so that errors
+// leave as pybind11's own translation would raise them.
+//
 // pybind11 turns every call into an argument tuple, a function_call record
 // with two vectors and a type-registry lookup per bound argument: on the
 // per-frame paths (uniform setters) that costs more than the work itself.
@@ -32,6 +38,7 @@
 #endif
 
 #include "numpy_convert.hpp"
+#include "pybind11_pin.hpp"
 
 namespace bindings {
 

@@ -1,10 +1,17 @@
 #pragma once
 
 // Shared by both extension modules: each installs the guard when it loads.
+//
+// Relies on pybind11 2.13 internals (pinned in bindings/pybind11_pin.hpp):
+// `detail::get_internals().instance_base`, the one base type of every bound
+// class that both modules share through the internals ABI, and
+// `detail::all_type_info` to tell a bound class from that bare base.
 
 #include <pybind11/pybind11.h>
 
 #include <exception>
+
+#include "pybind11_pin.hpp"
 
 namespace pybind_support {
 

@@ -18,17 +18,8 @@ namespace py = pybind11;
 namespace bindings {
 
 void BindMouse(py::module_& m) {
-    namespace button_action = renderer::button_action;
-    namespace mouse = renderer::mouse;
-
-    py::enum_<button_action::ButtonAction>(m, "ButtonAction")
-        .value("BUTTON_RELEASED", button_action::BUTTON_RELEASED)
-        .value("BUTTON_PRESSED", button_action::BUTTON_PRESSED);
-
-    py::enum_<mouse::Mouse>(m, "Mouse")
-        .value("BUTTON_LEFT", mouse::BUTTON_LEFT)
-        .value("BUTTON_RIGHT", mouse::BUTTON_RIGHT)
-        .value("BUTTON_MIDDLE", mouse::BUTTON_MIDDLE);
+    BindNamedCodes(m, "ButtonAction", renderer::button_action::kNamed);
+    BindNamedCodes(m, "Mouse", renderer::mouse::kNamed);
 }
 
 namespace {

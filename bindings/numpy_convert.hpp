@@ -4,6 +4,12 @@
 // row-major order whatever their memory layout: a C-contiguous float32 array
 // is read in place, any other layout is copied once, and nothing outside the
 // array's own elements is ever read.
+//
+// Relies on pybind11 2.13 internals (pinned in bindings/pybind11_pin.hpp):
+// `detail::npy_api` (NumPy's C API table as pybind11 loads it), and
+// `detail::array_proxy` / `detail::array_descriptor_proxy` (NumPy's array and
+// descriptor structs) to tell a dense array of the right type without a call
+// into NumPy.
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -15,6 +21,7 @@
 
 #include "math/matrix.hpp"
 #include "math/vector.hpp"
+#include "pybind11_pin.hpp"
 
 namespace bindings {
 
@@ -105,8 +112,7 @@ inline math::Matrix4<float> nparray_to_matrix(FloatArray const& array) {
             "required");
     }
     if (array.shape(0) != 4 || array.shape(1) != 4) {
-        throw std::runtime_error(
-            "nparray_to_matrix: incompatible array size. It expects a (n, n) matrix of size 'n'");
+        throw std::runtime_error("nparray_to_matrix: incompatible array size. It expects a (n, n) matrix of size 'n'");
     }
     float rows[16];
     CopyElements(array, rows, 16);

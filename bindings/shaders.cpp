@@ -22,8 +22,8 @@ constexpr const char* kProgramTemplate = "Program(name={}, opengl_id={}, linked=
 
 py::str ShaderRepr(renderer::Shader const& shader) {
     return py::str(kShaderTemplate)
-        .format(DecodeUtf8(shader.GetName()), DecodeUtf8(renderer::ToString(shader.GetType())),
-                shader.GetOpenGLId(), shader.IsCompiled());
+        .format(DecodeUtf8(shader.GetName()), DecodeUtf8(renderer::ToString(shader.GetType())), shader.GetOpenGLId(),
+                shader.IsCompiled());
 }
 
 py::str ProgramRepr(renderer::Program const& program) {
@@ -73,21 +73,22 @@ void SetMat4(renderer::Program& program, char const* name, FloatArray const& arr
 
 void BindProgramClass(py::module_& m) {
     using renderer::Program;
-    auto program_class = py::class_<Program, std::shared_ptr<Program>>(m, "Program")
-        .def(py::init<char const*, char const*, char const*>())
-        .def("Bind", &Program::Bind)
-        .def("Unbind", &Program::Unbind)
-        .def("SetInt", &Program::SetInt)
-        .def("SetFloat", &Program::SetFloat)
-        .def("SetVec2", &SetVec2)
-        .def("SetVec3", &SetVec3)
-        .def("SetVec4", &SetVec4)
-        .def("SetMat4", &SetMat4)
-        .def_property_readonly("name", [](Program const& program) { return DecodeUtf8(program.GetName()); })
-        .def_property_readonly("opengl_id", &Program::GetOpenGLId)
-        .def_property_readonly("linked", &Program::IsLinked)
-        .def_property_readonly("num_shaders", &Program::GetNumShaders)
-        .def("__repr__", &ProgramRepr);
+    auto program_class =
+        py::class_<Program, std::shared_ptr<Program>>(m, "Program")
+            .def(py::init<char const*, char const*, char const*>())
+            .def("Bind", &Program::Bind)
+            .def("Unbind", &Program::Unbind)
+            .def("SetInt", &Program::SetInt)
+            .def("SetFloat", &Program::SetFloat)
+            .def("SetVec2", &SetVec2)
+            .def("SetVec3", &SetVec3)
+            .def("SetVec4", &SetVec4)
+            .def("SetMat4", &SetMat4)
+            .def_property_readonly("name", [](Program const& program) { return DecodeUtf8(program.GetName()); })
+            .def_property_readonly("opengl_id", &Program::GetOpenGLId)
+            .def_property_readonly("linked", &Program::IsLinked)
+            .def_property_readonly("num_shaders", &Program::GetNumShaders)
+            .def("__repr__", &ProgramRepr);
 
     // The per-frame calls.
     UseFastPath<&Program::Bind>(program_class, "Bind");

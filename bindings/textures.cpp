@@ -74,14 +74,17 @@ namespace {
 using ByteArray = ArrayArg<std::uint8_t>;
 using DenseByteArray = py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>;
 
+// Raised for arrays of fewer than three axes (any channel count from 1 up is
+// taken). The wording predates that and is a text scripts already match on,
+// so it stays as it is.
 constexpr const char* kNeedsThreeDimensions =
     "TextureData > numpy constructor only supports RGB and RGBA images for now";
 
 int ImageExtent(ByteArray const& image, py::ssize_t axis) {
     const py::ssize_t extent = image.shape(axis);
     if (extent > std::numeric_limits<int>::max()) {
-        throw std::overflow_error("TextureData: array axis " + std::to_string(axis) + " has " +
-                                  std::to_string(extent) + " elements, more than an image extent can hold (" +
+        throw std::overflow_error("TextureData: array axis " + std::to_string(axis) + " has " + std::to_string(extent) +
+                                  " elements, more than an image extent can hold (" +
                                   std::to_string(std::numeric_limits<int>::max()) + ")");
     }
     return static_cast<int>(extent);
@@ -165,21 +168,23 @@ void BindTextureDataEnums(py::module_& m) {
 
 void BindTextureData(py::module_& m) {
     using renderer::TextureData;
-    auto texture_data_class = py::class_<TextureData, std::shared_ptr<TextureData>>(m, "TextureData")
-        .def(py::init([](ImagePath const& path) { return std::make_shared<TextureData>(path.Pointer()); }))
-        .def(py::init(&TextureDataFromArray))
-        .def_property_readonly("width", &TextureData::GetWidth)
-        .def_property_readonly("height", &TextureData::GetHeight)
-        .def_property_readonly("channels", &TextureData::GetChannels)
-        .def_property_readonly("image_path", [](TextureData const& data) { return DecodeUtf8(data.GetImagePath()); })
-        .def_property_readonly("format", &TextureData::GetFormat)
-        .def_property_readonly("storage", &TextureData::GetStorage)
-        .def("numpy",
-             [](std::shared_ptr<TextureData> const& data) {
-                 // The holder is registered, so this finds the existing Python object.
-                 return PixelView(py::cast(data), *data);
-             })
-        .def("__repr__", &ReprFromToString<TextureData>);
+    auto texture_data_class =
+        py::class_<TextureData, std::shared_ptr<TextureData>>(m, "TextureData")
+            .def(py::init([](ImagePath const& path) { return std::make_shared<TextureData>(path.Pointer()); }))
+            .def(py::init(&TextureDataFromArray))
+            .def_property_readonly("width", &TextureData::GetWidth)
+            .def_property_readonly("height", &TextureData::GetHeight)
+            .def_property_readonly("channels", &TextureData::GetChannels)
+            .def_property_readonly("image_path",
+                                   [](TextureData const& data) { return DecodeUtf8(data.GetImagePath()); })
+            .def_property_readonly("format", &TextureData::GetFormat)
+            .def_property_readonly("storage", &TextureData::GetStorage)
+            .def("numpy",
+                 [](std::shared_ptr<TextureData> const& data) {
+                     // The holder is registered, so this finds the existing Python object.
+                     return PixelView(py::cast(data), *data);
+                 })
+            .def("__repr__", &ReprFromToString<TextureData>);
     InstallFastMethod(texture_data_class, "numpy", &FastPixelView);
 
     m.def("check_image_shape", &CheckImageShape);
@@ -211,21 +216,21 @@ void BindTextureEnums(py::module_& m) {
 
 void BindTexture(py::module_& m) {
     using renderer::Texture;
-    auto texture_class = py::class_<Texture, std::shared_ptr<Texture>>(m, "Texture")
-        .def(py::init([](ImagePath const& path) { return std::make_shared<Texture>(path.Pointer()); }))
-        .def(py::init([](std::shared_ptr<renderer::TextureData> data) {
-            return std::make_shared<Texture>(std::move(data));
-        }))
-        .def("Bind", &Texture::Bind)
-        .def("Unbind", &Texture::Unbind)
-        .def_property("border_color", &Texture::GetBorderColor, &Texture::SetBorderColor)
-        .def_property("min_filter", &Texture::GetMinFilter, &Texture::SetMinFilter)
-        .def_property("mag_filter", &Texture::GetMagFilter, &Texture::SetMagFilter)
-        .def_property("wrap_mode_u", &Texture::GetWrapModeU, &Texture::SetWrapModeU)
-        .def_property("wrap_mode_v", &Texture::GetWrapModeV, &Texture::SetWrapModeV)
-        .def_property_readonly("internal_format", &Texture::GetInternalFormat)
-        .def("texture_data", &Texture::GetTextureData)
-        .def("__repr__", &ReprFromToString<Texture>);
+    auto texture_class =
+        py::class_<Texture, std::shared_ptr<Texture>>(m, "Texture")
+            .def(py::init([](ImagePath const& path) { return std::make_shared<Texture>(path.Pointer()); }))
+            .def(py::init(
+                [](std::shared_ptr<renderer::TextureData> data) { return std::make_shared<Texture>(std::move(data)); }))
+            .def("Bind", &Texture::Bind)
+            .def("Unbind", &Texture::Unbind)
+            .def_property("border_color", &Texture::GetBorderColor, &Texture::SetBorderColor)
+            .def_property("min_filter", &Texture::GetMinFilter, &Texture::SetMinFilter)
+            .def_property("mag_filter", &Texture::GetMagFilter, &Texture::SetMagFilter)
+            .def_property("wrap_mode_u", &Texture::GetWrapModeU, &Texture::SetWrapModeU)
+            .def_property("wrap_mode_v", &Texture::GetWrapModeV, &Texture::SetWrapModeV)
+            .def_property_readonly("internal_format", &Texture::GetInternalFormat)
+            .def("texture_data", &Texture::GetTextureData)
+            .def("__repr__", &ReprFromToString<Texture>);
     UseFastPath<&Texture::Bind>(texture_class, "Bind");
     UseFastPath<&Texture::Unbind>(texture_class, "Unbind");
 }

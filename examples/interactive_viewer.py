@@ -14,6 +14,7 @@ import math
 import numpy as np
 
 import renderer_bindings as rb
+import scene
 from renderer_bindings import Keys, Mouse
 from scene import FRAGMENT_SHADER, VERTEX_SHADER, checkerboard, cube_vertex_array, draw_cube, look_at, perspective
 
@@ -48,8 +49,16 @@ def main() -> None:
         window.Begin()
         if input_state.IsKeyDown(Keys.KEY_ESCAPE):
             window.RequestClose()
-        yaw += dt * ORBIT_SPEED * (held(input_state, Keys.KEY_RIGHT, Keys.KEY_D) - held(input_state, Keys.KEY_LEFT, Keys.KEY_A))
-        pitch += dt * ORBIT_SPEED * (held(input_state, Keys.KEY_UP, Keys.KEY_W) - held(input_state, Keys.KEY_DOWN, Keys.KEY_S))
+        yaw += (
+            dt
+            * ORBIT_SPEED
+            * (held(input_state, Keys.KEY_RIGHT, Keys.KEY_D) - held(input_state, Keys.KEY_LEFT, Keys.KEY_A))
+        )
+        pitch += (
+            dt
+            * ORBIT_SPEED
+            * (held(input_state, Keys.KEY_UP, Keys.KEY_W) - held(input_state, Keys.KEY_DOWN, Keys.KEY_S))
+        )
         cursor = input_state.GetCursorPosition()
         if input_state.IsMouseDown(Mouse.BUTTON_LEFT) and last_cursor is not None:
             yaw += DRAG_SPEED * (cursor.x - last_cursor[0])

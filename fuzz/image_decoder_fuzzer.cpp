@@ -12,8 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const auto image = renderer::DecodeImage(data, size, "fuzz input");
         if (image.width <= 0 || image.height <= 0 || image.width > renderer::kMaxImageExtent ||
-            image.height > renderer::kMaxImageExtent || (image.channels != 3 && image.channels != 4) ||
-            !image.pixels) {
+            image.height > renderer::kMaxImageExtent || (image.channels != 3 && image.channels != 4) || !image.pixels) {
             __builtin_trap();
         }
         // Reading the last byte catches a buffer smaller than the extents claim.

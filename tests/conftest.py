@@ -4,6 +4,7 @@ import os
 import subprocess
 import sys
 import textwrap
+from pathlib import Path
 
 # PyOpenGL resolves GL entry points through EGL/GLVND, which dispatches to
 # whichever context is current, EGL or GLX alike.
@@ -14,14 +15,18 @@ import pytest
 import renderer_bindings as rb
 
 
-@pytest.fixture(scope="session")
-def egl_window():
-    """One headless window for the whole run; GL tests skip cleanly without EGL."""
+def headless_window(size):
+    """A size x size headless window; the test skips cleanly where no EGL context can be made."""
     try:
-        window = rb.Window(64, 64, rb.WindowBackend.TYPE_EGL)
+        return rb.Window(size, size, rb.WindowBackend.TYPE_EGL)
     except RuntimeError as error:
         pytest.skip(f"no headless EGL context here: {error}")
-    yield window
+
+
+@pytest.fixture(scope="session")
+def egl_window():
+    """One headless window for the whole run."""
+    yield headless_window(64)
 
 
 @pytest.fixture
@@ -43,17 +48,29 @@ def has_display():
 needs_display = pytest.mark.skipif(not has_display(), reason="no display (run under xvfb-run)")
 
 
-def run_python(code, env=None, timeout=120):
-    """Runs `code` in a fresh interpreter, so that a native crash fails one test, not the run.
+def run_python(code, *args, env=None, timeout=120, cwd=None):
+    """Runs Python in a fresh interpreter, so that a native crash or a hang fails one test, not the run.
 
-    The child finds the modules where this interpreter found them.
+    `code` is source text (dedented), or the Path of a script; `args` become its command-line arguments.
+    `env` adds variables to this process's environment (None removes one). The child finds the modules
+    where this interpreter found them, whatever its working folder.
     """
-    child_env = dict(os.environ if env is None else env)
+    child_env = {name: value for name, value in {**os.environ, **(env or {})}.items() if value is not None}
     child_env["PYTHONPATH"] = os.pathsep.join(path or os.getcwd() for path in sys.path)
     child_env.setdefault("PYOPENGL_PLATFORM", "egl")
+    program = [str(code)] if isinstance(code, Path) else ["-c", textwrap.dedent(code)]
     return subprocess.run(
-        [sys.executable, "-c", textwrap.dedent(code)], capture_output=True, text=True, env=child_env, timeout=timeout
+        [sys.executable, *program, *map(str, args)],
+        capture_output=True,
+        text=True,
+        env=child_env,
+        timeout=timeout,
+        cwd=cwd,
     )
+
+
+# For children whose stderr is read only when they fail.
+QUIET = {"RENDERER_LOG_LEVEL": "off"}
 
 
 def run_isolated(code):

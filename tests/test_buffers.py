@@ -79,8 +79,16 @@ def test_default_element():
 
 @pytest.mark.parametrize(
     "element_type, count",
-    [(ET.FLOAT_1, 1), (ET.FLOAT_2, 2), (ET.FLOAT_3, 3), (ET.FLOAT_4, 4),
-     (ET.INT_1, 1), (ET.INT_2, 2), (ET.INT_3, 3), (ET.INT_4, 4)],
+    [
+        (ET.FLOAT_1, 1),
+        (ET.FLOAT_2, 2),
+        (ET.FLOAT_3, 3),
+        (ET.FLOAT_4, 4),
+        (ET.INT_1, 1),
+        (ET.INT_2, 2),
+        (ET.INT_3, 3),
+        (ET.INT_4, 4),
+    ],
 )
 def test_element_count_and_size_come_from_the_type(element_type, count):
     element = rb.BufferElement("attr", element_type, False)
@@ -246,14 +254,6 @@ def test_layout_repr():
         "BufferLayout(stride=4, elements=[BufferElement(name=a0, type=INT_1, count=1, size=4, offset=0, "
         "normalized=False)])"
     )
-
-
-def test_enumerations_are_strict():
-    assert [int(m) for m in ET.__members__.values()] == list(range(8))
-    assert list(ET.__members__) == ["FLOAT_1", "FLOAT_2", "FLOAT_3", "FLOAT_4", "INT_1", "INT_2", "INT_3", "INT_4"]
-    assert {n: int(m) for n, m in rb.BufferUsage.__members__.items()} == {"STATIC": 0, "DYNAMIC": 1}
-    assert ET.INT_1 != 4 and int(ET.INT_1) == 4
-    assert rb.BufferUsage.STATIC != 0
 
 
 # ---- vertex buffers: the data in GL equals the data given -----------------------------------------
@@ -437,8 +437,14 @@ def test_float_layout_sets_float_attributes(gl):
         states = [attribute_state(gl, i) for i in range(4)]
     finally:
         vertex_array.Unbind()
-    common = {"enabled": 1, "type": gl.GL_FLOAT, "stride": 24, "integer": 0, "divisor": 0,
-              "buffer": vertex_buffer.opengl_id}
+    common = {
+        "enabled": 1,
+        "type": gl.GL_FLOAT,
+        "stride": 24,
+        "integer": 0,
+        "divisor": 0,
+        "buffer": vertex_buffer.opengl_id,
+    }
     assert states[0] == {**common, "size": 3, "normalized": 0, "offset": 0}
     assert states[1] == {**common, "size": 2, "normalized": 1, "offset": 12}
     assert states[2] == {**common, "size": 1, "normalized": 0, "offset": 20}
@@ -649,59 +655,6 @@ def test_vertex_data_of_2_to_the_30_floats_is_refused(gl, tmp_path):
 def test_index_data_of_2_to_the_32_indices_is_refused(gl, tmp_path):
     with pytest.raises(OverflowError, match="4294967296 indices"):
         rb.IndexBuffer(STATIC, _sparse_array(tmp_path, np.uint32, 2**32))
-
-
-# ---- contexts ------------------------------------------------------------------------------------------
-
-
-def test_buffers_need_a_current_context():
-    result = run_python(
-        """
-        import numpy as np
-        import renderer_bindings as rb
-        layout = rb.BufferLayout([["p", rb.ElementType.FLOAT_3, False]])
-        for make in (rb.VertexArray,
-                     lambda: rb.VertexBuffer(layout, rb.BufferUsage.STATIC, np.zeros(3, np.float32)),
-                     lambda: rb.IndexBuffer(rb.BufferUsage.STATIC, [0])):
-            try:
-                make()
-            except RuntimeError as error:
-                print(error)
-        """
-    )
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.splitlines() == ["no current OpenGL context: create a Window first"] * 3
-
-
-def test_objects_outliving_their_window_refuse_use_and_die_quietly(egl_window):
-    result = run_python(
-        """
-        import gc
-        import numpy as np
-        import renderer_bindings as rb
-        window = rb.Window(32, 32, rb.WindowBackend.TYPE_EGL)
-        layout = rb.BufferLayout([["p", rb.ElementType.FLOAT_3, False]])
-        vertex_buffer = rb.VertexBuffer(layout, rb.BufferUsage.STATIC, np.zeros(3, np.float32))
-        index_buffer = rb.IndexBuffer(rb.BufferUsage.STATIC, [0])
-        vertex_array = rb.VertexArray()
-        vertex_array.AddVertexBuffer(vertex_buffer)
-        vertex_array.SetIndexBuffer(index_buffer)
-        del window
-        gc.collect()
-        for call in (vertex_buffer.Bind, lambda: vertex_buffer.UpdateData([1.0]), lambda: vertex_buffer.Resize(4),
-                     index_buffer.Bind, vertex_array.Bind, lambda: vertex_array.AddVertexBuffer(vertex_buffer)):
-            try:
-                call()
-            except RuntimeError as error:
-                print(type(error).__name__, "destroyed" in str(error))
-        print(repr(vertex_array).startswith("VertexArray("))
-        del vertex_array, vertex_buffer, index_buffer
-        gc.collect()
-        print("done")
-        """
-    )
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.splitlines() == ["RuntimeError True"] * 6 + ["True", "done"]
 
 
 # ---- GL out of memory (a child with a capped address space; sparse files: nothing is read) ------------

@@ -3,13 +3,12 @@ each one is refused with a RuntimeError that names the file and the cause, and n
 interpreter. The files are decoded in a child process, so a crash fails the files, not the run."""
 
 import json
-import os
-import subprocess
-import sys
 import textwrap
 from pathlib import Path
 
 import pytest
+
+from conftest import QUIET, run_python
 
 DATA = Path(__file__).parent / "data"
 MALFORMED = sorted((DATA / "malformed").iterdir())
@@ -22,7 +21,8 @@ VALID = sorted((DATA / "valid").iterdir())
 MAY_DECODE = {
     path.name
     for path in MALFORMED
-    if "bitflip" in path.name or "IEND" in path.name
+    if "bitflip" in path.name
+    or "IEND" in path.name
     or path.name in {"iccp-bomb.png", "trns-too-long.png", "palette-index-beyond-PLTE.png"}
 }
 SOURCE_EXTENTS = {(8, 6), (5, 7), (4, 1), (24, 16)}
@@ -49,8 +49,7 @@ DECODE_EACH = textwrap.dedent(
 def outcomes():
     """Outcome of each file; a file during which the child died has none."""
     paths = [str(p) for p in MALFORMED + VALID]
-    child = subprocess.run([sys.executable, "-c", DECODE_EACH, *paths], capture_output=True, text=True,
-                           env={**os.environ, "RENDERER_LOG_LEVEL": "off"}, timeout=300)
+    child = run_python(DECODE_EACH, *paths, env=QUIET, timeout=300)
     lines = [json.loads(line) for line in child.stdout.splitlines()]
     results = {}
     for started, finished in zip(lines[::2], lines[1::2]):
@@ -81,4 +80,3 @@ def test_malformed_file_raises_a_clear_runtime_error(outcomes, path):
 def test_source_images_of_the_corpus_decode(outcomes, path):
     outcome = outcomes.get(path.name)
     assert outcome is not None and "decoded" in outcome, outcome
-

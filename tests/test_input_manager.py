@@ -5,8 +5,8 @@ import struct
 import pytest
 
 import renderer_bindings as rb
-from conftest import run_isolated
 import zentrova
+from conftest import run_isolated
 
 PRESSED, RELEASED, REPEAT = rb.KeyAction.PRESSED, rb.KeyAction.RELEASED, rb.KeyAction.REPEAT
 BUTTON_PRESSED, BUTTON_RELEASED = rb.ButtonAction.BUTTON_PRESSED, rb.ButtonAction.BUTTON_RELEASED
@@ -36,9 +36,21 @@ def test_a_new_manager_is_all_zeros(manager):
 
 def test_surface_in_registration_order():
     names = [name for name in vars(rb.InputManager) if not name.startswith("_") or name in ("__init__", "__repr__")]
-    assert names == ["__init__", "CallbackKey", "CallbackMouseButton", "CallbackMouseMove", "CallbackScroll",
-                     "IsKeyDown", "IsMouseDown", "GetCursorPosition", "GetScrollOffX", "GetScrollOffY",
-                     "GetScrollAccumX", "GetScrollAccumY", "__repr__"]
+    assert names == [
+        "__init__",
+        "CallbackKey",
+        "CallbackMouseButton",
+        "CallbackMouseMove",
+        "CallbackScroll",
+        "IsKeyDown",
+        "IsMouseDown",
+        "GetCursorPosition",
+        "GetScrollOffX",
+        "GetScrollOffY",
+        "GetScrollAccumX",
+        "GetScrollAccumY",
+        "__repr__",
+    ]
     assert rb.InputManager.__module__ == "renderer_bindings"
 
 

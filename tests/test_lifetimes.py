@@ -7,8 +7,8 @@ import gc
 import json
 import os
 import re
-import subprocess
 import sys
+from pathlib import Path
 
 import numpy as np
 import pytest
@@ -16,21 +16,11 @@ import pytest
 os.environ.setdefault("PYOPENGL_PLATFORM", "egl")
 
 import renderer_bindings as rb  # noqa: E402
+from conftest import QUIET, run_python  # noqa: E402
+from glsl import UNIFORMS_VERTEX, WHITE_FRAGMENT  # noqa: E402
 
-VERTEX_SOURCE = """#version 330 core
-layout(location = 0) in vec2 position;
-uniform mat4 u_mat;
-uniform vec4 u_vec4;
-uniform vec3 u_vec3;
-uniform vec2 u_vec2;
-uniform float u_float;
-uniform int u_int;
-void main() {
-    gl_Position = u_mat * vec4(position, 0.0, 1.0) + u_vec4 + vec4(u_vec3, 0.0) + vec4(u_vec2, 0.0, 0.0)
-                  + vec4(u_float * float(u_int));
-}
-"""
-FRAGMENT_SOURCE = "#version 330 core\nout vec4 color;\nvoid main() { color = vec4(1.0); }\n"
+VERTEX_SOURCE = UNIFORMS_VERTEX
+FRAGMENT_SOURCE = WHITE_FRAGMENT
 
 GONE = "can no longer be used: the Window that owned its OpenGL context was destroyed"
 OTHER = "belongs to another Window's OpenGL context: call that window's Begin() first"
@@ -60,6 +50,10 @@ def make_objects():
     # A vertex array name becomes an object (one glIsVertexArray sees) when first bound.
     objects["vertex_array"].Bind()
     objects["vertex_array"].Unbind()
+    # One that holds buffers, so that dropping it drops theirs too.
+    objects["filled_vertex_array"] = rb.VertexArray()
+    objects["filled_vertex_array"].AddVertexBuffer(objects["vertex_buffer"])
+    objects["filled_vertex_array"].SetIndexBuffer(objects["index_buffer"])
     return objects
 
 
@@ -80,34 +74,41 @@ USES = [
     ("VertexBuffer.Unbind", "VertexBuffer", lambda o: o["vertex_buffer"].Unbind()),
     ("VertexBuffer.Resize", "VertexBuffer", lambda o: o["vertex_buffer"].Resize(64)),
     ("VertexBuffer.UpdateData", "VertexBuffer", lambda o: o["vertex_buffer"].UpdateData(np.ones(4, np.float32))),
-    ("VertexBuffer.UpdateData(grow)", "VertexBuffer",
-     lambda o: o["vertex_buffer"].UpdateData(np.ones(64, np.float32))),
+    ("VertexBuffer.UpdateData(grow)", "VertexBuffer", lambda o: o["vertex_buffer"].UpdateData(np.ones(64, np.float32))),
     ("IndexBuffer.Bind", "IndexBuffer", lambda o: o["index_buffer"].Bind()),
     ("IndexBuffer.Unbind", "IndexBuffer", lambda o: o["index_buffer"].Unbind()),
     ("VertexArray.Bind", "VertexArray", lambda o: o["vertex_array"].Bind()),
     ("VertexArray.Unbind", "VertexArray", lambda o: o["vertex_array"].Unbind()),
     ("VertexArray.AddVertexBuffer", "VertexArray", lambda o: o["vertex_array"].AddVertexBuffer(o["vertex_buffer"])),
     ("VertexArray.SetIndexBuffer", "VertexArray", lambda o: o["vertex_array"].SetIndexBuffer(o["index_buffer"])),
+    ("VertexArray.Bind(with buffers)", "VertexArray", lambda o: o["filled_vertex_array"].Bind()),
     ("Texture.Bind", "Texture", lambda o: o["texture"].Bind()),
     ("Texture.Unbind", "Texture", lambda o: o["texture"].Unbind()),
     ("Texture.border_color", "Texture", lambda o: setattr(o["texture"], "border_color", o["texture"].border_color)),
     ("Texture.min_filter", "Texture", lambda o: setattr(o["texture"], "min_filter", rb.TextureFilter.NEAREST)),
     ("Texture.mag_filter", "Texture", lambda o: setattr(o["texture"], "mag_filter", rb.TextureFilter.NEAREST)),
-    ("Texture.wrap_mode_u", "Texture",
-     lambda o: setattr(o["texture"], "wrap_mode_u", rb.TextureWrap.CLAMP_TO_EDGE)),
-    ("Texture.wrap_mode_v", "Texture",
-     lambda o: setattr(o["texture"], "wrap_mode_v", rb.TextureWrap.CLAMP_TO_EDGE)),
-    ("ShaderManager cached Program.Bind", "Program 'cached'",
-     lambda o: o["shader_manager"].GetProgram("cached").Bind()),
+    ("Texture.wrap_mode_u", "Texture", lambda o: setattr(o["texture"], "wrap_mode_u", rb.TextureWrap.CLAMP_TO_EDGE)),
+    ("Texture.wrap_mode_v", "Texture", lambda o: setattr(o["texture"], "wrap_mode_v", rb.TextureWrap.CLAMP_TO_EDGE)),
+    (
+        "ShaderManager cached Program.Bind",
+        "Program 'cached'",
+        lambda o: o["shader_manager"].GetProgram("cached").Bind(),
+    ),
     ("TextureManager cached Texture.Bind", "Texture", lambda o: o["texture_manager"].GetTexture("cached").Bind()),
 ]
 
 # A live vertex array on the current context given buffers of the other one.
 FOREIGN_BUFFERS = [
-    ("VertexArray.AddVertexBuffer(foreign buffer)", "VertexBuffer",
-     lambda o: rb.VertexArray().AddVertexBuffer(o["vertex_buffer"])),
-    ("VertexArray.SetIndexBuffer(foreign buffer)", "IndexBuffer",
-     lambda o: rb.VertexArray().SetIndexBuffer(o["index_buffer"])),
+    (
+        "VertexArray.AddVertexBuffer(foreign buffer)",
+        "VertexBuffer",
+        lambda o: rb.VertexArray().AddVertexBuffer(o["vertex_buffer"]),
+    ),
+    (
+        "VertexArray.SetIndexBuffer(foreign buffer)",
+        "IndexBuffer",
+        lambda o: rb.VertexArray().SetIndexBuffer(o["index_buffer"]),
+    ),
 ]
 
 # Objects that need a current context to be made at all.
@@ -177,6 +178,7 @@ def report(case, **result):
 
 # ------------------------------------------------------------------ child side
 
+
 def scenario_window_destroyed():
     window = new_window()
     objects = make_objects()
@@ -188,10 +190,12 @@ def scenario_window_destroyed():
     for case, create in CREATIONS:
         report(case, **attempt(create))
     report("repr", **attempt(lambda: [repr(o) for o in objects.values()]))
+    report("text forms", program=repr(objects["program"]), vertex_array=repr(objects["vertex_array"]))
+    report("refused setters change nothing", min_filter=str(objects["texture"].min_filter))
 
     # A new context hands out the same names again; dropping the old objects
     # must not delete them (the old objects call no GL at all).
-    window = new_window()
+    window = new_window()  # noqa: F841 - current until it is dropped below
     fresh = make_objects()
     assert gl_names(fresh) == names, (gl_names(fresh), names)
     for case, _, use in FOREIGN_BUFFERS:
@@ -234,8 +238,10 @@ def scenario_other_window_current():
 def scenario_no_window_yet():
     for case, create in CREATIONS:
         report(case, **attempt(create))
-    report("TextureManager.LoadTexture",
-           **attempt(lambda: rb.TextureManager().LoadTexture("t", "tests/data/valid/rgb.png")))
+    shaders, textures = rb.ShaderManager(), rb.TextureManager()
+    report("ShaderManager.LoadProgram", **attempt(lambda: shaders.LoadProgram("p", VERTEX_SOURCE, FRAGMENT_SOURCE)))
+    report("TextureManager.LoadTexture", **attempt(lambda: textures.LoadTexture("t", "tests/data/valid/rgb.png")))
+    report("refused loads cache nothing", counts=[len(shaders), len(textures)])
 
 
 SCENARIOS = {
@@ -251,11 +257,8 @@ SCENARIOS = {
 def results(egl_window):
     """Needs the session window only to know that EGL works here."""
     found = {}
-    env = {**os.environ, "RENDERER_LOG_LEVEL": "off"}
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     for scenario in SCENARIOS:
-        child = subprocess.run([sys.executable, os.path.abspath(__file__), scenario], capture_output=True, text=True,
-                               env=env, cwd=root, timeout=120)
+        child = run_python(Path(__file__).resolve(), scenario, env=QUIET)
         lines = [json.loads(line) for line in child.stdout.splitlines() if line.startswith("{")]
         found[scenario] = {line.pop("case"): line for line in lines}
         found[scenario]["<exit>"] = {"returncode": child.returncode, "stderr": child.stderr[-3000:]}
@@ -291,13 +294,22 @@ def test_creation_without_a_current_context_raises(results, scenario, case):
     assert results[scenario].get(case) == {"raised": "RuntimeError", "message": NO_CONTEXT}
 
 
-def test_texture_manager_load_without_a_context_raises(results):
-    outcome = results["no_window_yet"].get("TextureManager.LoadTexture")
-    assert outcome == {"raised": "RuntimeError", "message": NO_CONTEXT}
+@pytest.mark.parametrize("case", ["ShaderManager.LoadProgram", "TextureManager.LoadTexture"])
+def test_manager_loads_without_a_context_raise(results, case):
+    assert results["no_window_yet"].get(case) == {"raised": "RuntimeError", "message": NO_CONTEXT}
 
 
 def test_objects_of_a_destroyed_window_still_print(results):
     assert results["window_destroyed"].get("repr") == {"raised": None}
+    texts = results["window_destroyed"]["text forms"]
+    assert texts["program"].startswith("Program(name=p,") and texts["vertex_array"].startswith("VertexArray(")
+
+
+def test_refused_uses_change_nothing(results):
+    assert results["window_destroyed"]["refused setters change nothing"] == {
+        "min_filter": "TextureFilter.LINEAR_MIPMAP_LINEAR"
+    }
+    assert results["no_window_yet"]["refused loads cache nothing"] == {"counts": [0, 0]}
 
 
 @pytest.mark.parametrize(

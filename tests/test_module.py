@@ -6,8 +6,8 @@ import os
 import pytest
 
 import renderer_bindings as rb
-from conftest import run_python
 import zentrova
+from conftest import run_python
 
 CONTENTS = [
     "WindowBackend", "WindowConfig", "Window",
@@ -34,11 +34,6 @@ def test_types_are_scoped_to_the_module(name):
     cls = getattr(rb, name)
     assert cls.__module__ == "renderer_bindings"
     assert cls.__qualname__ == name
-
-
-@pytest.mark.parametrize("member", ["KEY_A", "PRESSED", "BUTTON_LEFT", "TYPE_GLFW", "VERTEX", "REPEAT"])
-def test_enumeration_members_stay_in_their_types(member):
-    assert not hasattr(rb, member)
 
 
 def test_unknown_attributes_cannot_be_added():
@@ -90,9 +85,8 @@ def test_import_without_zentrova_logs_once_and_fails_only_math_values():
     for owner in (config, window):
         try:
             owner.clear_color
-        except TypeError as error:
-            assert "Unable to convert function return value to a Python type" in str(error), error
-            assert "Unregistered type : math::Vector4<float>" in str(error.__cause__), error.__cause__
+        except TypeError:
+            pass  # pybind11's message: test_pybind11_contract.py
         else:
             raise AssertionError("clear_color converted without zentrova")
     print("ok")

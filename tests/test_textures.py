@@ -4,8 +4,6 @@ import gc
 import json
 import os
 import re
-import subprocess
-import sys
 import textwrap
 
 import numpy as np
@@ -33,39 +31,6 @@ def save(tmp_path, name, array, **options):
 
 def encoded(tmp_path, name, array, **options):
     return save(tmp_path, name, array, **options).read_bytes()
-
-
-# ---------------------------------------------------------------- enumerations
-
-
-@pytest.mark.parametrize(
-    "enum, members",
-    [
-        (rb.TextureFormat, ["RGB", "RGBA", "BGRA", "DEPTH", "STENCIL"]),
-        (rb.StorageType, ["UINT_8", "UINT_32", "FLOAT_32"]),
-        (rb.TextureWrap, ["REPEAT", "REPEAT_MIRROR", "CLAMP_TO_EDGE", "CLAMP_TO_BORDER"]),
-        (
-            rb.TextureFilter,
-            [
-                "NEAREST",
-                "LINEAR",
-                "NEAREST_MIPMAP_NEAREST",
-                "LINEAR_MIPMAP_NEAREST",
-                "NEAREST_MIPMAP_LINEAR",
-                "LINEAR_MIPMAP_LINEAR",
-            ],
-        ),
-        (rb.TextureIntFormat, ["RED", "RG", "RGB", "RGBA", "DEPTH", "DEPTH_STENCIL"]),
-    ],
-)
-def test_enumerations_have_their_members_in_order_and_compare_strictly(enum, members):
-    assert list(enum.__members__) == members
-    for value, name in enumerate(members):
-        member = getattr(enum, name)
-        assert int(member) == value
-        assert enum(value) == member
-        assert member != value  # strict: never equal to a plain integer
-        assert not hasattr(rb, name)  # members stay on their type
 
 
 # ------------------------------------------------------- decoding image files
@@ -123,7 +88,7 @@ def test_png_of_other_colour_types_becomes_rgb_or_rgba(tmp_path, make, channels)
 
 
 def test_16_bit_png_is_scaled_to_8_bits_not_gamma_converted(tmp_path):
-    grey = (np.arange(4 * 256, dtype=np.uint16).reshape(4, 256) * 64)
+    grey = np.arange(4 * 256, dtype=np.uint16).reshape(4, 256) * 64
     path = tmp_path / "grey16.png"
     Image.fromarray(grey).save(path)
     assert Image.open(path).mode == "I;16"
@@ -209,9 +174,12 @@ def test_paths_that_name_no_image_raise_clear_errors(tmp_path, monkeypatch, gl, 
         make(path)
 
 
-@pytest.mark.parametrize("argument", [[["x"]], {}, object()])
+NEITHER_TEXT_NOR_ARRAY = [[["x"]], {}, object()]
+
+
+@pytest.mark.parametrize("argument", NEITHER_TEXT_NOR_ARRAY)
 def test_arguments_neither_text_nor_arrays_raise_type_error(argument):
-    with pytest.raises(TypeError, match="incompatible constructor arguments"):
+    with pytest.raises(TypeError):
         rb.TextureData(argument)
 
 
@@ -260,9 +228,7 @@ FUZZ_SCRIPT = textwrap.dedent(
 
 def test_truncated_and_mutated_files_never_crash(tmp_path):
     """Hundreds of cut and byte-flipped PNG and JPEG files: each decodes or raises RuntimeError."""
-    result = subprocess.run(
-        [sys.executable, "-c", FUZZ_SCRIPT, str(tmp_path)], capture_output=True, text=True, timeout=300
-    )
+    result = run_python(FUZZ_SCRIPT, tmp_path, timeout=300)
     assert result.returncode == 0, result.stderr[-2000:]
     decoded, refused = map(int, result.stdout.split())
     assert refused > 200 and decoded > 0
@@ -449,7 +415,7 @@ def test_check_image_shape_logs_extents_then_strides(capfd, image, lines):
 
 def test_check_image_shape_refuses_what_numpy_cannot_convert(capfd):
     capfd.readouterr()
-    with pytest.raises(TypeError, match="incompatible function arguments"):
+    with pytest.raises(TypeError):
         rb.check_image_shape({})
     assert logged_shape_lines(capfd) == []
 
@@ -501,6 +467,45 @@ def test_texture_of_a_large_image_holds_its_pixels_in_gl(bound_texture):
     expected = pixels(1031, 1024, 4, seed=5)  # over 2 MiB: pixel memory mapped for the image alone
     texture = rb.Texture(rb.TextureData(expected))
     np.testing.assert_array_equal(gl_pixels(bound_texture(texture), 4, 1031, 1024), expected)
+
+
+# Unpack state other GL code may leave behind, each value one that would garble a tightly packed upload.
+FOREIGN_UNPACK_STATE = {
+    "GL_UNPACK_ALIGNMENT": 8,
+    "GL_UNPACK_ROW_LENGTH": 11,
+    "GL_UNPACK_SKIP_ROWS": 2,
+    "GL_UNPACK_SKIP_PIXELS": 1,
+}
+DEFAULT_UNPACK_STATE = {
+    "GL_UNPACK_ALIGNMENT": 4,
+    "GL_UNPACK_ROW_LENGTH": 0,
+    "GL_UNPACK_SKIP_ROWS": 0,
+    "GL_UNPACK_SKIP_PIXELS": 0,
+}
+
+
+def set_unpack_state(gl, state):
+    for name, value in state.items():
+        gl.glPixelStorei(getattr(gl, name), value)
+
+
+def test_texture_upload_ignores_and_restores_the_callers_unpack_state(gl, bound_texture):
+    unpack_buffer = gl.glGenBuffers(1)
+    gl.glBindBuffer(gl.GL_PIXEL_UNPACK_BUFFER, unpack_buffer)
+    gl.glBufferData(gl.GL_PIXEL_UNPACK_BUFFER, 4096, np.full(4096, 77, np.uint8), gl.GL_STATIC_DRAW)
+    set_unpack_state(gl, FOREIGN_UNPACK_STATE)
+    try:
+        expected = pixels(5, 7, 3, seed=11)  # rows of 21 bytes: no multiple of the alignment
+        texture = rb.Texture(rb.TextureData(expected))
+        state_after = {name: gl.glGetIntegerv(getattr(gl, name)) for name in FOREIGN_UNPACK_STATE}
+        buffer_after = gl.glGetIntegerv(gl.GL_PIXEL_UNPACK_BUFFER_BINDING)
+    finally:
+        gl.glBindBuffer(gl.GL_PIXEL_UNPACK_BUFFER, 0)
+        gl.glDeleteBuffers(1, [unpack_buffer])
+        set_unpack_state(gl, DEFAULT_UNPACK_STATE)
+    assert state_after == FOREIGN_UNPACK_STATE
+    assert buffer_after == unpack_buffer
+    np.testing.assert_array_equal(gl_pixels(bound_texture(texture), 3, 5, 7), expected)
 
 
 def test_texture_from_a_file_holds_the_decoded_pixels(bound_texture, tmp_path):
@@ -573,23 +578,23 @@ def test_border_color_is_set_in_gl_and_read_back_as_a_copy(bound_texture):
     assert texture.border_color == zentrova.Vector4f(0.25, 0.5, 0.75, 1.0)
 
 
-@pytest.mark.parametrize(
-    "prop, value",
-    [
-        ("min_filter", 0),
-        ("min_filter", None),
-        ("mag_filter", rb.TextureWrap.REPEAT),
-        ("wrap_mode_u", 2),
-        ("wrap_mode_v", rb.TextureFilter.NEAREST),
-        ("border_color", (0.0, 0.0, 0.0, 1.0)),
-        ("border_color", None),
-        ("border_color", zentrova.Vector3f(0.0, 0.0, 0.0)),
-    ],
-)
+SETTINGS_OF_OTHER_TYPES = [
+    ("min_filter", 0),
+    ("min_filter", None),
+    ("mag_filter", rb.TextureWrap.REPEAT),
+    ("wrap_mode_u", 2),
+    ("wrap_mode_v", rb.TextureFilter.NEAREST),
+    ("border_color", (0.0, 0.0, 0.0, 1.0)),
+    ("border_color", None),
+    ("border_color", zentrova.Vector3f(0.0, 0.0, 0.0)),
+]
+
+
+@pytest.mark.parametrize("prop, value", SETTINGS_OF_OTHER_TYPES)
 def test_setters_refuse_values_of_other_types_and_change_nothing(gl, prop, value):
     texture = rb.Texture(rb.TextureData(pixels(2, 2, 3)))
     before = repr(texture)
-    with pytest.raises(TypeError, match="incompatible function arguments"):
+    with pytest.raises(TypeError):
         setattr(texture, prop, value)
     assert repr(texture) == before
 
@@ -646,8 +651,8 @@ def test_texture_data_is_the_same_object_and_outlives_the_script_reference(gl):
     "argument, error, message",
     [
         (rb.TextureData(np.zeros((2, 2, 5), np.uint8)), ValueError, "5 channels: it takes 1 to 4"),
-        (5, TypeError, "incompatible constructor arguments"),
-        (np.zeros((2, 2, 3), np.uint8), TypeError, "incompatible constructor arguments"),
+        (5, TypeError, None),
+        (np.zeros((2, 2, 3), np.uint8), TypeError, None),
     ],
 )
 def test_texture_refuses_what_it_cannot_upload(gl, argument, error, message):

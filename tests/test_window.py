@@ -4,8 +4,6 @@ import gc
 import math
 import os
 import subprocess
-import sys
-import textwrap
 import time
 
 import numpy as np
@@ -246,8 +244,7 @@ def test_two_windows_render_independently():
 
 
 def test_without_display_glfw_is_refused_and_none_chooses_egl():
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    code = textwrap.dedent(
+    result = run_python(
         """
         import renderer_bindings as rb
         print(rb.Window(rb.WindowConfig()).backend)
@@ -255,9 +252,9 @@ def test_without_display_glfw_is_refused_and_none_chooses_egl():
             rb.Window(64, 64)
         except RuntimeError as error:
             print(error)
-        """
+        """,
+        env={"DISPLAY": None, "WAYLAND_DISPLAY": None},
     )
-    result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, env=env)
     assert result.returncode == 0, result.stderr
     chosen, message = result.stdout.strip().split("\n")
     assert chosen == "WindowBackend.TYPE_EGL"

@@ -18,11 +18,16 @@ import weakref
 import pytest
 
 import renderer_bindings as rb
-from conftest import run_isolated
 import zentrova
+from conftest import headless_window, run_isolated
 
-REGISTER = ["RegisterKeyboardCallback", "RegisterMouseButtonCallback", "RegisterMouseMoveCallback",
-            "RegisterScrollCallback", "RegisterResizeCallback"]
+REGISTER = [
+    "RegisterKeyboardCallback",
+    "RegisterMouseButtonCallback",
+    "RegisterMouseMoveCallback",
+    "RegisterScrollCallback",
+    "RegisterResizeCallback",
+]
 
 
 # ------------------------------------------------------------------ registration (no events needed)
@@ -31,10 +36,7 @@ REGISTER = ["RegisterKeyboardCallback", "RegisterMouseButtonCallback", "Register
 @pytest.fixture(scope="module")
 def window():
     """A headless window of this module's own, so delivered resizes never touch the session window."""
-    try:
-        window = rb.Window(16, 16, rb.WindowBackend.TYPE_EGL)
-    except RuntimeError as error:
-        pytest.skip(f"no headless EGL context here: {error}")
+    window = headless_window(16)
     yield window
     del window
     gc.collect()
@@ -130,7 +132,8 @@ def test_a_delivered_resize_updates_the_window_size(driver):
 def test_values_are_compared_with_the_enumerations(driver, events):
     seen = []
     events.RegisterKeyboardCallback(
-        lambda key, action, mods: seen.append(key == rb.Keys.KEY_ESCAPE and action == rb.KeyAction.PRESSED))
+        lambda key, action, mods: seen.append(key == rb.Keys.KEY_ESCAPE and action == rb.KeyAction.PRESSED)
+    )
     driver.deliver_key(events, 256, 1, 0)
     driver.deliver_key(events, 256, 0, 0)
     assert seen == [True, False]
@@ -235,7 +238,8 @@ def test_manager_methods_registered_as_handlers(driver, events):
     events.RegisterMouseButtonCallback(manager.CallbackMouseButton)
     events.RegisterMouseMoveCallback(manager.CallbackMouseMove)
     events.RegisterScrollCallback(manager.CallbackScroll)
-    events.RegisterKeyboardCallback(lambda key, action, mods: manager.CallbackKey(key, action))
+    # Bound at definition: the `del manager` below would empty a closure cell.
+    events.RegisterKeyboardCallback(lambda key, action, mods, target=manager: target.CallbackKey(key, action))
 
     driver.deliver_key(events, rb.Keys.KEY_SPACE, rb.KeyAction.PRESSED, 0)
     driver.deliver_mouse_button(events, rb.Mouse.BUTTON_MIDDLE, rb.ButtonAction.BUTTON_PRESSED, 7.5, 8.5)
@@ -325,8 +329,9 @@ _titles = itertools.count()
 
 
 def xdotool(*args, check=True, timeout=10):
-    return subprocess.run(["xdotool", *map(str, args)], check=check, capture_output=True, text=True,
-                          timeout=timeout).stdout
+    return subprocess.run(
+        ["xdotool", *map(str, args)], check=check, capture_output=True, text=True, timeout=timeout
+    ).stdout
 
 
 def pump(window, done, timeout=10.0, retry=None, retry_every=1.0):

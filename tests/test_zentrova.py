@@ -5,6 +5,7 @@ import numpy as np
 import pytest
 
 import zentrova
+from conftest import run_python
 
 VECTORS = [
     (zentrova.Vector2f, (1.5, -2.0), "Vector2f(1.5, -2)"),
@@ -73,9 +74,6 @@ def test_wrong_constructor_arguments_raise_type_error():
 
 def test_old_pickle_protocols_raise_instead_of_aborting():
     # Runs alone in a fresh interpreter: zentrova must protect itself without renderer_bindings.
-    import subprocess
-    import sys
-
     code = """
 import pickle, zentrova
 for protocol in (0, 1):
@@ -85,5 +83,5 @@ for protocol in (0, 1):
         pass
 print("ok")
 """
-    result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True)
+    result = run_python(code)
     assert result.returncode == 0 and result.stdout.strip() == "ok", result.stderr

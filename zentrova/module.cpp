@@ -35,8 +35,7 @@ template <typename Vector>
 Vector FromComponents(py::tuple const& state) {
     if (state.size() != Vector::size) {
         throw std::invalid_argument("a vector of " + std::to_string(Vector::size) + " components needs " +
-                                    std::to_string(Vector::size) + " values, got " +
-                                    std::to_string(state.size()));
+                                    std::to_string(Vector::size) + " values, got " + std::to_string(state.size()));
     }
     Vector v;
     for (std::size_t i = 0; i < Vector::size; ++i) v.data()[i] = state[i].cast<float>();

@@ -13,8 +13,8 @@
 #include <GL/glcorearb.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -26,9 +26,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double SecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // ---- binding floor ----
 
@@ -38,7 +36,9 @@ struct Noop {
 
 struct Pixels {
     Pixels(int height, int width, int channels)
-        : height(height), width(width), channels(channels),
+        : height(height),
+          width(width),
+          channels(channels),
           bytes(static_cast<std::size_t>(height) * width * channels) {}
     int height;
     int width;
@@ -158,18 +158,32 @@ double EglContextSeconds(int width, int height) {
     SavedCurrent saved;
     const auto start = Clock::now();
     EGLDisplay display = HeadlessDisplay();
-    const EGLint config_attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                        EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
-                                        EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8, EGL_NONE};
+    const EGLint config_attributes[] = {EGL_SURFACE_TYPE,
+                                        EGL_PBUFFER_BIT,
+                                        EGL_RENDERABLE_TYPE,
+                                        EGL_OPENGL_BIT,
+                                        EGL_RED_SIZE,
+                                        8,
+                                        EGL_GREEN_SIZE,
+                                        8,
+                                        EGL_BLUE_SIZE,
+                                        8,
+                                        EGL_ALPHA_SIZE,
+                                        8,
+                                        EGL_DEPTH_SIZE,
+                                        24,
+                                        EGL_STENCIL_SIZE,
+                                        8,
+                                        EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
     if (!eglChooseConfig(display, config_attributes, &config, 1, &count) || count == 0) {
         throw std::runtime_error("eglChooseConfig failed");
     }
     eglBindAPI(EGL_OPENGL_API);
-    const EGLint context_attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-                                         EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                                         EGL_NONE};
+    const EGLint context_attributes[] = {
+        EGL_CONTEXT_MAJOR_VERSION,           3,       EGL_CONTEXT_MINOR_VERSION, 3, EGL_CONTEXT_OPENGL_PROFILE_MASK,
+        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
     EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, context_attributes);
     if (context == EGL_NO_CONTEXT) throw std::runtime_error("eglCreateContext failed");
     const EGLint surface_attributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
@@ -207,9 +221,8 @@ PYBIND11_MODULE(bench_floor, m) {
                                              pixels.bytes.data(), self);
         });
 
-    m.def("uniform_location", [](unsigned int program, char const* name) {
-        return Gl().GetUniformLocation(program, name);
-    });
+    m.def("uniform_location",
+          [](unsigned int program, char const* name) { return Gl().GetUniformLocation(program, name); });
     m.def("program_uniform1i_ns", [](unsigned int program, int location, long count) {
         auto const& gl = Gl();
         return NanosecondsPerCall(count, [&](long i) { gl.ProgramUniform1i(program, location, int(i & 7)); });

@@ -7,152 +7,176 @@
 
 namespace renderer {
 
-namespace key_action {
-enum KeyAction : unsigned int {
-    RELEASED = 0,
-    PRESSED = 1,
-    REPEAT = 2,
+// A code and the name scripts know it by.
+template <typename Code>
+struct NamedCode {
+    Code code;
+    char const* name;
 };
+
+// Every named action, mouse button and key once, in code order:
+// X(name, code). The enumerations, the names the input manager prints and the
+// Python enumerations are all made from these lists.
+#define RENDERER_FOR_EACH_KEY_ACTION(X) \
+    X(RELEASED, 0)                      \
+    X(PRESSED, 1)                       \
+    X(REPEAT, 2)
+
+#define RENDERER_FOR_EACH_BUTTON_ACTION(X) \
+    X(BUTTON_RELEASED, 0)                  \
+    X(BUTTON_PRESSED, 1)
+
+#define RENDERER_FOR_EACH_MOUSE_BUTTON(X) \
+    X(BUTTON_LEFT, 0)                     \
+    X(BUTTON_RIGHT, 1)                    \
+    X(BUTTON_MIDDLE, 2)
+
+#define RENDERER_FOR_EACH_KEY(X) \
+    X(KEY_SPACE, 32)             \
+    X(KEY_APOSTROPHE, 39)        \
+    X(KEY_COMMA, 44)             \
+    X(KEY_MINUS, 45)             \
+    X(KEY_PERIOD, 46)            \
+    X(KEY_SLASH, 47)             \
+    X(KEY_0, 48)                 \
+    X(KEY_1, 49)                 \
+    X(KEY_2, 50)                 \
+    X(KEY_3, 51)                 \
+    X(KEY_4, 52)                 \
+    X(KEY_5, 53)                 \
+    X(KEY_6, 54)                 \
+    X(KEY_7, 55)                 \
+    X(KEY_8, 56)                 \
+    X(KEY_9, 57)                 \
+    X(KEY_SEMICOLON, 59)         \
+    X(KEY_EQUAL, 61)             \
+    X(KEY_A, 65)                 \
+    X(KEY_B, 66)                 \
+    X(KEY_C, 67)                 \
+    X(KEY_D, 68)                 \
+    X(KEY_E, 69)                 \
+    X(KEY_F, 70)                 \
+    X(KEY_G, 71)                 \
+    X(KEY_H, 72)                 \
+    X(KEY_I, 73)                 \
+    X(KEY_J, 74)                 \
+    X(KEY_K, 75)                 \
+    X(KEY_L, 76)                 \
+    X(KEY_M, 77)                 \
+    X(KEY_N, 78)                 \
+    X(KEY_O, 79)                 \
+    X(KEY_P, 80)                 \
+    X(KEY_Q, 81)                 \
+    X(KEY_R, 82)                 \
+    X(KEY_S, 83)                 \
+    X(KEY_T, 84)                 \
+    X(KEY_U, 85)                 \
+    X(KEY_V, 86)                 \
+    X(KEY_W, 87)                 \
+    X(KEY_X, 88)                 \
+    X(KEY_Y, 89)                 \
+    X(KEY_Z, 90)                 \
+    X(KEY_LEFT_BRACKET, 91)      \
+    X(KEY_BACKSLASH, 92)         \
+    X(KEY_RIGHT_BRACKET, 93)     \
+    X(KEY_GRAVE_ACCENT, 96)      \
+    X(KEY_WORLD_1, 161)          \
+    X(KEY_WORLD_2, 162)          \
+    X(KEY_ESCAPE, 256)           \
+    X(KEY_ENTER, 257)            \
+    X(KEY_TAB, 258)              \
+    X(KEY_BACKSPACE, 259)        \
+    X(KEY_INSERT, 260)           \
+    X(KEY_DELETE, 261)           \
+    X(KEY_RIGHT, 262)            \
+    X(KEY_LEFT, 263)             \
+    X(KEY_DOWN, 264)             \
+    X(KEY_UP, 265)               \
+    X(KEY_PAGE_UP, 266)          \
+    X(KEY_PAGE_DOWN, 267)        \
+    X(KEY_HOME, 268)             \
+    X(KEY_END, 269)              \
+    X(KEY_CAPS_LOCK, 280)        \
+    X(KEY_SCROLL_LOCK, 281)      \
+    X(KEY_NUM_LOCK, 282)         \
+    X(KEY_PRINT_SCREEN, 283)     \
+    X(KEY_PAUSE, 284)            \
+    X(KEY_F1, 290)               \
+    X(KEY_F2, 291)               \
+    X(KEY_F3, 292)               \
+    X(KEY_F4, 293)               \
+    X(KEY_F5, 294)               \
+    X(KEY_F6, 295)               \
+    X(KEY_F7, 296)               \
+    X(KEY_F8, 297)               \
+    X(KEY_F9, 298)               \
+    X(KEY_F10, 299)              \
+    X(KEY_F11, 300)              \
+    X(KEY_F12, 301)              \
+    X(KEY_F13, 302)              \
+    X(KEY_F14, 303)              \
+    X(KEY_F15, 304)              \
+    X(KEY_F16, 305)              \
+    X(KEY_F17, 306)              \
+    X(KEY_F18, 307)              \
+    X(KEY_F19, 308)              \
+    X(KEY_F20, 309)              \
+    X(KEY_F21, 310)              \
+    X(KEY_F22, 311)              \
+    X(KEY_F23, 312)              \
+    X(KEY_F24, 313)              \
+    X(KEY_F25, 314)              \
+    X(KEY_KP_0, 320)             \
+    X(KEY_KP_1, 321)             \
+    X(KEY_KP_2, 322)             \
+    X(KEY_KP_3, 323)             \
+    X(KEY_KP_4, 324)             \
+    X(KEY_KP_5, 325)             \
+    X(KEY_KP_6, 326)             \
+    X(KEY_KP_7, 327)             \
+    X(KEY_KP_8, 328)             \
+    X(KEY_KP_9, 329)             \
+    X(KEY_KP_DECIMAL, 330)       \
+    X(KEY_KP_DIVIDE, 331)        \
+    X(KEY_KP_MULTIPLY, 332)      \
+    X(KEY_KP_SUBTRACT, 333)      \
+    X(KEY_KP_ADD, 334)           \
+    X(KEY_KP_ENTER, 335)         \
+    X(KEY_KP_EQUAL, 336)         \
+    X(KEY_LEFT_SHIFT, 340)       \
+    X(KEY_LEFT_CONTROL, 341)     \
+    X(KEY_LEFT_ALT, 342)         \
+    X(KEY_LEFT_SUPER, 343)       \
+    X(KEY_RIGHT_SHIFT, 344)      \
+    X(KEY_RIGHT_CONTROL, 345)    \
+    X(KEY_RIGHT_ALT, 346)        \
+    X(KEY_RIGHT_SUPER, 347)      \
+    X(KEY_MENU, 348)
+
+#define RENDERER_ENUMERATOR(name, code) name = code,
+#define RENDERER_NAMED_CODE(name, code) {name, #name},
+
+namespace key_action {
+enum KeyAction : unsigned int { RENDERER_FOR_EACH_KEY_ACTION(RENDERER_ENUMERATOR) };
+inline constexpr NamedCode<KeyAction> kNamed[] = {RENDERER_FOR_EACH_KEY_ACTION(RENDERER_NAMED_CODE)};
 }  // namespace key_action
 
 namespace button_action {
-enum ButtonAction : unsigned int {
-    BUTTON_RELEASED = 0,
-    BUTTON_PRESSED = 1,
-};
+enum ButtonAction : unsigned int { RENDERER_FOR_EACH_BUTTON_ACTION(RENDERER_ENUMERATOR) };
+inline constexpr NamedCode<ButtonAction> kNamed[] = {RENDERER_FOR_EACH_BUTTON_ACTION(RENDERER_NAMED_CODE)};
 }  // namespace button_action
 
 namespace mouse {
-enum Mouse : unsigned int {
-    BUTTON_LEFT = 0,
-    BUTTON_RIGHT = 1,
-    BUTTON_MIDDLE = 2,
-};
+enum Mouse : unsigned int { RENDERER_FOR_EACH_MOUSE_BUTTON(RENDERER_ENUMERATOR) };
+inline constexpr NamedCode<Mouse> kNamed[] = {RENDERER_FOR_EACH_MOUSE_BUTTON(RENDERER_NAMED_CODE)};
 }  // namespace mouse
 
 namespace keys {
-enum Keys : unsigned int {
-    KEY_SPACE = 32,
-    KEY_APOSTROPHE = 39,
-    KEY_COMMA = 44,
-    KEY_MINUS = 45,
-    KEY_PERIOD = 46,
-    KEY_SLASH = 47,
-    KEY_0 = 48,
-    KEY_1 = 49,
-    KEY_2 = 50,
-    KEY_3 = 51,
-    KEY_4 = 52,
-    KEY_5 = 53,
-    KEY_6 = 54,
-    KEY_7 = 55,
-    KEY_8 = 56,
-    KEY_9 = 57,
-    KEY_SEMICOLON = 59,
-    KEY_EQUAL = 61,
-    KEY_A = 65,
-    KEY_B = 66,
-    KEY_C = 67,
-    KEY_D = 68,
-    KEY_E = 69,
-    KEY_F = 70,
-    KEY_G = 71,
-    KEY_H = 72,
-    KEY_I = 73,
-    KEY_J = 74,
-    KEY_K = 75,
-    KEY_L = 76,
-    KEY_M = 77,
-    KEY_N = 78,
-    KEY_O = 79,
-    KEY_P = 80,
-    KEY_Q = 81,
-    KEY_R = 82,
-    KEY_S = 83,
-    KEY_T = 84,
-    KEY_U = 85,
-    KEY_V = 86,
-    KEY_W = 87,
-    KEY_X = 88,
-    KEY_Y = 89,
-    KEY_Z = 90,
-    KEY_LEFT_BRACKET = 91,
-    KEY_BACKSLASH = 92,
-    KEY_RIGHT_BRACKET = 93,
-    KEY_GRAVE_ACCENT = 96,
-    KEY_WORLD_1 = 161,
-    KEY_WORLD_2 = 162,
-    KEY_ESCAPE = 256,
-    KEY_ENTER = 257,
-    KEY_TAB = 258,
-    KEY_BACKSPACE = 259,
-    KEY_INSERT = 260,
-    KEY_DELETE = 261,
-    KEY_RIGHT = 262,
-    KEY_LEFT = 263,
-    KEY_DOWN = 264,
-    KEY_UP = 265,
-    KEY_PAGE_UP = 266,
-    KEY_PAGE_DOWN = 267,
-    KEY_HOME = 268,
-    KEY_END = 269,
-    KEY_CAPS_LOCK = 280,
-    KEY_SCROLL_LOCK = 281,
-    KEY_NUM_LOCK = 282,
-    KEY_PRINT_SCREEN = 283,
-    KEY_PAUSE = 284,
-    KEY_F1 = 290,
-    KEY_F2 = 291,
-    KEY_F3 = 292,
-    KEY_F4 = 293,
-    KEY_F5 = 294,
-    KEY_F6 = 295,
-    KEY_F7 = 296,
-    KEY_F8 = 297,
-    KEY_F9 = 298,
-    KEY_F10 = 299,
-    KEY_F11 = 300,
-    KEY_F12 = 301,
-    KEY_F13 = 302,
-    KEY_F14 = 303,
-    KEY_F15 = 304,
-    KEY_F16 = 305,
-    KEY_F17 = 306,
-    KEY_F18 = 307,
-    KEY_F19 = 308,
-    KEY_F20 = 309,
-    KEY_F21 = 310,
-    KEY_F22 = 311,
-    KEY_F23 = 312,
-    KEY_F24 = 313,
-    KEY_F25 = 314,
-    KEY_KP_0 = 320,
-    KEY_KP_1 = 321,
-    KEY_KP_2 = 322,
-    KEY_KP_3 = 323,
-    KEY_KP_4 = 324,
-    KEY_KP_5 = 325,
-    KEY_KP_6 = 326,
-    KEY_KP_7 = 327,
-    KEY_KP_8 = 328,
-    KEY_KP_9 = 329,
-    KEY_KP_DECIMAL = 330,
-    KEY_KP_DIVIDE = 331,
-    KEY_KP_MULTIPLY = 332,
-    KEY_KP_SUBTRACT = 333,
-    KEY_KP_ADD = 334,
-    KEY_KP_ENTER = 335,
-    KEY_KP_EQUAL = 336,
-    KEY_LEFT_SHIFT = 340,
-    KEY_LEFT_CONTROL = 341,
-    KEY_LEFT_ALT = 342,
-    KEY_LEFT_SUPER = 343,
-    KEY_RIGHT_SHIFT = 344,
-    KEY_RIGHT_CONTROL = 345,
-    KEY_RIGHT_ALT = 346,
-    KEY_RIGHT_SUPER = 347,
-    KEY_MENU = 348,
-};
+enum Keys : unsigned int { RENDERER_FOR_EACH_KEY(RENDERER_ENUMERATOR) };
+inline constexpr NamedCode<Keys> kNamed[] = {RENDERER_FOR_EACH_KEY(RENDERER_NAMED_CODE)};
 }  // namespace keys
+
+#undef RENDERER_ENUMERATOR
+#undef RENDERER_NAMED_CODE
 
 }  // namespace renderer

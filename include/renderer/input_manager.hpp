@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 
 #include "math/vector.hpp"
@@ -15,8 +16,8 @@ namespace renderer {
 // no scroll.
 class InputManager {
 public:
-    static constexpr int kKeyCount = 349;
-    static constexpr int kButtonCount = 8;
+    static constexpr std::size_t kKeyCount = 349;
+    static constexpr std::size_t kButtonCount = 8;
 
     void CallbackKey(int key, int action);
     void CallbackMouseButton(int button, int action, float x, float y);

@@ -33,8 +33,8 @@ public:
     // Throws std::length_error when `name` is new and every slot is in use.
     void RequireRoomFor(std::string const& name) const {
         if (m_count >= N && m_index.count(name) == 0) {
-            throw std::length_error(std::string(m_owner) + " is full: it holds " + std::to_string(N) + " " +
-                                    m_noun + "; delete one before adding '" + name + "'");
+            throw std::length_error(std::string(m_owner) + " is full: it holds " + std::to_string(N) + " " + m_noun +
+                                    "; delete one before adding '" + name + "'");
         }
     }
 

@@ -18,8 +18,7 @@ void BufferLayout::AddElement(BufferElement element) { Append(std::move(element)
 BufferElement BufferLayout::GetElementByIndex(std::size_t index) const {
     if (index >= m_elements.size()) {
         throw std::out_of_range("BufferLayout: element index " + std::to_string(index) +
-                                " is out of range (the layout has " + std::to_string(m_elements.size()) +
-                                " elements)");
+                                " is out of range (the layout has " + std::to_string(m_elements.size()) + " elements)");
     }
     return m_elements[index];
 }

@@ -21,8 +21,8 @@ math::Matrix4<float> ProjectionMatrix(ProjectionData const& data) {
 
 }  // namespace
 
-Camera::Camera(math::Vector3<float> const& position, math::Vector3<float> const& target,
-               math::Vector3<float> const& up, ProjectionData const& projection)
+Camera::Camera(math::Vector3<float> const& position, math::Vector3<float> const& target, math::Vector3<float> const& up,
+               ProjectionData const& projection)
     : m_position(position),
       m_target(target),
       m_up(up),

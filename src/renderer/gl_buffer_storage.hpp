@@ -15,6 +15,7 @@
 
 #include "gl_allocation.hpp"
 #include "gl_loader.hpp"
+#include "gl_scoped_binding.hpp"
 #include "renderer/enums.hpp"
 #include "renderer/gl_name.hpp"
 #include "renderer/out_of_memory_error.hpp"
@@ -45,49 +46,13 @@ inline GLName CreateGLVertexArray() {
     return GLName(name, [](unsigned int array) { glDeleteVertexArrays(1, &array); });
 }
 
-// Binds `object` to `target` for a scope, then restores the previous binding.
-class ScopedBufferBinding {
-public:
-    ScopedBufferBinding(GLenum target, GLenum binding_query, GLuint object) : m_target(target) {
-        GLint previous = 0;
-        glGetIntegerv(binding_query, &previous);
-        m_previous = static_cast<GLuint>(previous);
-        glBindBuffer(target, object);
-    }
-    ~ScopedBufferBinding() { glBindBuffer(m_target, m_previous); }
-
-    ScopedBufferBinding(const ScopedBufferBinding&) = delete;
-    ScopedBufferBinding& operator=(const ScopedBufferBinding&) = delete;
-
-private:
-    GLenum m_target;
-    GLuint m_previous = 0;
-};
-
-class ScopedVertexArrayBinding {
-public:
-    explicit ScopedVertexArrayBinding(GLuint array) {
-        GLint previous = 0;
-        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previous);
-        m_previous = static_cast<GLuint>(previous);
-        glBindVertexArray(array);
-    }
-    ~ScopedVertexArrayBinding() { glBindVertexArray(m_previous); }
-
-    ScopedVertexArrayBinding(const ScopedVertexArrayBinding&) = delete;
-    ScopedVertexArrayBinding& operator=(const ScopedVertexArrayBinding&) = delete;
-
-private:
-    GLuint m_previous = 0;
-};
-
 // A copy of the first `bytes` bytes of `buffer` in a buffer of its own, made
 // on the GPU side; throws OutOfMemoryError (naming `what`) when GL has no
 // room for it.
 inline GLName CopyOfBuffer(GLuint buffer, std::size_t bytes, char const* what) {
     GLName copy = CreateGLBuffer();
-    ScopedBufferBinding source(GL_COPY_READ_BUFFER, GL_COPY_READ_BUFFER_BINDING, buffer);
-    ScopedBufferBinding target(GL_COPY_WRITE_BUFFER, GL_COPY_WRITE_BUFFER_BINDING, copy.get());
+    ScopedBufferBinding source(buffer, {GL_COPY_READ_BUFFER, GL_COPY_READ_BUFFER_BINDING});
+    ScopedBufferBinding target(copy.get(), {GL_COPY_WRITE_BUFFER, GL_COPY_WRITE_BUFFER_BINDING});
     ClearPendingGLErrors();
     glad_glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_COPY);
     if (GLRanOutOfMemory()) {
@@ -104,7 +69,7 @@ inline GLName CopyOfBuffer(GLuint buffer, std::size_t bytes, char const* what) {
 inline void AllocateBufferData(GLuint buffer, std::size_t bytes, void const* data, eBufferUsage usage,
                                char const* what) {
     const GLenum gl_usage = ToGLUsage(usage);
-    ScopedBufferBinding binding(GL_COPY_WRITE_BUFFER, GL_COPY_WRITE_BUFFER_BINDING, buffer);
+    ScopedBufferBinding binding(buffer, {GL_COPY_WRITE_BUFFER, GL_COPY_WRITE_BUFFER_BINDING});
     ClearPendingGLErrors();
     glad_glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(bytes), data, gl_usage);
     if (GLRanOutOfMemory()) {
@@ -122,7 +87,7 @@ inline void ReallocateBufferData(GLuint buffer, unsigned int& size, unsigned int
                                  eBufferUsage usage, char const* what) {
     const GLenum gl_usage = ToGLUsage(usage);
     const GLName saved = size > 0 ? CopyOfBuffer(buffer, size, what) : GLName();
-    ScopedBufferBinding binding(GL_COPY_WRITE_BUFFER, GL_COPY_WRITE_BUFFER_BINDING, buffer);
+    ScopedBufferBinding binding(buffer, {GL_COPY_WRITE_BUFFER, GL_COPY_WRITE_BUFFER_BINDING});
     ClearPendingGLErrors();
     glad_glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(bytes), data, gl_usage);
     if (!GLRanOutOfMemory()) {
@@ -138,7 +103,7 @@ inline void ReallocateBufferData(GLuint buffer, unsigned int& size, unsigned int
         throw OutOfMemoryError(failure + "lost its old storage too and is now empty");
     }
     if (saved) {
-        ScopedBufferBinding source(GL_COPY_READ_BUFFER, GL_COPY_READ_BUFFER_BINDING, saved.get());
+        ScopedBufferBinding source(saved.get(), {GL_COPY_READ_BUFFER, GL_COPY_READ_BUFFER_BINDING});
         glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0, static_cast<GLsizeiptr>(size));
     }
     throw OutOfMemoryError(failure + "keeps its " + ByteCountText(size) + " and their contents");
@@ -146,7 +111,7 @@ inline void ReallocateBufferData(GLuint buffer, unsigned int& size, unsigned int
 
 // Overwrites the first `bytes` bytes of `buffer`'s existing storage.
 inline void WriteBufferData(GLuint buffer, std::size_t bytes, void const* data) {
-    ScopedBufferBinding binding(GL_COPY_WRITE_BUFFER, GL_COPY_WRITE_BUFFER_BINDING, buffer);
+    ScopedBufferBinding binding(buffer, {GL_COPY_WRITE_BUFFER, GL_COPY_WRITE_BUFFER_BINDING});
     glBufferSubData(GL_COPY_WRITE_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "gl_info_log.hpp"
 #include "gl_loader.hpp"
 #include "text_argument.hpp"
 #include "utils/logger.hpp"
@@ -41,18 +42,6 @@ GLName CreateShaderName(std::string const& shader_name, eShaderType type) {
                                  " shader (the current context does not support that stage)");
     }
     return GLName(name, &DeleteShader);
-}
-
-std::string ShaderInfoLog(GLuint shader) {
-    GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-    if (length <= 1) return {};
-    std::string log(static_cast<std::size_t>(length), '\0');
-    GLsizei written = 0;
-    glGetShaderInfoLog(shader, length, &written, log.data());
-    log.resize(static_cast<std::size_t>(written));
-    while (!log.empty() && (log.back() == '\n' || log.back() == ' ')) log.pop_back();
-    return log;
 }
 
 }  // namespace

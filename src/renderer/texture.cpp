@@ -8,6 +8,7 @@
 
 #include "gl_allocation.hpp"
 #include "gl_loader.hpp"
+#include "gl_scoped_binding.hpp"
 #include "pixel_store.hpp"
 #include "math/vector_text.hpp"
 #include "renderer/out_of_memory_error.hpp"
@@ -17,23 +18,6 @@ namespace renderer {
 namespace {
 
 void DeleteTextureName(unsigned int name) { glDeleteTextures(1, &name); }
-
-// Binds `name` to GL_TEXTURE_2D of the active unit for a scope and then puts
-// the previous binding back, so that setting a parameter disturbs nothing.
-class ScopedTextureBinding {
-public:
-    explicit ScopedTextureBinding(GLuint name) {
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &m_previous);
-        glBindTexture(GL_TEXTURE_2D, name);
-    }
-    ~ScopedTextureBinding() { glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(m_previous)); }
-
-    ScopedTextureBinding(const ScopedTextureBinding&) = delete;
-    ScopedTextureBinding& operator=(const ScopedTextureBinding&) = delete;
-
-private:
-    GLint m_previous = 0;
-};
 
 struct PixelLayout {
     eTextureIntFormat internal_format;
@@ -361,9 +345,8 @@ std::string Texture::ToString() const {
     return "Texture(opengl_id=" + std::to_string(m_name.get()) + ", width=" + std::to_string(width) +
            ", height=" + std::to_string(height) + ", internal_format=" + renderer::ToString(m_internal_format) +
            ", min_filter=" + renderer::ToString(m_min_filter) + ", mag_filter=" + renderer::ToString(m_mag_filter) +
-           ", wrap_mode_u=" + renderer::ToString(m_wrap_mode_u) +
-           ", wrap_mode_v=" + renderer::ToString(m_wrap_mode_v) + ", border_color=" + math::ToText(m_border_color) +
-           ")";
+           ", wrap_mode_u=" + renderer::ToString(m_wrap_mode_u) + ", wrap_mode_v=" + renderer::ToString(m_wrap_mode_v) +
+           ", border_color=" + math::ToText(m_border_color) + ")";
 }
 
 }  // namespace renderer

@@ -73,7 +73,7 @@ void VertexArray::AddVertexBuffer(std::shared_ptr<VertexBuffer> buffer, bool is_
     CheckAttributes(buffer->GetLayout());
 
     ScopedVertexArrayBinding array_binding(m_opengl_id.get());
-    ScopedBufferBinding buffer_binding(GL_ARRAY_BUFFER, GL_ARRAY_BUFFER_BINDING, buffer->GetOpenGLId());
+    ScopedBufferBinding buffer_binding(buffer->GetOpenGLId(), {GL_ARRAY_BUFFER, GL_ARRAY_BUFFER_BINDING});
     SetUpAttributes(buffer->GetLayout(), is_instanced);
     m_buffers.push_back(std::move(buffer));
     m_instanced.push_back(is_instanced);
@@ -110,16 +110,14 @@ void VertexArray::CheckAttributes(BufferLayout const& layout) const {
         }
         if (element.count < 1 || element.count > 4) {
             throw std::invalid_argument("VertexArray.AddVertexBuffer: element '" + element.name + "' has " +
-                                        std::to_string(element.count) +
-                                        " components; an attribute takes 1 to 4");
+                                        std::to_string(element.count) + " components; an attribute takes 1 to 4");
         }
     }
     const std::uint64_t needed = std::uint64_t{m_num_attribs} + layout.num_elements();
     const unsigned int available = MaxVertexAttribs();
     if (needed > available) {
         throw std::length_error("VertexArray.AddVertexBuffer: the layout needs " + std::to_string(needed) +
-                                " vertex attributes in total, this OpenGL context has " +
-                                std::to_string(available));
+                                " vertex attributes in total, this OpenGL context has " + std::to_string(available));
     }
 }
 
@@ -179,9 +177,8 @@ std::optional<unsigned int> VertexArray::Limit(bool instanced) const {
 
 std::string VertexArray::ToString() const {
     const std::string index_buffer = m_index_buffer ? m_index_buffer->ToString() : "None";
-    return "VertexArray(opengl_id=" + std::to_string(GetOpenGLId()) + ", num_attribs=" +
-           std::to_string(m_num_attribs) + ", num_buffers=" + std::to_string(m_buffers.size()) +
-           ", index_buffer=" + index_buffer + ")";
+    return "VertexArray(opengl_id=" + std::to_string(GetOpenGLId()) + ", num_attribs=" + std::to_string(m_num_attribs) +
+           ", num_buffers=" + std::to_string(m_buffers.size()) + ", index_buffer=" + index_buffer + ")";
 }
 
 }  // namespace renderer

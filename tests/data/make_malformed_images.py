@@ -44,8 +44,13 @@ def valid_images():
         "grey.png": encode(grey, "PNG"),
         "palette.png": encode(rgb.quantize(16), "PNG"),
         "interlaced.png": encode_interlaced_png(rgba),
-        "grey16.png": build_png(4, 3, 16, 0, b"".join(b"\x00" + row.astype(">u2").tobytes()
-                                                       for row in pixels(4, 3, 1, 4).astype(np.uint16) * 257)),
+        "grey16.png": build_png(
+            4,
+            3,
+            16,
+            0,
+            b"".join(b"\x00" + row.astype(">u2").tobytes() for row in pixels(4, 3, 1, 4).astype(np.uint16) * 257),
+        ),
         "baseline.jpg": encode(rgb, "JPEG", quality=90),
         "progressive.jpg": encode(Image.fromarray(pixels(24, 16, 3, 5)), "JPEG", progressive=True),
         "grey.jpg": encode(grey, "JPEG"),
@@ -55,6 +60,7 @@ def valid_images():
 
 # ---------------------------------------------------------------- PNG helpers
 
+
 def chunk(kind, data):
     return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
 
@@ -63,17 +69,22 @@ def png_chunks(data):
     """(offset, kind, payload) of each chunk after the signature."""
     offset, found = len(PNG_SIGNATURE), []
     while offset + 8 <= len(data):
-        (length,) = struct.unpack(">I", data[offset:offset + 4])
-        kind = data[offset + 4:offset + 8]
-        found.append((offset, kind, data[offset + 8:offset + 8 + length]))
+        (length,) = struct.unpack(">I", data[offset : offset + 4])
+        kind = data[offset + 4 : offset + 8]
+        found.append((offset, kind, data[offset + 8 : offset + 8 + length]))
         offset += 12 + length
     return found
 
 
 def build_png(width, height, bit_depth, color_type, rows, interlace=0, extra=()):
     ihdr = struct.pack(">IIBBBBB", width, height, bit_depth, color_type, 0, 0, interlace)
-    return PNG_SIGNATURE + chunk(b"IHDR", ihdr) + b"".join(extra) + chunk(b"IDAT", zlib.compress(rows)) + chunk(
-        b"IEND", b"")
+    return (
+        PNG_SIGNATURE
+        + chunk(b"IHDR", ihdr)
+        + b"".join(extra)
+        + chunk(b"IDAT", zlib.compress(rows))
+        + chunk(b"IEND", b"")
+    )
 
 
 def encode_interlaced_png(image):
@@ -102,8 +113,8 @@ def with_bad_crc(data, kind):
     for offset, found, payload in png_chunks(data):
         if found == kind:
             end = offset + 8 + len(payload)
-            crc = bytes(b ^ 0xFF for b in data[end:end + 4])
-            return data[:end] + crc + data[end + 4:]
+            crc = bytes(b ^ 0xFF for b in data[end : end + 4])
+            return data[:end] + crc + data[end + 4 :]
     raise ValueError(kind)
 
 
@@ -114,7 +125,7 @@ def malformed_pngs(valid):
     for name, data in (("rgb", rgb), ("palette", palette), ("interlaced", valid["interlaced.png"])):
         for offset, kind, payload in png_chunks(data):
             out[f"{name}-cut-before-{kind.decode()}-{offset}.png"] = data[:offset]
-            out[f"{name}-cut-inside-{kind.decode()}-{offset}.png"] = data[:offset + 8 + len(payload) // 2]
+            out[f"{name}-cut-inside-{kind.decode()}-{offset}.png"] = data[: offset + 8 + len(payload) // 2]
         out[f"{name}-cut-before-crc-of-IEND.png"] = data[:-4]
     out["rgb-cut-inside-signature.png"] = rgb[:5]
 
@@ -122,8 +133,17 @@ def malformed_pngs(valid):
         out[f"bad-crc-{kind.decode()}.png"] = with_bad_crc(rgb, kind)
     out["bad-crc-PLTE.png"] = with_bad_crc(palette, b"PLTE")
 
-    for width, height in ((0, 6), (8, 0), (0, 0), (16385, 1), (1, 16385), (0x7FFFFFFF, 1), (0xFFFFFFFF, 0xFFFFFFFF),
-                          (16384, 16384), (1, 0x80000000)):
+    for width, height in (
+        (0, 6),
+        (8, 0),
+        (0, 0),
+        (16385, 1),
+        (1, 16385),
+        (0x7FFFFFFF, 1),
+        (0xFFFFFFFF, 0xFFFFFFFF),
+        (16384, 16384),
+        (1, 0x80000000),
+    ):
         out[f"declared-{width}x{height}.png"] = with_ihdr(rgb, width=width, height=height)
     for depth, color in ((3, 2), (16, 3), (1, 2), (8, 1), (8, 5), (8, 7), (0, 0)):
         out[f"ihdr-depth{depth}-color{color}.png"] = with_ihdr(rgb, depth=depth, color=color)
@@ -135,15 +155,19 @@ def malformed_pngs(valid):
     row = b"\x00" + bytes(8 * 3)
     out["idat-short.png"] = build_png(8, 6, 8, 2, row * 3)
     out["idat-bad-filter.png"] = build_png(8, 6, 8, 2, (b"\x07" + bytes(24)) * 6)
-    out["idat-not-zlib.png"] = PNG_SIGNATURE + chunk(b"IHDR", rgb[16:29]) + chunk(b"IDAT", b"\x12\x34" * 40) + chunk(
-        b"IEND", b"")
+    out["idat-not-zlib.png"] = (
+        PNG_SIGNATURE + chunk(b"IHDR", rgb[16:29]) + chunk(b"IDAT", b"\x12\x34" * 40) + chunk(b"IEND", b"")
+    )
     out["no-idat.png"] = PNG_SIGNATURE + chunk(b"IHDR", rgb[16:29]) + chunk(b"IEND", b"")
     out["no-ihdr.png"] = PNG_SIGNATURE + b"".join(
-        chunk(kind, payload) for _, kind, payload in png_chunks(rgb) if kind != b"IHDR")
+        chunk(kind, payload) for _, kind, payload in png_chunks(rgb) if kind != b"IHDR"
+    )
     out["palette-missing-PLTE.png"] = PNG_SIGNATURE + b"".join(
-        chunk(kind, payload) for _, kind, payload in png_chunks(palette) if kind != b"PLTE")
+        chunk(kind, payload) for _, kind, payload in png_chunks(palette) if kind != b"PLTE"
+    )
     out["palette-index-beyond-PLTE.png"] = build_png(
-        4, 1, 8, 3, b"\x00" + bytes([0, 1, 200, 255]), extra=[chunk(b"PLTE", bytes(6))])
+        4, 1, 8, 3, b"\x00" + bytes([0, 1, 200, 255]), extra=[chunk(b"PLTE", bytes(6))]
+    )
     out["chunk-length-huge.png"] = rgb[:33] + struct.pack(">I", 0x7FFFFFF0) + rgb[37:]
     out["chunk-length-negative.png"] = rgb[:33] + struct.pack(">I", 0xFFFFFFF0) + rgb[37:]
     # An ancillary chunk before the image data declaring 1.9 GB in a 100-byte file.
@@ -167,13 +191,14 @@ def with_chunk_after_ihdr(data, kind, payload):
 
 # --------------------------------------------------------------- JPEG helpers
 
+
 def jpeg_segments(data):
     """Offsets of every marker up to the start of scan data (and the end marker)."""
     offsets, offset = [0], 2
     while offset + 4 <= len(data) and data[offset] == 0xFF:
         marker = data[offset + 1]
         offsets.append(offset)
-        (length,) = struct.unpack(">H", data[offset + 2:offset + 4])
+        (length,) = struct.unpack(">H", data[offset + 2 : offset + 4])
         if marker == 0xDA:
             break
         offset += 2 + length
@@ -184,7 +209,7 @@ def with_sof_size(data, width, height):
     for offset in jpeg_segments(data):
         if data[offset + 1] in (0xC0, 0xC1, 0xC2):
             start = offset + 5
-            return data[:start] + struct.pack(">HH", height, width) + data[start + 4:]
+            return data[:start] + struct.pack(">HH", height, width) + data[start + 4 :]
     raise ValueError("no SOF")
 
 
@@ -194,7 +219,7 @@ def malformed_jpegs(valid):
     for name, data in (("baseline", baseline), ("progressive", progressive)):
         for offset in jpeg_segments(data)[1:]:
             out[f"{name}-cut-before-marker-{data[offset + 1]:02X}-{offset}.jpg"] = data[:offset]
-            out[f"{name}-cut-inside-marker-{data[offset + 1]:02X}-{offset}.jpg"] = data[:offset + 3]
+            out[f"{name}-cut-inside-marker-{data[offset + 1]:02X}-{offset}.jpg"] = data[: offset + 3]
         scan = jpeg_segments(data)[-1]
         for fraction in (4, 2):
             cut = scan + (len(data) - scan) // fraction
@@ -204,10 +229,10 @@ def malformed_jpegs(valid):
         out[f"declared-{width}x{height}.jpg"] = with_sof_size(baseline, width, height)
     # Segments whose lengths point outside the file or inside themselves.
     first = jpeg_segments(baseline)[1]
-    out["segment-length-huge.jpg"] = baseline[:first + 2] + b"\xff\xff" + baseline[first + 4:]
-    out["segment-length-zero.jpg"] = baseline[:first + 2] + b"\x00\x00" + baseline[first + 4:]
-    out["segment-length-one.jpg"] = baseline[:first + 2] + b"\x00\x01" + baseline[first + 4:]
-    out["scan-data-garbage.jpg"] = baseline[:jpeg_segments(baseline)[-1] + 14] + bytes(range(256)) * 4 + b"\xff\xd9"
+    out["segment-length-huge.jpg"] = baseline[: first + 2] + b"\xff\xff" + baseline[first + 4 :]
+    out["segment-length-zero.jpg"] = baseline[: first + 2] + b"\x00\x00" + baseline[first + 4 :]
+    out["segment-length-one.jpg"] = baseline[: first + 2] + b"\x00\x01" + baseline[first + 4 :]
+    out["scan-data-garbage.jpg"] = baseline[: jpeg_segments(baseline)[-1] + 14] + bytes(range(256)) * 4 + b"\xff\xd9"
     rng = random.Random(20240602)
     for name, data in (("baseline", baseline), ("progressive", progressive)):
         for i in range(12):

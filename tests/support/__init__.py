@@ -1,4 +1,5 @@
-"""Test-only event driver for renderer_bindings windows (built with RENDERER_BUILD_TEST_SUPPORT; `make test` installs it, the package build leaves it out).
+"""Test-only event driver for renderer_bindings windows (built with RENDERER_BUILD_TEST_SUPPORT;
+`make test` installs it, the package build leaves it out).
 
 Each function delivers one event to a window's registered handler as the windowing system would, on any back-end;
 with ``on_thread=True`` from a thread the renderer starts and joins while the interpreter lock is released. A
