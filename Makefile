@@ -48,11 +48,6 @@ READ_LINT_REQUIREMENTS := import tomllib; \
 # Our C++ sources (generated and third-party code excluded).
 CPP_SOURCES := $(wildcard include/*/*.hpp src/*/*.cpp src/*/*.hpp bindings/*.cpp bindings/*.hpp draw/*.cpp draw/*.hpp zentrova/*.cpp \
 	tests/cpp/*.cpp tests/support/*.cpp bench/*.cpp bench/floor/*.cpp fuzz/*.cpp)
-# Sources other branches are rewriting, formatted once they have landed.
-RUFF_PENDING := tests/api_fuzz.py
-CLANG_FORMAT_PENDING := src/renderer/gl_context.cpp src/renderer/gl_name.cpp src/renderer/window.cpp \
-	src/renderer/egl_window_backend.cpp src/renderer/glfw_window_backend.cpp src/renderer/image_decoder.cpp \
-	src/renderer/program.cpp bindings/window.cpp bindings/fast_method.hpp
 
 .PHONY: test cpptest lint demo bench sanitize docs install install-np1 wheel wheel-check system-deps venv clean
 
@@ -71,9 +66,9 @@ cpptest: system-deps venv
 
 lint: system-deps venv
 	$(PY) -m pip install --quiet $$($(PY) -c '$(READ_LINT_REQUIREMENTS)')
-	$(PY) -m ruff check --extend-exclude "$(RUFF_PENDING)" .
-	$(PY) -m ruff format --check --extend-exclude "$(RUFF_PENDING)" .
-	clang-format --dry-run --Werror $(filter-out $(CLANG_FORMAT_PENDING),$(CPP_SOURCES))
+	$(PY) -m ruff check .
+	$(PY) -m ruff format --check .
+	clang-format --dry-run --Werror $(CPP_SOURCES)
 
 demo: install
 	$(PY) examples/headless_demo.py

@@ -25,8 +25,9 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "examples"))
 
-import renderer_batch  # noqa: E402
 from batch_render import render  # noqa: E402
+
+import renderer_batch  # noqa: E402
 
 GOAL = 1.5
 

@@ -638,17 +638,23 @@ def draw_rows(bench):
     program.SetMat4("u_mvp", matrices[0])
     rd.bind_texture(textures[0], 0)
     noop = floor.Noop()
-    namespace = dict(rd=rd, vao=vao, noop=noop, GL=GL, vao_id=vao_id, TRIANGLES=GL.GL_TRIANGLES,
-                     UINT=GL.GL_UNSIGNED_INT)
+    namespace = dict(
+        rd=rd, vao=vao, noop=noop, GL=GL, vao_id=vao_id, TRIANGLES=GL.GL_TRIANGLES, UINT=GL.GL_UNSIGNED_INT
+    )
     # The first draw with this state compiles llvmpipe's shader variant (milliseconds): not per call.
     for _ in range(100):
         rd.draw(vao)
     floor.finish()
-    t = medians({
-        "rd.draw": Case("rd.draw(vao)", namespace),
-        "floor take": Case("noop.take(vao)", namespace),
-        "PyOpenGL draw": Case("GL.glBindVertexArray(vao_id); GL.glDrawElements(TRIANGLES, 6, UINT, None)", namespace),
-    }, bench.rounds)
+    t = medians(
+        {
+            "rd.draw": Case("rd.draw(vao)", namespace),
+            "floor take": Case("noop.take(vao)", namespace),
+            "PyOpenGL draw": Case(
+                "GL.glBindVertexArray(vao_id); GL.glDrawElements(TRIANGLES, 6, UINT, None)", namespace
+            ),
+        },
+        bench.rounds,
+    )
     driver = floor.draw_elements_ns(vao_id, 6, 100_000) * 1e-9
     floor.finish()
     target.End()
@@ -656,13 +662,28 @@ def draw_rows(bench):
     rows = []
     bound = t["floor take"] + driver
     ratio = t["rd.draw"] / bound
-    rows.append(Row("rd.draw(vertex_array), 6 indices", ns(t["rd.draw"]),
-                    f"{ns(t['floor take'])} + {ns(driver)} = {ns(bound)}", ratio, "≤ 1.20 × (floor + driver)",
-                    ratio <= 1.2, "floor: a no-op pybind11 method of one argument; driver: glBindVertexArray + "
-                    "glDrawElements from C"))
+    rows.append(
+        Row(
+            "rd.draw(vertex_array), 6 indices",
+            ns(t["rd.draw"]),
+            f"{ns(t['floor take'])} + {ns(driver)} = {ns(bound)}",
+            ratio,
+            "≤ 1.20 × (floor + driver)",
+            ratio <= 1.2,
+            "floor: a no-op pybind11 method of one argument; driver: glBindVertexArray + glDrawElements from C",
+        )
+    )
     ratio = t["rd.draw"] / t["PyOpenGL draw"]
-    rows.append(Row("  … against PyOpenGL glBindVertexArray + glDrawElements", ns(t["rd.draw"]),
-                    f"PyOpenGL {ns(t['PyOpenGL draw'])}", ratio, "≤ 0.30 × PyOpenGL", ratio <= 0.3))
+    rows.append(
+        Row(
+            "  … against PyOpenGL glBindVertexArray + glDrawElements",
+            ns(t["rd.draw"]),
+            f"PyOpenGL {ns(t['PyOpenGL draw'])}",
+            ratio,
+            "≤ 0.30 × PyOpenGL",
+            ratio <= 0.3,
+        )
+    )
 
     # read_into against glReadPixels of the same framebuffer from C, both through one Python call.
     big = rd.RenderTarget(1024, 1024)
@@ -671,9 +692,14 @@ def draw_rows(bench):
         rd.draw(vao)
     out, c_out = np.empty((1024, 1024, 4), np.uint8), np.empty((1024, 1024, 4), np.uint8)
     namespace = dict(big=big, out=out, c_out=c_out, floor=floor, fbo=big.opengl_id)
-    t = medians({"read_into": wall("big.read_into(out)", namespace),
-                 "C glReadPixels": wall("floor.read_pixels(fbo, 1024, 1024, c_out)", namespace)},
-                max(5, bench.rounds // 2), target_seconds=0.02)
+    t = medians(
+        {
+            "read_into": wall("big.read_into(out)", namespace),
+            "C glReadPixels": wall("floor.read_pixels(fbo, 1024, 1024, c_out)", namespace),
+        },
+        max(5, bench.rounds // 2),
+        target_seconds=0.02,
+    )
     np.testing.assert_array_equal(out[::-1], c_out)
     import tracemalloc
 
@@ -685,30 +711,66 @@ def draw_rows(bench):
     allocated = (tracemalloc.get_traced_memory()[0] - before) / 100
     tracemalloc.stop()
     ratio = t["C glReadPixels"] / t["read_into"]
-    rows.append(Row("RenderTarget.read_into, 1024 × 1024 rgba8", gbps(out.nbytes, t["read_into"]),
-                    f"C {gbps(out.nbytes, t['C glReadPixels'])}", ratio, "≥ 0.90 × C (throughput)", ratio >= 0.9,
-                    f"{allocated:.0f} bytes allocated per call (tracemalloc; goal 0); rows top to bottom, "
-                    "C gives them bottom to top"))
-    rows.append(Row("  … bytes allocated per read_into", f"{allocated:.0f} B", "0 B", allocated, "= 0",
-                    allocated == 0))
+    rows.append(
+        Row(
+            "RenderTarget.read_into, 1024 × 1024 rgba8",
+            gbps(out.nbytes, t["read_into"]),
+            f"C {gbps(out.nbytes, t['C glReadPixels'])}",
+            ratio,
+            "≥ 0.90 × C (throughput)",
+            ratio >= 0.9,
+            f"{allocated:.0f} bytes allocated per call (tracemalloc; goal 0); rows top to bottom, "
+            "C gives them bottom to top",
+        )
+    )
+    rows.append(Row("  … bytes allocated per read_into", f"{allocated:.0f} B", "0 B", allocated, "= 0", allocated == 0))
 
-    t = medians({"ours": wall("frame_ours()", dict(frame_ours=frame_ours)),
-                 "PyOpenGL": wall("frame_pyopengl()", dict(frame_pyopengl=frame_pyopengl)),
-                 "moderngl": wall("frame_mgl()", dict(frame_mgl=frame_mgl), bench.in_moderngl)},
-                max(5, bench.rounds // 2), target_seconds=0.05)
+    t = medians(
+        {
+            "ours": wall("frame_ours()", dict(frame_ours=frame_ours)),
+            "PyOpenGL": wall("frame_pyopengl()", dict(frame_pyopengl=frame_pyopengl)),
+            "moderngl": wall("frame_mgl()", dict(frame_mgl=frame_mgl), bench.in_moderngl),
+        },
+        max(5, bench.rounds // 2),
+        target_seconds=0.05,
+    )
     ratio = t["ours"] / t["moderngl"]
-    rows.append(Row(f"frame of {OBJECTS:,} objects (SetMat4, bind_texture, draw)", ms(t["ours"]),
-                    f"moderngl {ms(t['moderngl'])}", ratio, "≤ 0.90 × moderngl", ratio <= 0.9,
-                    "moderngl: uniform.write, texture.use, vao.render; each frame ends with glFinish"))
+    rows.append(
+        Row(
+            f"frame of {OBJECTS:,} objects (SetMat4, bind_texture, draw)",
+            ms(t["ours"]),
+            f"moderngl {ms(t['moderngl'])}",
+            ratio,
+            "≤ 0.90 × moderngl",
+            ratio <= 0.9,
+            "moderngl: uniform.write, texture.use, vao.render; each frame ends with glFinish",
+        )
+    )
     ratio = t["ours"] / t["PyOpenGL"]
-    rows.append(Row("  … against the same loop with PyOpenGL draw calls", ms(t["ours"]),
-                    f"PyOpenGL {ms(t['PyOpenGL'])}", ratio, "≤ 0.70 × PyOpenGL", ratio <= 0.7))
+    rows.append(
+        Row(
+            "  … against the same loop with PyOpenGL draw calls",
+            ms(t["ours"]),
+            f"PyOpenGL {ms(t['PyOpenGL'])}",
+            ratio,
+            "≤ 0.70 × PyOpenGL",
+            ratio <= 0.7,
+        )
+    )
     bench.ours_current()
     return rows
 
 
-SECTIONS = {"uniforms": uniform_rows, "trivial": trivial_rows, "buffers": buffer_rows, "textures": texture_rows,
-            "frame": frame_rows, "window": window_rows, "import": import_rows, "draw": draw_rows}
+SECTIONS = {
+    "uniforms": uniform_rows,
+    "trivial": trivial_rows,
+    "buffers": buffer_rows,
+    "textures": texture_rows,
+    "frame": frame_rows,
+    "window": window_rows,
+    "import": import_rows,
+    "draw": draw_rows,
+}
 
 
 def main():

@@ -227,13 +227,13 @@ class DroppingWorker:
 def cycle_window_round(backend):
     """A window whose handler refers to it, with objects of its own, closed by dropping it."""
     window = open_window(backend)
-    objects = [rb.VertexBuffer(rb.BufferLayout(), rb.BufferUsage.STATIC, np.zeros(256, np.float32))
-               for _ in range(3)]
+    objects = [rb.VertexBuffer(rb.BufferLayout(), rb.BufferUsage.STATIC, np.zeros(256, np.float32)) for _ in range(3)]
 
+    # The handler refers to the window: the cycle the collector must find once the names are deleted.
     def close_on_escape(key, action, mods):
         if key == rb.Keys.KEY_ESCAPE:
-            window.RequestClose()
-            objects.clear()
+            window.RequestClose()  # noqa: F821 (deleted below on purpose)
+            objects.clear()  # noqa: F821
 
     window.RegisterKeyboardCallback(close_on_escape)
     window.Begin()
@@ -292,8 +292,9 @@ def main():
         nonlocal iterations, windows
         window.Begin()
         kept.use(rng)
-        worker.hand_over([rb.VertexBuffer(rb.BufferLayout(), rb.BufferUsage.DYNAMIC, np.zeros(1024, np.float32))
-                          for _ in range(4)])
+        worker.hand_over(
+            [rb.VertexBuffer(rb.BufferLayout(), rb.BufferUsage.DYNAMIC, np.zeros(1024, np.float32)) for _ in range(4)]
+        )
         draw_scene(window, names, rng)
         if preview is not None:
             preview.Begin()
@@ -323,11 +324,15 @@ def main():
     rss_growth = growth(reference["rss_kib"], final["rss_kib"])
     gl_growth = growth(reference["gl_total"], final["gl_total"])
     owner_growth = growth(reference["owners"], final["owners"])
-    print(f"iterations {iterations} ({iterations / (final['t'] or 1):.1f}/s), second windows {windows} "
-          f"(closed with handler cycles on {', '.join(str(b) for b in backends)}), "
-          f"GL names probed up to {names.highest + 63}")
-    print(f"resident memory: {reference['rss_kib'] / 1024:.1f} MiB after warm-up, {final['rss_kib'] / 1024:.1f} MiB "
-          f"at the end ({rss_growth:+.2%})")
+    print(
+        f"iterations {iterations} ({iterations / (final['t'] or 1):.1f}/s), second windows {windows} "
+        f"(closed with handler cycles on {', '.join(str(b) for b in backends)}), "
+        f"GL names probed up to {names.highest + 63}"
+    )
+    print(
+        f"resident memory: {reference['rss_kib'] / 1024:.1f} MiB after warm-up, {final['rss_kib'] / 1024:.1f} MiB "
+        f"at the end ({rss_growth:+.2%})"
+    )
     print(f"live GL objects: {reference['gl_total']} after warm-up, {final['gl_total']} at the end ({gl_growth:+.2%})")
     print(f"GLName owners: {reference['owners']} after warm-up, {final['owners']} at the end ({owner_growth:+.2%})")
     print(f"open descriptors: {reference['fds']} after warm-up, {final['fds']} at the end")

@@ -31,16 +31,16 @@ py::str WindowConfigRepr(renderer::WindowConfig const& config) {
     const auto clear_color = math::ToText(config.clear_color);
     const auto backend = DecodeUtf8(renderer::ToString(config.backend));
     return py::str(kWindowConfigTemplate)
-        .format(DecodeUtf8(config.title), config.width, config.height, backend, clear_color,
-                config.gl_version_major, config.gl_version_minor);
+        .format(DecodeUtf8(config.title), config.width, config.height, backend, clear_color, config.gl_version_major,
+                config.gl_version_minor);
 }
 
 py::str WindowRepr(renderer::Window const& window) {
     const auto backend = DecodeUtf8(renderer::ToString(window.GetBackend()));
     const auto clear_color = math::ToText(window.GetClearColor());
     return py::str(kWindowTemplate)
-        .format(DecodeUtf8(window.GetTitle()), window.IsActive(), window.GetWidth(), window.GetHeight(),
-                clear_color, backend);
+        .format(DecodeUtf8(window.GetTitle()), window.IsActive(), window.GetWidth(), window.GetHeight(), clear_color,
+                backend);
 }
 
 using KeyHandler = Handler<void(int, int, int)>;
@@ -113,36 +113,39 @@ void BindWindowConfig(py::module_& m) {
 
 void BindWindowClass(py::module_& m) {
     using renderer::Window;
-    auto window_class = py::class_<Window, std::shared_ptr<Window>>(m, "Window", py::custom_type_setup(&CollectWindows))
-        .def(py::init<renderer::WindowConfig>())
-        .def(py::init<int, int, renderer::eWindowBackend>(), py::arg("width"), py::arg("height"),
-             py::arg("backend") = renderer::eWindowBackend::TYPE_GLFW)
-        .def("EnableCursor", &Window::EnableCursor)
-        .def("DisableCursor", &Window::DisableCursor)
-        .def("Begin", &Window::Begin)
-        .def("End", &Window::End)
-        .def("RequestClose", &Window::RequestClose)
-        .def("RegisterKeyboardCallback",
-             [](Window& window, KeyHandler const& handler) { window.RegisterKeyboardCallback(handler.function); })
-        .def("RegisterMouseButtonCallback",
-             [](Window& window, MouseButtonHandler const& handler) {
-                 window.RegisterMouseButtonCallback(handler.function);
-             })
-        .def("RegisterMouseMoveCallback",
-             [](Window& window, MouseMoveHandler const& handler) { window.RegisterMouseMoveCallback(handler.function); })
-        .def("RegisterScrollCallback",
-             [](Window& window, ScrollHandler const& handler) { window.RegisterScrollCallback(handler.function); })
-        .def("RegisterResizeCallback",
-             [](Window& window, ResizeHandler const& handler) { window.RegisterResizeCallback(handler.function); })
-        .def("SetClearColor",
-             [](Window& window, FloatArray const& color) { window.SetClearColor(nparray_to_vector<4>(color)); })
-        .def_property_readonly("active", &Window::IsActive)
-        .def_property_readonly("clear_color", &Window::GetClearColor)
-        .def_property_readonly("width", &Window::GetWidth)
-        .def_property_readonly("height", &Window::GetHeight)
-        .def_property_readonly("title", [](Window const& window) { return DecodeUtf8(window.GetTitle()); })
-        .def_property_readonly("backend", &Window::GetBackend)
-        .def("__repr__", &WindowRepr);
+    auto window_class =
+        py::class_<Window, std::shared_ptr<Window>>(m, "Window", py::custom_type_setup(&CollectWindows))
+            .def(py::init<renderer::WindowConfig>())
+            .def(py::init<int, int, renderer::eWindowBackend>(), py::arg("width"), py::arg("height"),
+                 py::arg("backend") = renderer::eWindowBackend::TYPE_GLFW)
+            .def("EnableCursor", &Window::EnableCursor)
+            .def("DisableCursor", &Window::DisableCursor)
+            .def("Begin", &Window::Begin)
+            .def("End", &Window::End)
+            .def("RequestClose", &Window::RequestClose)
+            .def("RegisterKeyboardCallback",
+                 [](Window& window, KeyHandler const& handler) { window.RegisterKeyboardCallback(handler.function); })
+            .def("RegisterMouseButtonCallback",
+                 [](Window& window, MouseButtonHandler const& handler) {
+                     window.RegisterMouseButtonCallback(handler.function);
+                 })
+            .def("RegisterMouseMoveCallback",
+                 [](Window& window, MouseMoveHandler const& handler) {
+                     window.RegisterMouseMoveCallback(handler.function);
+                 })
+            .def("RegisterScrollCallback",
+                 [](Window& window, ScrollHandler const& handler) { window.RegisterScrollCallback(handler.function); })
+            .def("RegisterResizeCallback",
+                 [](Window& window, ResizeHandler const& handler) { window.RegisterResizeCallback(handler.function); })
+            .def("SetClearColor",
+                 [](Window& window, FloatArray const& color) { window.SetClearColor(nparray_to_vector<4>(color)); })
+            .def_property_readonly("active", &Window::IsActive)
+            .def_property_readonly("clear_color", &Window::GetClearColor)
+            .def_property_readonly("width", &Window::GetWidth)
+            .def_property_readonly("height", &Window::GetHeight)
+            .def_property_readonly("title", [](Window const& window) { return DecodeUtf8(window.GetTitle()); })
+            .def_property_readonly("backend", &Window::GetBackend)
+            .def("__repr__", &WindowRepr);
     UseFastPath<&Window::Begin>(window_class, "Begin");
     UseFastPath<&Window::End>(window_class, "End");
 }

@@ -19,7 +19,14 @@ import renderer_batch
 import renderer_bindings as rb
 import renderer_draw as rd
 from scene import (
-    FRAGMENT_SHADER, VERTEX_SHADER, checkerboard, cube_vertex_array, draw_cube, look_at, perspective, rotation,
+    FRAGMENT_SHADER,
+    VERTEX_SHADER,
+    checkerboard,
+    cube_vertex_array,
+    draw_cube,
+    look_at,
+    perspective,
+    rotation,
 )  # fmt: skip
 
 SIZE = 256

@@ -37,7 +37,7 @@ def main(out_dir="out"):
     target = rd.RenderTarget(SIZE, SIZE, samples=SAMPLES)
     target.clear_color = np.array(CLEAR_COLOR, np.float32)
 
-    program = rb.Program("cube", scene.VERTEX_SHADER, scene.FRAGMENT_SHADER)
+    program = rb.Program("cube", VERTEX_SHADER, FRAGMENT_SHADER)
     if not program.linked:
         sys.exit(f"the cube's shaders did not link:\n{rd.info_log(program)}")
     vertex_array = cube_vertex_array(program)
@@ -48,7 +48,7 @@ def main(out_dir="out"):
     frames = []
     pixels = np.empty((SIZE, SIZE, 4), np.uint8)  # reused: read_into allocates nothing
     for frame in range(FRAMES):
-        model = scene.rotation(2 * math.pi * frame / FRAMES, 0.5)
+        model = rotation(2 * math.pi * frame / FRAMES, 0.5)
         window.Begin()
         with target:  # binds the target, clears it; leaving resolves the samples
             draw_cube(program, vertex_array, texture, model, view_projection)

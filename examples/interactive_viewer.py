@@ -14,7 +14,6 @@ import math
 import numpy as np
 
 import renderer_bindings as rb
-import scene
 from renderer_bindings import Keys, Mouse
 from scene import FRAGMENT_SHADER, VERTEX_SHADER, checkerboard, cube_vertex_array, draw_cube, look_at, perspective
 

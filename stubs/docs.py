@@ -300,8 +300,7 @@ DOCS = {
             is read in place. Raises OverflowError for 2**32 indices or more, and RuntimeError without a current
             context.
         """,
-        "IndexBuffer.Bind": "Binds the buffer to GL_ELEMENT_ARRAY_BUFFER, which records it in the bound vertex "
-        "array.",
+        "IndexBuffer.Bind": "Binds the buffer to GL_ELEMENT_ARRAY_BUFFER, which records it in the bound vertex array.",
         "IndexBuffer.Unbind": "Unbinds GL_ELEMENT_ARRAY_BUFFER (from the bound vertex array too).",
         "IndexBuffer.count": "The number of indices.",
         "IndexBuffer.opengl_id": "The OpenGL buffer object name.",
@@ -540,8 +539,7 @@ DOCS = {
         "RenderTarget.opengl_id": "The OpenGL framebuffer that holds the resolved image (the one reads use).",
     },
     "zentrova": {
-        "": "The math value types shared by the renderer's Python modules: float32 vectors of 2, 3 and 4 "
-        "components.",
+        "": "The math value types shared by the renderer's Python modules: float32 vectors of 2, 3 and 4 components.",
         **_vector("Vector2f", 2),
         **_vector("Vector3f", 3),
         **_vector("Vector4f", 4),

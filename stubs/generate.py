@@ -19,8 +19,9 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-import docs  # noqa: E402
 import rules  # noqa: E402
+
+import docs  # noqa: E402
 
 UNNAMED = re.compile(r"^arg\d+$")
 INDENT = "    "
@@ -152,7 +153,9 @@ class Module:
         function.returns = rewrite_annotation(function.returns, rules.RESULT_ANNOTATIONS)
         # Defaults that name runtime values (enumeration members) do not exist when the stub is read
         # as Python (documentation tools do): the docstring says what they are.
-        function.args.defaults = [d if isinstance(d, ast.Constant) else ast.Constant(...) for d in function.args.defaults]
+        function.args.defaults = [
+            d if isinstance(d, ast.Constant) else ast.Constant(...) for d in function.args.defaults
+        ]
         return function
 
     def override(self, qualname, generated):
@@ -200,8 +203,10 @@ class Module:
             node = statements[i]
             if isinstance(node, ast.FunctionDef):
                 group = [node]
-                while i + 1 < len(statements) and isinstance(statements[i + 1], ast.FunctionDef) and (
-                    statements[i + 1].name == node.name
+                while (
+                    i + 1 < len(statements)
+                    and isinstance(statements[i + 1], ast.FunctionDef)
+                    and (statements[i + 1].name == node.name)
                 ):
                     i += 1
                     group.append(statements[i])
@@ -257,7 +262,9 @@ class Module:
         lines += self.body_lines(self.tree.body, "", "")
         text = "\n".join(lines) + "\n"
         for line in rules.ADDED_IMPORTS.get(self.name, ()):
-            text = text.replace("from __future__ import annotations\n", f"from __future__ import annotations\n{line}\n", 1)
+            text = text.replace(
+                "from __future__ import annotations\n", f"from __future__ import annotations\n{line}\n", 1
+            )
         if "numpy.typing" in text and "import numpy.typing\n" not in text:
             text = text.replace("import numpy\n", "import numpy\nimport numpy.typing\n", 1)
         self.check_all_rules_used()

@@ -209,6 +209,7 @@ ADDED_MEMBERS = {
     },
 }
 
+
 # The guard that refuses `Class.__new__(Class)` alone: construction is described by __init__.
 def is_guarded_new(function_text):
     return function_text.startswith("def __new__(*args, **kwargs)")

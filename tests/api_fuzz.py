@@ -61,6 +61,7 @@ NOT_CALLED = {"__doc__", "__module__", "__entries", "__dict__", "__weakref__", "
 
 # --------------------------------------------------------------------------- hostile objects
 
+
 class Index:
     """An integer-like object whose __index__ says what it is told to."""
 
@@ -136,6 +137,7 @@ def recursive_list(depth):
 
 # --------------------------------------------------------------------------- the world
 
+
 def arrays_of_every_kind():
     base = np.arange(24, dtype=np.float32).reshape(2, 3, 4)
     unaligned = np.frombuffer(bytes(65), dtype=np.float32, offset=1)
@@ -143,32 +145,118 @@ def arrays_of_every_kind():
     read_only.setflags(write=False)
     image = np.zeros((6, 5, 4), np.uint8)
     return [
-        np.zeros(0, np.float32), np.zeros((0, 4), np.float32), np.zeros((4, 0, 3), np.uint8),
-        np.zeros((3, 2, 0), np.uint8), np.zeros((2, 2, 3, 0), np.uint8), np.float32(1.5), np.array(2.0),
-        np.ones(2, np.float32), np.ones(3), np.ones(4, np.float64), np.eye(4, dtype=np.float32), np.eye(4).T,
-        np.eye(4, dtype=np.float32)[::-1], np.asfortranarray(np.arange(16, dtype=np.float32).reshape(4, 4)),
-        np.eye(5, dtype=np.float32)[:4, :4], np.arange(32, dtype=np.float32)[::2], base, base.T, base[:, ::-1],
-        unaligned, read_only, np.full(4, np.nan, np.float32), np.array([np.inf, -np.inf, np.nan, 0.0]),
-        np.array([2**40, -(2**40), 2**63 - 1, -1], np.int64), np.arange(6, dtype=np.uint32),
-        np.array([0, 2**32 - 1], np.uint32), np.array([True, False, True, False]), np.ones(4, np.complex64),
-        np.array(["a", "b", "c", "d"]), np.array([None, 1, "x", 2.0], dtype=object), np.zeros(4, "V4"),
-        np.zeros(4, "datetime64[s]"), np.ones(4, np.float16), image, image[::-1], image[:, :, :3],
-        np.asfortranarray(image), image.transpose(1, 0, 2), np.zeros((2, 2, 5), np.uint8),
-        np.zeros((1, 1, 1), np.uint8), np.zeros((3, 3), np.uint8), np.zeros((2, 2, 4), np.float32) + 300.0,
-        np.zeros((2, 2, 4, 1), np.uint8), np.broadcast_to(np.float32(1.0), (1 << 16, 4)),
-        np.broadcast_to(np.uint8(7), (64, 64, 4)), np.zeros(1 << 20, np.float32), np.zeros((256, 256, 4), np.uint8),
-        np.ma.masked_array([1.0, 2.0, 3.0, 4.0], mask=[0, 1, 0, 1]), np.matrix(np.eye(4)),
+        np.zeros(0, np.float32),
+        np.zeros((0, 4), np.float32),
+        np.zeros((4, 0, 3), np.uint8),
+        np.zeros((3, 2, 0), np.uint8),
+        np.zeros((2, 2, 3, 0), np.uint8),
+        np.float32(1.5),
+        np.array(2.0),
+        np.ones(2, np.float32),
+        np.ones(3),
+        np.ones(4, np.float64),
+        np.eye(4, dtype=np.float32),
+        np.eye(4).T,
+        np.eye(4, dtype=np.float32)[::-1],
+        np.asfortranarray(np.arange(16, dtype=np.float32).reshape(4, 4)),
+        np.eye(5, dtype=np.float32)[:4, :4],
+        np.arange(32, dtype=np.float32)[::2],
+        base,
+        base.T,
+        base[:, ::-1],
+        unaligned,
+        read_only,
+        np.full(4, np.nan, np.float32),
+        np.array([np.inf, -np.inf, np.nan, 0.0]),
+        np.array([2**40, -(2**40), 2**63 - 1, -1], np.int64),
+        np.arange(6, dtype=np.uint32),
+        np.array([0, 2**32 - 1], np.uint32),
+        np.array([True, False, True, False]),
+        np.ones(4, np.complex64),
+        np.array(["a", "b", "c", "d"]),
+        np.array([None, 1, "x", 2.0], dtype=object),
+        np.zeros(4, "V4"),
+        np.zeros(4, "datetime64[s]"),
+        np.ones(4, np.float16),
+        image,
+        image[::-1],
+        image[:, :, :3],
+        np.asfortranarray(image),
+        image.transpose(1, 0, 2),
+        np.zeros((2, 2, 5), np.uint8),
+        np.zeros((1, 1, 1), np.uint8),
+        np.zeros((3, 3), np.uint8),
+        np.zeros((2, 2, 4), np.float32) + 300.0,
+        np.zeros((2, 2, 4, 1), np.uint8),
+        np.broadcast_to(np.float32(1.0), (1 << 16, 4)),
+        np.broadcast_to(np.uint8(7), (64, 64, 4)),
+        np.zeros(1 << 20, np.float32),
+        np.zeros((256, 256, 4), np.uint8),
+        np.ma.masked_array([1.0, 2.0, 3.0, 4.0], mask=[0, 1, 0, 1]),
+        np.matrix(np.eye(4)),
         np.zeros(4, np.float32).view(np.int32),
     ]
 
 
 def scalars():
     return [
-        None, True, False, 0, 1, -1, 2, 3, 4, 7, 16, 64, 127, 128, 255, 256, 348, 349, 2**31 - 1, 2**31, -(2**31),
-        -(2**31) - 1, 2**32 - 1, 2**32, 2**63 - 1, 2**63, -(2**63), 2**64, 10**30, -(10**30), 0.0, -0.0, 0.5, 1.0, -1.5,
-        float("nan"), float("inf"), float("-inf"), 1e308, 5e-324, 3.4e38, 3.5e38, 1j, Index(3), Index(-1),
-        Index(2**70), Index(ValueError("bad index")), Index("not an int"), FloatLike(1.0), FloatLike(float("nan")),
-        FloatLike(ZeroDivisionError("bad float")), FloatLike("x"), object(), type, int, Ellipsis, NotImplemented,
+        None,
+        True,
+        False,
+        0,
+        1,
+        -1,
+        2,
+        3,
+        4,
+        7,
+        16,
+        64,
+        127,
+        128,
+        255,
+        256,
+        348,
+        349,
+        2**31 - 1,
+        2**31,
+        -(2**31),
+        -(2**31) - 1,
+        2**32 - 1,
+        2**32,
+        2**63 - 1,
+        2**63,
+        -(2**63),
+        2**64,
+        10**30,
+        -(10**30),
+        0.0,
+        -0.0,
+        0.5,
+        1.0,
+        -1.5,
+        float("nan"),
+        float("inf"),
+        float("-inf"),
+        1e308,
+        5e-324,
+        3.4e38,
+        3.5e38,
+        1j,
+        Index(3),
+        Index(-1),
+        Index(2**70),
+        Index(ValueError("bad index")),
+        Index("not an int"),
+        FloatLike(1.0),
+        FloatLike(float("nan")),
+        FloatLike(ZeroDivisionError("bad float")),
+        FloatLike("x"),
+        object(),
+        type,
+        int,
+        Ellipsis,
+        NotImplemented,
     ]
 
 
@@ -189,9 +277,11 @@ def make_hostile_paths():
         listener.bind(str(folder / "socket.png"))
         atexit.register(listener.close)
         paths.append(folder / "socket.png")
-    for name, size, start in [("huge.bin", 6 << 30, b"not an image"),
-                              ("huge.png", MAX_IMAGE_FILE_BYTES + 1, b"\x89PNG\r\n\x1a\n"),
-                              ("huge.jpg", 4 << 30, b"\xff\xd8\xff\xe0")]:
+    for name, size, start in [
+        ("huge.bin", 6 << 30, b"not an image"),
+        ("huge.png", MAX_IMAGE_FILE_BYTES + 1, b"\x89PNG\r\n\x1a\n"),
+        ("huge.jpg", 4 << 30, b"\xff\xd8\xff\xe0"),
+    ]:
         with open(folder / name, "wb") as f:
             f.write(start)
             f.truncate(size)  # sparse: takes neither disk nor memory
@@ -199,37 +289,103 @@ def make_hostile_paths():
     undecodable = os.fsencode(folder) + b"/\xff\xfe.png"
     shutil.copyfile(DATA / "valid" / "rgb.png", undecodable)
     HOSTILE_PATHS[:] = (
-        [str(path) for path in paths] + [os.fsencode(path) for path in paths[:2]] + paths[:2]
+        [str(path) for path in paths]
+        + [os.fsencode(path) for path in paths[:2]]
+        + paths[:2]
         + ["/dev/urandom", "/dev/full", "/dev/tty", "/dev/stdin", "/proc/self/mem", "/proc/self/fd/0", "/dev/fd/1"]
-        + [undecodable, bytearray(undecodable), os.fsdecode(undecodable), Path(os.fsdecode(undecodable)),
-           os.fsencode(folder) + b"/gone-\xc3\x28.png", bytearray(b"\xed\xa0\x80.png"), b"\xff" * 300]
+        + [
+            undecodable,
+            bytearray(undecodable),
+            os.fsdecode(undecodable),
+            Path(os.fsdecode(undecodable)),
+            os.fsencode(folder) + b"/gone-\xc3\x28.png",
+            bytearray(b"\xed\xa0\x80.png"),
+            b"\xff" * 300,
+        ]
     )
 
 
 def texts():
     return HOSTILE_PATHS + [
-        "", "a", "p", "u_mat", "u_vec4", "u_vec3", "u_vec2", "u_float", "u_int", "position", "\x00", "a\x00b",
-        "\ud800", "é€😀", "x" * 100_000, "%s%n{0}{}", "\n" * 10, VERTEX_SOURCE, FRAGMENT_SOURCE,
-        "#version 330 core\nvoid main() { oops }", "#version 999\n", BadStr("bad"), b"", b"\xff\xfe\xfd",
-        b"a\x00b", b"u_mat", bytes(range(256)), bytearray(b"u_vec4"), bytearray(b"\xc3\x28"), memoryview(b"abc"),
-        str(DATA / "valid" / "rgb.png"), str(DATA / "valid" / "baseline.jpg"), str(DATA / "malformed" / "empty.png"),
-        str(DATA / "malformed" / "ztxt-length-huge.png"), str(DATA / "malformed" / "declared-16384x16384.png"),
-        str(DATA), "/", "/dev/null", "/dev/zero", "/proc/self/status", "/nonexistent/file.png",
-        str(DATA / "valid" / "rgb.png") + "\x00.jpg", os.fsencode(str(DATA / "valid" / "grey.png")), Path("/"),
+        "",
+        "a",
+        "p",
+        "u_mat",
+        "u_vec4",
+        "u_vec3",
+        "u_vec2",
+        "u_float",
+        "u_int",
+        "position",
+        "\x00",
+        "a\x00b",
+        "\ud800",
+        "é€😀",
+        "x" * 100_000,
+        "%s%n{0}{}",
+        "\n" * 10,
+        VERTEX_SOURCE,
+        FRAGMENT_SOURCE,
+        "#version 330 core\nvoid main() { oops }",
+        "#version 999\n",
+        BadStr("bad"),
+        b"",
+        b"\xff\xfe\xfd",
+        b"a\x00b",
+        b"u_mat",
+        bytes(range(256)),
+        bytearray(b"u_vec4"),
+        bytearray(b"\xc3\x28"),
+        memoryview(b"abc"),
+        str(DATA / "valid" / "rgb.png"),
+        str(DATA / "valid" / "baseline.jpg"),
+        str(DATA / "malformed" / "empty.png"),
+        str(DATA / "malformed" / "ztxt-length-huge.png"),
+        str(DATA / "malformed" / "declared-16384x16384.png"),
+        str(DATA),
+        "/",
+        "/dev/null",
+        "/dev/zero",
+        "/proc/self/status",
+        "/nonexistent/file.png",
+        str(DATA / "valid" / "rgb.png") + "\x00.jpg",
+        os.fsencode(str(DATA / "valid" / "grey.png")),
+        Path("/"),
     ]
 
 
 def containers():
     return [
-        [], (), {}, set(), [1, 2, 3, 4], [0.1, 0.2, 0.3, 1.0], (1.0, 2.0), [[1, 2], [3, 4]], [[1, 2, 3], [4]],
+        [],
+        (),
+        {},
+        set(),
+        [1, 2, 3, 4],
+        [0.1, 0.2, 0.3, 1.0],
+        (1.0, 2.0),
+        [[1, 2], [3, 4]],
+        [[1, 2, 3], [4]],
         [["position", rb.ElementType.FLOAT_3, False]],
         [["position", rb.ElementType.FLOAT_3, False], ["uv", rb.ElementType.FLOAT_2, True]],
-        [["a", rb.ElementType.INT_4, False]] * 20, [["x", 1, False]], [["x", rb.ElementType.FLOAT_1]],
-        [("x", rb.ElementType.FLOAT_1, False)], [["\x00", rb.ElementType.FLOAT_1, False]], [None], [[None] * 3],
-        [[b"name", rb.ElementType.FLOAT_1, False]], [["x", rb.ElementType.FLOAT_1, 1]],
-        LyingSequence([["x", rb.ElementType.FLOAT_1, False]]), recursive_list(40), recursive_list(400),
-        {"x": 1}, range(4), iter([1, 2, 3, 4]), BadArray(ValueError("no array")), BadArray("not an array"),
-        BadArray(np.ones(4, np.float32)), BadInterface(),
+        [["a", rb.ElementType.INT_4, False]] * 20,
+        [["x", 1, False]],
+        [["x", rb.ElementType.FLOAT_1]],
+        [("x", rb.ElementType.FLOAT_1, False)],
+        [["\x00", rb.ElementType.FLOAT_1, False]],
+        [None],
+        [[None] * 3],
+        [[b"name", rb.ElementType.FLOAT_1, False]],
+        [["x", rb.ElementType.FLOAT_1, 1]],
+        LyingSequence([["x", rb.ElementType.FLOAT_1, False]]),
+        recursive_list(40),
+        recursive_list(400),
+        {"x": 1},
+        range(4),
+        iter([1, 2, 3, 4]),
+        BadArray(ValueError("no array")),
+        BadArray("not an array"),
+        BadArray(np.ones(4, np.float32)),
+        BadInterface(),
     ]
 
 
@@ -258,7 +414,7 @@ def signatures(member):
         line = line.split(". ", 1)[1] if line[:1].isdigit() and ". " in line else line
         if "(" not in line or ") -> " not in line:
             continue
-        inside = line[line.index("(") + 1:line.rindex(") -> ")]
+        inside = line[line.index("(") + 1 : line.rindex(") -> ")]
         params = []
         for part in split_top_level(inside):
             name, _, kind = part.partition(":")
@@ -279,19 +435,25 @@ class World:
         self.other_window = rb.Window(16, 16, rb.WindowBackend.TYPE_EGL)
         self.instances = {}
         self.add(self.window, self.other_window)
-        self.make_objects()          # on the other window
+        self.make_objects()  # on the other window
         self.window.Begin()
-        self.make_objects()          # on the main window
+        self.make_objects()  # on the main window
         doomed = rb.Window(8, 8, rb.WindowBackend.TYPE_EGL)
-        self.make_objects()          # on a window about to go
+        self.make_objects()  # on a window about to go
         del doomed
         gc.collect()
         self.window.Begin()
         self.arrays = arrays_of_every_kind()
         for member in self.enum_members():
             self.add(member)
-        self.pool = (scalars() + texts() + containers() + callables() + self.arrays
-                     + [obj for objs in self.instances.values() for obj in objs])
+        self.pool = (
+            scalars()
+            + texts()
+            + containers()
+            + callables()
+            + self.arrays
+            + [obj for objs in self.instances.values() for obj in objs]
+        )
         self.names = sorted(self.parameter_names())
 
     def values_of_type(self, kind):
@@ -313,8 +475,8 @@ class World:
             return containers()
         for module in MODULES:
             prefix = module.__name__ + "."
-            if kind.startswith(prefix) and isinstance(getattr(module, kind[len(prefix):], None), type):
-                return self.instances.get(getattr(module, kind[len(prefix):]), []) + [None]
+            if kind.startswith(prefix) and isinstance(getattr(module, kind[len(prefix) :], None), type):
+                return self.instances.get(getattr(module, kind[len(prefix) :]), []) + [None]
         return []
 
     def add(self, *objects):
@@ -350,9 +512,26 @@ class World:
         vectors = [zentrova.Vector2f(1, 2), zentrova.Vector3f(1, 2, 3), zentrova.Vector4f(1, 2, 3, 4)]
         projection = rb.ProjectionData()
         camera = rb.Camera(vectors[1], zentrova.Vector3f(), zentrova.Vector3f(0, 1, 0), projection)
-        self.add(layout, element, program, broken, vertex_buffer, index_buffer, vertex_array, from_file, from_array,
-                 empty, texture, shaders, textures, projection, camera, rb.WindowConfig(),
-                 rb.Shader("s", rb.ShaderType.FRAGMENT, FRAGMENT_SOURCE), *vectors)
+        self.add(
+            layout,
+            element,
+            program,
+            broken,
+            vertex_buffer,
+            index_buffer,
+            vertex_array,
+            from_file,
+            from_array,
+            empty,
+            texture,
+            shaders,
+            textures,
+            projection,
+            camera,
+            rb.WindowConfig(),
+            rb.Shader("s", rb.ShaderType.FRAGMENT, FRAGMENT_SOURCE),
+            *vectors,
+        )
         if hasattr(rb, "InputManager"):
             self.add(rb.InputManager())
         self.add(rd.RenderTarget(8, 8), rd.RenderTarget(4, 2, samples=2, color_format="rgba32f", depth=False))
@@ -388,13 +567,16 @@ class World:
 class Target:
     def __init__(self, label, kind, cls, member, attr=None):
         self.label, self.kind, self.cls, self.member, self.attr = label, kind, cls, member, attr
-        documented = member.__init__ if kind == "construct" else (
-            member.fset if kind == "set" and isinstance(member, property) else member)
-        self.signatures = signatures(documented) if kind != "set" else [
-            params[1:] for params in signatures(documented)]
+        documented = (
+            member.__init__
+            if kind == "construct"
+            else (member.fset if kind == "set" and isinstance(member, property) else member)
+        )
+        self.signatures = signatures(documented) if kind != "set" else [params[1:] for params in signatures(documented)]
 
 
 # --------------------------------------------------------------------------- calls
+
 
 def describe(value):
     if isinstance(value, np.ndarray):
@@ -419,8 +601,10 @@ class Harness:
         os.write(self.log, (text + "\n").encode("utf-8", "backslashreplace"))
 
     def call(self, target, self_object, args, kwargs):
-        label = (f"{target.label} on {describe(self_object)} with ({', '.join(map(describe, args))}"
-                 f"{', ' if args and kwargs else ''}{', '.join(f'{k}={describe(v)}' for k, v in kwargs.items())})")
+        label = (
+            f"{target.label} on {describe(self_object)} with ({', '.join(map(describe, args))}"
+            f"{', ' if args and kwargs else ''}{', '.join(f'{k}={describe(v)}' for k, v in kwargs.items())})"
+        )
         self.note(label)
         self.calls += 1
         try:
@@ -483,8 +667,9 @@ class Chooser:
         self.world = world
         # Enumerations are many and simple, and deleting a property always
         # fails the same way: the rest is drawn four times as often.
-        self.targets = [t for t in targets
-                        for _ in range(1 if t.kind == "delete" or hasattr(t.cls, "__members__") else 4)]
+        self.targets = [
+            t for t in targets for _ in range(1 if t.kind == "delete" or hasattr(t.cls, "__members__") else 4)
+        ]
         self.typed = {}
 
     def value(self, rng, extra):
@@ -524,13 +709,24 @@ def run(examples, seed, log_path, calls_per_example):
     chooser = Chooser(world, targets)
     # Hypothesis adds its own edge values (boundary integers, odd floats and
     # text) to each example's pool.
-    generated = st.one_of(st.integers(), st.floats(), st.text(max_size=20), st.binary(max_size=20),
-                          st.lists(st.floats(width=32), max_size=20))
+    generated = st.one_of(
+        st.integers(),
+        st.floats(),
+        st.text(max_size=20),
+        st.binary(max_size=20),
+        st.lists(st.floats(width=32), max_size=20),
+    )
     started = time.monotonic()
 
     @fixed_seed(seed)
-    @settings(max_examples=examples, deadline=None, database=None, print_blob=False, phases=[Phase.generate],
-              suppress_health_check=list(HealthCheck))
+    @settings(
+        max_examples=examples,
+        deadline=None,
+        database=None,
+        print_blob=False,
+        phases=[Phase.generate],
+        suppress_health_check=list(HealthCheck),
+    )
     @given(st.randoms(use_true_random=True), st.lists(generated, max_size=8), st.integers(0, 3))
     def example(rng, extra, current):
         # Mostly the main window is current, sometimes the other one.
@@ -540,8 +736,14 @@ def run(examples, seed, log_path, calls_per_example):
 
     example()
     gc.collect()
-    summary = {"calls": harness.calls, "examples": examples, "seed": seed, "targets": len(targets),
-               "seconds": round(time.monotonic() - started, 1), "raised": harness.raised}
+    summary = {
+        "calls": harness.calls,
+        "examples": examples,
+        "seed": seed,
+        "targets": len(targets),
+        "seconds": round(time.monotonic() - started, 1),
+        "raised": harness.raised,
+    }
     print(json.dumps(summary), flush=True)
 
 

@@ -38,14 +38,41 @@ class ForeignEglContext:
         self.display = egl.eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, None, None)
         assert self.display and egl.eglInitialize(self.display, None, None)
         config, count = vp(), ctypes.c_int()
-        assert egl.eglChooseConfig(self.display, _attributes(
-            EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8,
-            EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8), ctypes.byref(config), 1, ctypes.byref(count))
+        assert egl.eglChooseConfig(
+            self.display,
+            _attributes(
+                EGL_SURFACE_TYPE,
+                EGL_PBUFFER_BIT,
+                EGL_RENDERABLE_TYPE,
+                EGL_OPENGL_BIT,
+                EGL_RED_SIZE,
+                8,
+                EGL_GREEN_SIZE,
+                8,
+                EGL_BLUE_SIZE,
+                8,
+                EGL_ALPHA_SIZE,
+                8,
+            ),
+            ctypes.byref(config),
+            1,
+            ctypes.byref(count),
+        )
         assert count.value == 1
         assert egl.eglBindAPI(EGL_OPENGL_API)
-        self.context = egl.eglCreateContext(self.display, config, None, _attributes(
-            EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-            EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT))
+        self.context = egl.eglCreateContext(
+            self.display,
+            config,
+            None,
+            _attributes(
+                EGL_CONTEXT_MAJOR_VERSION,
+                3,
+                EGL_CONTEXT_MINOR_VERSION,
+                3,
+                EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+            ),
+        )
         self.surface = egl.eglCreatePbufferSurface(self.display, config, _attributes(EGL_WIDTH, size, EGL_HEIGHT, size))
         assert self.context and self.surface
 
@@ -80,12 +107,17 @@ class ForeignGlxContext:
         self.display = x11.XOpenDisplay(None)
         assert self.display
         count = ctypes.c_int()
-        configs = glx.glXChooseFBConfig(self.display, 0, _glx_attributes(
-            GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT), ctypes.byref(count))
+        configs = glx.glXChooseFBConfig(
+            self.display,
+            0,
+            _glx_attributes(GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT),
+            ctypes.byref(count),
+        )
         assert configs and count.value > 0
         self.context = glx.glXCreateNewContext(self.display, configs[0], GLX_RGBA_TYPE, None, 1)
-        self.pbuffer = glx.glXCreatePbuffer(self.display, configs[0], _glx_attributes(
-            GLX_PBUFFER_WIDTH, size, GLX_PBUFFER_HEIGHT, size))
+        self.pbuffer = glx.glXCreatePbuffer(
+            self.display, configs[0], _glx_attributes(GLX_PBUFFER_WIDTH, size, GLX_PBUFFER_HEIGHT, size)
+        )
         assert self.context and self.pbuffer
 
     def make_current(self):

@@ -660,15 +660,23 @@ def test_index_data_of_2_to_the_32_indices_is_refused(gl, tmp_path):
 # ---- GL out of memory (a child with a capped address space; sparse files: nothing is read) ------------
 
 OUT_OF_MEMORY_CASES = {
-    "VertexBuffer(huge)": ("rb.VertexBuffer(layout, DYNAMIC, huge)",
-                           "VertexBuffer of 1610612736 bytes could not be made: OpenGL is out of memory"),
-    "IndexBuffer(huge)": ("rb.IndexBuffer(DYNAMIC, huge.view(np.uint32))",
-                          "IndexBuffer of 1610612736 bytes could not be made: OpenGL is out of memory"),
-    "Resize(3 GiB)": ("vertex_buffer.Resize(3 << 30)",
-                      "VertexBuffer.Resize to 3221225472 bytes failed: OpenGL is out of memory (GL_OUT_OF_MEMORY); "
-                      "the buffer keeps its 32 bytes and their contents"),
-    "UpdateData(huge)": ("vertex_buffer.UpdateData(huge)",
-                         "VertexBuffer.UpdateData to 1610612736 bytes failed: OpenGL is out of memory"),
+    "VertexBuffer(huge)": (
+        "rb.VertexBuffer(layout, DYNAMIC, huge)",
+        "VertexBuffer of 1610612736 bytes could not be made: OpenGL is out of memory",
+    ),
+    "IndexBuffer(huge)": (
+        "rb.IndexBuffer(DYNAMIC, huge.view(np.uint32))",
+        "IndexBuffer of 1610612736 bytes could not be made: OpenGL is out of memory",
+    ),
+    "Resize(3 GiB)": (
+        "vertex_buffer.Resize(3 << 30)",
+        "VertexBuffer.Resize to 3221225472 bytes failed: OpenGL is out of memory (GL_OUT_OF_MEMORY); "
+        "the buffer keeps its 32 bytes and their contents",
+    ),
+    "UpdateData(huge)": (
+        "vertex_buffer.UpdateData(huge)",
+        "VertexBuffer.UpdateData to 1610612736 bytes failed: OpenGL is out of memory",
+    ),
 }
 
 
@@ -720,8 +728,7 @@ def test_gl_out_of_memory_raises_memory_error_and_keeps_the_buffer(out_of_memory
     assert outcome.pop("raised") == "MemoryError"
     assert OUT_OF_MEMORY_CASES[case][1] in outcome.pop("message")
     first_id = outcome["opengl_id"]
-    assert outcome == {"size": 32, "opengl_id": first_id, "contents": True, "attribute_buffer": first_id,
-                       "gl_error": 0}
+    assert outcome == {"size": 32, "opengl_id": first_id, "contents": True, "attribute_buffer": first_id, "gl_error": 0}
 
 
 def test_buffer_stays_usable_after_gl_out_of_memory(out_of_memory_outcomes):

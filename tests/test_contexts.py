@@ -8,8 +8,6 @@ import os
 import shutil
 import socket
 import subprocess
-import sys
-import tempfile
 import textwrap
 import time
 
@@ -366,8 +364,10 @@ def test_a_forked_child_abandons_the_parents_windows_and_the_parent_is_unaffecte
 def test_multiprocessing_fork_children_fail_at_once_and_spawn_children_work(tmp_path):
     # From a file: 'spawn' children import the main script again.
     script = tmp_path / "start_methods.py"
-    script.write_text(PRELUDE + textwrap.dedent(
-        """
+    script.write_text(
+        PRELUDE
+        + textwrap.dedent(
+            """
         import multiprocessing as mp
 
         def make_window(queue):
@@ -392,7 +392,8 @@ def test_multiprocessing_fork_children_fail_at_once_and_spawn_children_work(tmp_
             frame(window, (1, 2, 3, 255))
             print("ok")
         """
-    ))
+        )
+    )
     returncode, out, err = run_child(f"import runpy; runpy.run_path({str(script)!r}, run_name='__main__')", timeout=120)
     assert returncode == 0 and out.strip().endswith("ok"), out + err
     assert "fork ('refused'" in out and "'spawn'" in out
@@ -606,7 +607,9 @@ def test_an_unreachable_display_falls_back_with_a_warning():
         env={"DISPLAY": f":{number}"},
     )
     assert returncode == 0, err
-    assert "WindowBackend.TYPE_EGL" in out and f"explicit: cannot create a GLFW window: the X display ':{number}'" in out
+    assert (
+        "WindowBackend.TYPE_EGL" in out and f"explicit: cannot create a GLFW window: the X display ':{number}'" in out
+    )
     assert f":{number}" in err and "headless EGL" in err
 
 
@@ -616,8 +619,11 @@ def private_xvfb(request):
     if shutil.which("Xvfb") is None:
         pytest.skip("needs Xvfb")
     number = free_display_number()
-    server = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "320x240x24", "-nolisten", "tcp",
-                               *getattr(request, "param", [])], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    server = subprocess.Popen(
+        ["Xvfb", f":{number}", "-screen", "0", "320x240x24", "-nolisten", "tcp", *getattr(request, "param", [])],
+        stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL,
+    )
     deadline = time.monotonic() + 20
     while not os.path.exists(f"/tmp/.X11-unix/X{number}"):
         if server.poll() is not None or time.monotonic() > deadline:

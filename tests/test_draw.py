@@ -90,6 +90,7 @@ def draw_scene(samples, depth_test):
     return target.read()
 '''
 
+
 def texel(image, u, v):
     """The texel nearest sampling picks at (u, v); row 0 of the image is at v = 0."""
     height, width = image.shape[:2]
@@ -475,7 +476,12 @@ def test_update_texture_replaces_a_region_in_gl_and_in_its_data(target):
 @pytest.mark.parametrize(
     "array, x, y, message",
     [
-        (np.zeros((2, 2, 4), np.uint8), 3, 0, "a region of 2 x 2 pixels at x=3, y=0 is not inside the texture of 4 x 4"),
+        (
+            np.zeros((2, 2, 4), np.uint8),
+            3,
+            0,
+            "a region of 2 x 2 pixels at x=3, y=0 is not inside the texture of 4 x 4",
+        ),
         (np.zeros((5, 1, 4), np.uint8), 0, 0, "a region of 1 x 5 pixels"),
         (np.zeros((1, 1, 4), np.uint8), -1, 0, "at x=-1"),
         (np.zeros((1, 1, 3), np.uint8), 0, 0, "the texture has 4 channels, the pixels given have 3"),
@@ -511,7 +517,9 @@ def test_bind_texture_uses_the_unit_and_names_the_gl_texture(gl):
 def test_link_attributes_names_an_attribute_the_program_lacks(egl_window):
     egl_window.Begin()
     program = flat_program()
-    layout = rb.BufferLayout([["a_position", rb.ElementType.FLOAT_3, False], ["a_normal", rb.ElementType.FLOAT_3, False]])
+    layout = rb.BufferLayout(
+        [["a_position", rb.ElementType.FLOAT_3, False], ["a_normal", rb.ElementType.FLOAT_3, False]]
+    )
     array = vertex_array(np.zeros((3, 6)), layout=layout)
     with pytest.raises(ValueError, match="Program 'flat' has no active attribute 'a_normal'"):
         rd.link_attributes(array, program)

@@ -145,7 +145,7 @@ def test_every_hostile_path_through_every_loader():
         print("done")
         """
     )
-    child = run_child(["-c", code, str(HERE)], timeout=120)
+    child = run_python(code, HERE, env=QUIET, cwd=HERE.parent)
     assert child.returncode == 0, child.stderr[-3000:]
     lines = child.stdout.splitlines()
     assert lines[-1] == "done"

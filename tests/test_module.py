@@ -115,14 +115,28 @@ GL_DEBUG_CHILD = """
     ctypes.CFUNCTYPE(ctypes.c_uint)(ctypes.c_void_p.in_dll(lib, "glad_glGetError").value)()
     """
 GL_DEBUG_LOGGED = "OpenGL error 0x0500 in glEnable"
-GL_DEBUG_WARNING = ("RENDERER_GL_DEBUG='{}' is not understood and is ignored (using off); accepted values, in any "
-                    "case: 0, false, off, no, 1, true, on, yes")
+GL_DEBUG_WARNING = (
+    "RENDERER_GL_DEBUG='{}' is not understood and is ignored (using off); accepted values, in any "
+    "case: 0, false, off, no, 1, true, on, yes"
+)
 
 
-@pytest.mark.parametrize("value, on", [
-    ("1", True), ("true", True), (" ON ", True), ("Yes", True),
-    ("0", False), ("false", False), ("off", False), ("OFF", False), (" No\t", False), ("", False), (None, False),
-])
+@pytest.mark.parametrize(
+    "value, on",
+    [
+        ("1", True),
+        ("true", True),
+        (" ON ", True),
+        ("Yes", True),
+        ("0", False),
+        ("false", False),
+        ("off", False),
+        ("OFF", False),
+        (" No\t", False),
+        ("", False),
+        (None, False),
+    ],
+)
 def test_gl_debug_switch_reads_words_in_any_case(egl_window, value, on):
     env = {key: text for key, text in os.environ.items() if key != "RENDERER_GL_DEBUG"}
     if value is not None:
@@ -150,11 +164,22 @@ LOG_LEVEL_CHILD = """
     """
 
 
-@pytest.mark.parametrize("value, levels", [
-    (None, {"info", "error"}), ("", {"info", "error"}), ("INFO", {"info", "error"}), ("Warning", {"error"}),
-    (" error ", {"error"}), ("CRITICAL", set()), ("critical", set()), ("OFF", set()), ("off ", set()),
-    ("Off", set()), ("trace", {"info", "error"}),
-])
+@pytest.mark.parametrize(
+    "value, levels",
+    [
+        (None, {"info", "error"}),
+        ("", {"info", "error"}),
+        ("INFO", {"info", "error"}),
+        ("Warning", {"error"}),
+        (" error ", {"error"}),
+        ("CRITICAL", set()),
+        ("critical", set()),
+        ("OFF", set()),
+        ("off ", set()),
+        ("Off", set()),
+        ("trace", {"info", "error"}),
+    ],
+)
 def test_log_level_reads_names_in_any_case(value, levels):
     env = {key: text for key, text in os.environ.items() if key != "RENDERER_LOG_LEVEL"}
     if value is not None:
@@ -169,6 +194,8 @@ def test_unknown_log_level_warns_once_and_keeps_info():
     result = run_python(LOG_LEVEL_CHILD, env={**os.environ, "RENDERER_LOG_LEVEL": "loud"}, timeout=60)
     assert result.returncode == 0, result.stderr
     assert result.stderr.count("[warning]") == 1
-    assert ("RENDERER_LOG_LEVEL='loud' is not understood and is ignored (using info); accepted values, in any "
-            "case: trace, debug, info, warn, warning, error, critical, off") in result.stderr
+    assert (
+        "RENDERER_LOG_LEVEL='loud' is not understood and is ignored (using info); accepted values, in any "
+        "case: trace, debug, info, warn, warning, error, critical, off"
+    ) in result.stderr
     assert "[info]" in result.stderr and "[error]" in result.stderr

@@ -9,7 +9,6 @@ import pytest
 
 import renderer_bindings as rb
 import renderer_draw as rd
-
 from draw_helpers import FLAT_FRAGMENT as FRAGMENT
 from draw_helpers import FLAT_VERTEX as VERTEX
 
@@ -136,7 +135,9 @@ def test_read_into_refuses_anything_but_its_own_shape_and_dtype(context, make, m
     fill(target, (1, 0, 0, 1), quad())
     out = make()
     before = np.array(out, copy=True) if out is not None else None
-    with pytest.raises(ValueError, match="needs a writeable C-contiguous uint8 array of shape \\(8, 8, 4\\), got .*" + message):
+    with pytest.raises(
+        ValueError, match="needs a writeable C-contiguous uint8 array of shape \\(8, 8, 4\\), got .*" + message
+    ):
         target.read_into(out)
     if before is not None:
         np.testing.assert_array_equal(np.asarray(out), before)
@@ -170,7 +171,11 @@ def test_read_pixels_gives_the_window_top_to_bottom(egl_window):
         (dict(width=4, height=1 << 20), ValueError, "GL_MAX_RENDERBUFFER_SIZE"),
         (dict(width=4, height=4, samples=-1), ValueError, "GL_MAX_SAMPLES"),
         (dict(width=4, height=4, samples=1 << 10), ValueError, "GL_MAX_SAMPLES"),
-        (dict(width=4, height=4, color_format="rgb8"), ValueError, "'rgb8' is not one of 'rgba8', 'rgba16f', 'rgba32f'"),
+        (
+            dict(width=4, height=4, color_format="rgb8"),
+            ValueError,
+            "'rgb8' is not one of 'rgba8', 'rgba16f', 'rgba32f'",
+        ),
         (dict(width=4, height=4, color_format=8), TypeError, "incompatible constructor arguments"),
     ],
 )

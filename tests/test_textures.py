@@ -12,7 +12,13 @@ from PIL import Image
 
 import renderer_bindings as rb
 import zentrova
-from conftest import cap_address_space_code, env_where_allocations_may_fail, env_with_sanitizer_options, run_python
+from conftest import (
+    QUIET,
+    cap_address_space_code,
+    env_where_allocations_may_fail,
+    env_with_sanitizer_options,
+    run_python,
+)
 
 NEEDS_3D = "TextureData > numpy constructor only supports RGB and RGBA images for now"
 
@@ -328,11 +334,14 @@ class DerivedTextureData(rb.TextureData):
 
 # Large images live in memory mapped for them alone; a subclass takes pybind11's general path.
 @pytest.mark.smoke
-@pytest.mark.parametrize("make, height, width, channels", [
-    (rb.TextureData, 480, 640, 3),
-    (rb.TextureData, 1031, 1024, 4),
-    (DerivedTextureData, 480, 640, 3),
-])
+@pytest.mark.parametrize(
+    "make, height, width, channels",
+    [
+        (rb.TextureData, 480, 640, 3),
+        (rb.TextureData, 1031, 1024, 4),
+        (DerivedTextureData, 480, 640, 3),
+    ],
+)
 def test_numpy_view_has_image_shape_and_strides_and_shares_memory(make, height, width, channels):
     array = pixels(height, width, channels)
     data = make(array)
@@ -690,7 +699,7 @@ CONTEXT_SCRIPT = textwrap.dedent(
 
 
 def test_textures_without_a_live_context_raise_instead_of_crashing(egl_window):
-    result = subprocess.run([sys.executable, "-c", CONTEXT_SCRIPT], capture_output=True, text=True, timeout=120)
+    result = run_python(CONTEXT_SCRIPT)
     assert result.returncode == 0, result.stderr[-2000:]
     lines = result.stdout.splitlines()
     assert lines[0] == "no context: no current OpenGL context: create a Window first"
@@ -742,8 +751,10 @@ HOSTILE_FILES = {
     "socket": ("cannot read image file 'socket': it is a socket, not a regular file"),
     "/dev/zero": ("cannot read image file '/dev/zero': it is a character device, not a regular file"),
     "huge.bin": ("cannot decode image file 'huge.bin': it is neither a PNG nor a JPEG image"),
-    "huge.png": (f"cannot read image file 'huge.png': it holds {MAX_IMAGE_FILE_BYTES + 1} bytes, more than any image "
-                 f"of up to 16384 x 16384 pixels needs ({MAX_IMAGE_FILE_BYTES})"),
+    "huge.png": (
+        f"cannot read image file 'huge.png': it holds {MAX_IMAGE_FILE_BYTES + 1} bytes, more than any image "
+        f"of up to 16384 x 16384 pixels needs ({MAX_IMAGE_FILE_BYTES})"
+    ),
     "huge.jpg": (f"cannot read image file 'huge.jpg': it holds {4 << 30} bytes, more than"),
     "b:dir-\xff": "cannot read image file 'dir-\\xff': it is a directory",
     "b:gone-\xc3\x28.png": "cannot open image file 'gone-\\xc3(.png': No such file or directory",
@@ -754,9 +765,13 @@ HOSTILE_FILES = {
 @pytest.fixture(scope="module")
 def hostile_file_outcomes(egl_window, tmp_path_factory):
     folder = tmp_path_factory.mktemp("hostile")
-    child = subprocess.run([sys.executable, "-c", HOSTILE_FILE_SCRIPT, str(folder), str(MAX_IMAGE_FILE_BYTES),
-                            json.dumps(list(HOSTILE_FILES))], capture_output=True, text=True, timeout=120,
-                           env={**env_with_sanitizer_options("quarantine_size_mb=0"), "RENDERER_LOG_LEVEL": "off"})
+    child = run_python(
+        HOSTILE_FILE_SCRIPT,
+        folder,
+        MAX_IMAGE_FILE_BYTES,
+        json.dumps(list(HOSTILE_FILES)),
+        env={**env_with_sanitizer_options("quarantine_size_mb=0"), **QUIET},
+    )
     lines = [json.loads(line) for line in child.stdout.splitlines() if line.startswith("{")]
     return {(line.pop("path"), line.pop("loader", None)): line for line in lines}, child
 
@@ -823,8 +838,7 @@ SWAP_SCRIPT = textwrap.dedent(
 
 def test_a_fifo_swapped_in_for_the_image_never_blocks(tmp_path):
     save(tmp_path, "image.png", pixels(2, 2, 3))
-    result = subprocess.run([sys.executable, "-c", SWAP_SCRIPT, str(tmp_path)], capture_output=True, text=True,
-                            timeout=120, env={**os.environ, "RENDERER_LOG_LEVEL": "off"})
+    result = run_python(SWAP_SCRIPT, tmp_path, env=QUIET)
     assert result.returncode == 0, result.stderr[-2000:]
     swapped, outcomes = result.stdout.split(" ", 1)
     assert swapped == "True"
@@ -855,4 +869,6 @@ def test_texture_gl_out_of_memory_raises_memory_error(egl_window):
     assert result.returncode == 0, result.stderr[-2000:]
     assert result.stdout.splitlines() == [
         "Texture of 8192 x 8192 pixels (268435456 bytes) could not be made: OpenGL is out of memory "
-        "(GL_OUT_OF_MEMORY) for its pixels", "0 True"]
+        "(GL_OUT_OF_MEMORY) for its pixels",
+        "0 True",
+    ]

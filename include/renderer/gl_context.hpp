@@ -1,9 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <mutex>
-#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -123,8 +123,8 @@ private:
     void* m_native = nullptr;
     void* m_driver_context = nullptr;  // Mesa's record of this context while it is current
     GLCapabilities m_capabilities;
-    unsigned m_generation;                     // fork generation that made it
-    std::atomic<unsigned long> m_thread{0};    // own thread (pthread id), 0 when none
+    unsigned m_generation;                   // fork generation that made it
+    std::atomic<unsigned long> m_thread{0};  // own thread (pthread id), 0 when none
     mutable std::mutex m_pending_mutex;
     std::vector<std::pair<Deleter, unsigned int>> m_pending;
     std::atomic<bool> m_has_pending{false};

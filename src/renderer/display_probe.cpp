@@ -83,7 +83,8 @@ int ConnectLocal(int number, Clock::time_point deadline, bool& timed_out) {
         address.sun_family = AF_UNIX;
         const std::size_t offset = abstract ? 1 : 0;
         std::memcpy(address.sun_path + offset, path.c_str(), path.size());
-        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
+        const auto length =
+            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
         const int fd = OpenSocket(AF_UNIX);
         if (fd < 0) return -1;
         if (ConnectBy(fd, reinterpret_cast<sockaddr*>(&address), length, deadline, timed_out)) return fd;
@@ -144,8 +145,8 @@ DisplayProbe::DisplayProbe() : m_timeout(TimeoutFromEnvironment()) {
     m_display = display != nullptr ? display : "";
     DisplayAddress address;
     if (m_timeout <= 0 || !ParseDisplay(m_display, address)) return;  // GLFW reports what it makes of it
-    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                             std::chrono::duration<double>(m_timeout));
+    const auto deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(m_timeout));
     bool timed_out = false;
     m_socket = address.local ? ConnectLocal(address.number, deadline, timed_out)
                              : ConnectTcp(address.host, address.number, deadline, timed_out);

@@ -140,10 +140,9 @@ public:
                                              EGL_NONE};
         m_context = eglCreateContext(dpy, egl_config, EGL_NO_CONTEXT, context_attributes);
         if (m_context == EGL_NO_CONTEXT) {
-            throw std::runtime_error("cannot create a headless EGL window: no OpenGL " +
-                                     std::to_string(config.gl_version_major) + "." +
-                                     std::to_string(config.gl_version_minor) + " core context (" +
-                                     EglErrorText("eglCreateContext") + ")");
+            throw std::runtime_error(
+                "cannot create a headless EGL window: no OpenGL " + std::to_string(config.gl_version_major) + "." +
+                std::to_string(config.gl_version_minor) + " core context (" + EglErrorText("eglCreateContext") + ")");
         }
         const EGLint surface_attributes[] = {EGL_WIDTH, config.width, EGL_HEIGHT, config.height, EGL_NONE};
         m_surface = eglCreatePbufferSurface(dpy, egl_config, surface_attributes);

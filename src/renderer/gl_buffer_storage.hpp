@@ -56,9 +56,10 @@ inline GLName CopyOfBuffer(GLuint buffer, std::size_t bytes, char const* what) {
     ClearPendingGLErrors();
     glad_glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_COPY);
     if (GLRanOutOfMemory()) {
-        throw OutOfMemoryError(std::string(what) + " failed: OpenGL is out of memory (GL_OUT_OF_MEMORY) even for "
-                               "a copy of the buffer's " + ByteCountText(bytes) +
-                               "; the buffer keeps its size and contents");
+        throw OutOfMemoryError(std::string(what) +
+                               " failed: OpenGL is out of memory (GL_OUT_OF_MEMORY) even for "
+                               "a copy of the buffer's " +
+                               ByteCountText(bytes) + "; the buffer keeps its size and contents");
     }
     glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0, static_cast<GLsizeiptr>(bytes));
     return copy;

@@ -6,9 +6,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 #include <unordered_map>
 
 #include <glad/egl.h>
@@ -117,8 +117,7 @@ struct GlxApi {
             found.get_display = reinterpret_cast<GetDisplay>(dlsym(library, "glXGetCurrentDisplay"));
             found.get_drawable = reinterpret_cast<GetDrawable>(dlsym(library, "glXGetCurrentDrawable"));
             found.get_read_drawable = reinterpret_cast<GetDrawable>(dlsym(library, "glXGetCurrentReadDrawable"));
-            found.make_context_current =
-                reinterpret_cast<MakeContextCurrent>(dlsym(library, "glXMakeContextCurrent"));
+            found.make_context_current = reinterpret_cast<MakeContextCurrent>(dlsym(library, "glXMakeContextCurrent"));
             if (found.get_context && found.get_display && found.get_drawable && found.get_read_drawable &&
                 found.make_context_current) {
                 api = found;
@@ -368,8 +367,7 @@ void NativeCurrent::Restore(GLContext* leaving) const {
         return;
     }
     if (egl_context != EGL_NO_CONTEXT) {
-        if (eglGetCurrentContext() != egl_context &&
-            !eglMakeCurrent(egl_display, egl_draw, egl_read, egl_context)) {
+        if (eglGetCurrentContext() != egl_context && !eglMakeCurrent(egl_display, egl_draw, egl_read, egl_context)) {
             utils::Logger::GetInstance().core_logger()->warn(
                 "could not restore another library's EGL context (EGL error 0x{:04x})", eglGetError());
         }
@@ -406,8 +404,7 @@ PreservedCurrentContext::PreservedCurrentContext() : m_saved(NativeCurrent::Capt
 
 PreservedCurrentContext::~PreservedCurrentContext() {
     try {
-        const bool unchanged =
-            glad_eglGetCurrentContext == nullptr || eglGetCurrentContext() == m_saved->egl_context;
+        const bool unchanged = glad_eglGetCurrentContext == nullptr || eglGetCurrentContext() == m_saved->egl_context;
         if (!unchanged) m_saved->Restore(GLContext::Current().get());
     } catch (const std::exception& error) {
         utils::Logger::GetInstance().core_logger()->warn("could not restore the previous OpenGL context: {}",

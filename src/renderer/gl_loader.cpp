@@ -32,15 +32,15 @@ GLCapabilities CheckContextVersion(GLADloadfunc load, std::string_view backend_n
     // GL_VERSION starts with "major.minor" on every version (GL_MAJOR_VERSION needs 3.0).
     GLCapabilities capabilities;
     if (std::sscanf(version, "%d.%d", &capabilities.major, &capabilities.minor) != 2) {
-        throw std::runtime_error("the " + std::string(backend_name) + " context reports an unreadable OpenGL version '" +
-                                 version + "'");
+        throw std::runtime_error("the " + std::string(backend_name) +
+                                 " context reports an unreadable OpenGL version '" + version + "'");
     }
     const bool new_enough = capabilities.major > kRequiredGLMajor ||
                             (capabilities.major == kRequiredGLMajor && capabilities.minor >= kRequiredGLMinor);
     if (!new_enough) {
         throw std::runtime_error("the " + std::string(backend_name) + " context has OpenGL " +
-                                 std::to_string(capabilities.major) + "." + std::to_string(capabilities.minor) +
-                                 " ('" + version + "'), and the renderer needs OpenGL 3.3 core or newer: ask for " +
+                                 std::to_string(capabilities.major) + "." + std::to_string(capabilities.minor) + " ('" +
+                                 version + "'), and the renderer needs OpenGL 3.3 core or newer: ask for " +
                                  "gl_version_major/minor 3.3 or higher, or update the graphics driver");
     }
     GLint profile = 0;
@@ -61,11 +61,10 @@ void LoadGLFunctions(GLADloadfunc load, std::string_view backend_name, GLCapabil
     } else {
         gladUninstallGLDebug();
     }
-    capabilities.program_uniform =
-        (capabilities.major > 4 || (capabilities.major == 4 && capabilities.minor >= 1)) &&
-        glad_glProgramUniform1i != nullptr;
-    utils::Logger::GetInstance().core_logger()->debug("{} context: OpenGL {}.{} ({})", backend_name,
-                                                      capabilities.major, capabilities.minor,
+    capabilities.program_uniform = (capabilities.major > 4 || (capabilities.major == 4 && capabilities.minor >= 1)) &&
+                                   glad_glProgramUniform1i != nullptr;
+    utils::Logger::GetInstance().core_logger()->debug("{} context: OpenGL {}.{} ({})", backend_name, capabilities.major,
+                                                      capabilities.minor,
                                                       reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
 

@@ -98,6 +98,4 @@ void GLName::reset() noexcept {
 
 }  // namespace renderer
 
-extern "C" __attribute__((visibility("default"))) long korvane_live_gl_names() {
-    return renderer::GLName::LiveCount();
-}
+extern "C" __attribute__((visibility("default"))) long korvane_live_gl_names() { return renderer::GLName::LiveCount(); }

@@ -45,8 +45,8 @@ std::string& LastGlfwError() {
 }
 
 void RecordGlfwError(int code, const char* description) {
-    LastGlfwError() = std::string(description ? description : "unknown error") + " (GLFW error " +
-                      std::to_string(code) + ")";
+    LastGlfwError() =
+        std::string(description ? description : "unknown error") + " (GLFW error " + std::to_string(code) + ")";
 }
 
 std::string TakeGlfwError() {
@@ -113,8 +113,8 @@ void InitialiseGlfw(bool automatic) {
     if (state.initialised) return;
     const std::string display = DisplayName();
     if (display.empty()) {
-        throw std::runtime_error(std::string("cannot create a GLFW window: no display is reachable (DISPLAY is not set)") +
-                                 kDisplayAdvice);
+        throw std::runtime_error(
+            std::string("cannot create a GLFW window: no display is reachable (DISPLAY is not set)") + kDisplayAdvice);
     }
     if (automatic && display == state.silent_display) throw std::runtime_error(state.silent_message);
     DisplayProbe probe;
@@ -147,8 +147,9 @@ void InitialiseGlfw(bool automatic) {
 
 void RequireConnection(char const* what) {
     if (XErrorTrap::ConnectionLost()) {
-        throw std::runtime_error(std::string(what) +
-                                 " failed: the connection to the X server was lost (GLFW windows can no longer be used)");
+        throw std::runtime_error(
+            std::string(what) +
+            " failed: the connection to the X server was lost (GLFW windows can no longer be used)");
     }
 }
 
@@ -242,7 +243,8 @@ public:
     void Initialise() {
         // The library asks EGL which context is current, GLFW's included.
         if (gladLoaderLoadEGL(m_display) == 0) {
-            throw std::runtime_error("cannot create a GLFW window: the EGL functions of its context could not be loaded");
+            throw std::runtime_error(
+                "cannot create a GLFW window: the EGL functions of its context could not be loaded");
         }
         Register(glfwGetEGLContext(m_window));
         MakeCurrent();

@@ -35,13 +35,13 @@ void RequireImageSignature(unsigned char const* bytes, std::size_t size, std::st
 
 void CheckImageExtents(long long width, long long height, std::string const& source) {
     if (width <= 0 || height <= 0) {
-        throw std::runtime_error("image " + source + " declares an empty size of " + std::to_string(width) +
-                                 " x " + std::to_string(height) + " pixels");
+        throw std::runtime_error("image " + source + " declares an empty size of " + std::to_string(width) + " x " +
+                                 std::to_string(height) + " pixels");
     }
     if (width > kMaxImageExtent || height > kMaxImageExtent) {
         throw std::runtime_error("image " + source + " is too large: " + std::to_string(width) + " x " +
-                                 std::to_string(height) + " pixels, the limit is " +
-                                 std::to_string(kMaxImageExtent) + " x " + std::to_string(kMaxImageExtent));
+                                 std::to_string(height) + " pixels, the limit is " + std::to_string(kMaxImageExtent) +
+                                 " x " + std::to_string(kMaxImageExtent));
     }
 }
 

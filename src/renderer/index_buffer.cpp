@@ -10,12 +10,11 @@ namespace renderer {
 
 IndexBuffer::IndexBuffer(eBufferUsage usage, unsigned int count, unsigned int const* indices)
     : m_usage(usage), m_opengl_id(CreateGLBuffer()) {
-    AllocateBufferData(m_opengl_id.get(), std::size_t{count} * sizeof(unsigned int), indices, m_usage,
-                       "IndexBuffer");
+    AllocateBufferData(m_opengl_id.get(), std::size_t{count} * sizeof(unsigned int), indices, m_usage, "IndexBuffer");
     m_count = count;
     if (count == 0) return;
-    m_max_index = indices == nullptr ? std::numeric_limits<unsigned int>::max()
-                                     : *std::max_element(indices, indices + count);
+    m_max_index =
+        indices == nullptr ? std::numeric_limits<unsigned int>::max() : *std::max_element(indices, indices + count);
 }
 
 void IndexBuffer::Bind() const {

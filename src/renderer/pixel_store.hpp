@@ -11,8 +11,7 @@
 
 namespace renderer {
 
-template <GLenum Alignment, GLenum RowLength, GLenum SkipRows, GLenum SkipPixels, GLenum Buffer,
-          GLenum BufferBinding>
+template <GLenum Alignment, GLenum RowLength, GLenum SkipRows, GLenum SkipPixels, GLenum Buffer, GLenum BufferBinding>
 class ScopedTightPixelStore {
 public:
     ScopedTightPixelStore() {
@@ -40,13 +39,12 @@ private:
 };
 
 // Uploads (glTexImage2D, glTexSubImage2D) read tightly packed client rows.
-using ScopedPackedUnpack = ScopedTightPixelStore<GL_UNPACK_ALIGNMENT, GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS,
-                                                 GL_UNPACK_SKIP_PIXELS, GL_PIXEL_UNPACK_BUFFER,
-                                                 GL_PIXEL_UNPACK_BUFFER_BINDING>;
+using ScopedPackedUnpack =
+    ScopedTightPixelStore<GL_UNPACK_ALIGNMENT, GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS,
+                          GL_PIXEL_UNPACK_BUFFER, GL_PIXEL_UNPACK_BUFFER_BINDING>;
 
 // Readbacks (glReadPixels) write tightly packed client rows.
 using ScopedPackedPack = ScopedTightPixelStore<GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS,
-                                               GL_PACK_SKIP_PIXELS, GL_PIXEL_PACK_BUFFER,
-                                               GL_PIXEL_PACK_BUFFER_BINDING>;
+                                               GL_PACK_SKIP_PIXELS, GL_PIXEL_PACK_BUFFER, GL_PIXEL_PACK_BUFFER_BINDING>;
 
 }  // namespace renderer

@@ -4,7 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "gl_info_log.hpp"
 #include "gl_loader.hpp"
+#include "gl_scoped_binding.hpp"
 #include "text_argument.hpp"
 #include "utils/logger.hpp"
 
@@ -31,46 +33,12 @@ GLName CreateProgramName(std::string const& program_name) {
     return GLName(name, &DeleteProgram);
 }
 
-std::string ProgramInfoLog(GLuint program) {
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    if (length <= 1) return {};
-    std::string log(static_cast<std::size_t>(length), '\0');
-    GLsizei written = 0;
-    glGetProgramInfoLog(program, length, &written, log.data());
-    log.resize(static_cast<std::size_t>(written));
-    while (!log.empty() && (log.back() == '\n' || log.back() == ' ')) log.pop_back();
-    return log;
-}
-
 // glProgramUniform* (OpenGL 4.1) writes into a program without binding it. Asked
 // of the program's own context: glad's version flags describe the last one loaded.
 bool CanWriteUnboundProgram(GLName const& program) {
     auto context = program.Context();
     return context && context->Capabilities().program_uniform;
 }
-
-// Binds `program` for a scope when it is not the bound one, then restores the binding.
-class ScopedProgramBinding {
-public:
-    explicit ScopedProgramBinding(GLuint program) {
-        GLint bound = 0;
-        glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
-        m_previous = static_cast<GLuint>(bound);
-        m_switched = m_previous != program;
-        if (m_switched) glUseProgram(program);
-    }
-    ~ScopedProgramBinding() {
-        if (m_switched) glUseProgram(m_previous);
-    }
-
-    ScopedProgramBinding(const ScopedProgramBinding&) = delete;
-    ScopedProgramBinding& operator=(const ScopedProgramBinding&) = delete;
-
-private:
-    GLuint m_previous = 0;
-    bool m_switched = false;
-};
 
 }  // namespace
 
@@ -88,8 +56,7 @@ Program::Program(char const* name, char const* vertex_source, char const* fragme
     auto& log = *utils::Logger::GetInstance().core_logger();
     for (const Shader& shader : m_shaders) {
         if (!shader.IsCompiled()) {
-            log.error("Program '{}' was not linked: its {} shader did not compile", m_name,
-                      ToString(shader.GetType()));
+            log.error("Program '{}' was not linked: its {} shader did not compile", m_name, ToString(shader.GetType()));
             return;
         }
     }
@@ -240,9 +207,7 @@ void Program::SetVec4(char const* name, math::Vector4<float> const& value) {
 void Program::SetMat4(char const* name, math::Matrix4<float> const& value) {
     SetUniform(
         name, "SetMat4",
-        [&](GLuint program, GLint location) {
-            glProgramUniformMatrix4fv(program, location, 1, GL_FALSE, value.data);
-        },
+        [&](GLuint program, GLint location) { glProgramUniformMatrix4fv(program, location, 1, GL_FALSE, value.data); },
         [&](GLint location) { glUniformMatrix4fv(location, 1, GL_FALSE, value.data); });
 }
 

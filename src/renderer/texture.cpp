@@ -9,8 +9,8 @@
 #include "gl_allocation.hpp"
 #include "gl_loader.hpp"
 #include "gl_scoped_binding.hpp"
-#include "pixel_store.hpp"
 #include "math/vector_text.hpp"
+#include "pixel_store.hpp"
 #include "renderer/out_of_memory_error.hpp"
 
 namespace renderer {
@@ -97,8 +97,8 @@ GLint GLWrap(eTextureWrap const& mode) {
 [[noreturn]] void ThrowOutOfMemory(TextureData const& data, const char* what) {
     const std::size_t bytes = static_cast<std::size_t>(data.GetWidth()) * static_cast<std::size_t>(data.GetHeight()) *
                               static_cast<std::size_t>(data.GetChannels());
-    throw OutOfMemoryError("Texture of " + std::to_string(data.GetWidth()) + " x " +
-                           std::to_string(data.GetHeight()) + " pixels (" + ByteCountText(bytes) +
+    throw OutOfMemoryError("Texture of " + std::to_string(data.GetWidth()) + " x " + std::to_string(data.GetHeight()) +
+                           " pixels (" + ByteCountText(bytes) +
                            ") could not be made: OpenGL is out of memory (GL_OUT_OF_MEMORY) for " + what);
 }
 

@@ -157,7 +157,7 @@ void VertexArray::LinkAttributes(Program const& program, bool allow_missing) {
     ScopedVertexArrayBinding array_binding(m_opengl_id.get());
     for (GLuint index = 0; index < available; ++index) glDisableVertexAttribArray(index);
     for (std::size_t b = 0; b < m_buffers.size(); ++b) {
-        ScopedBufferBinding buffer_binding(GL_ARRAY_BUFFER, GL_ARRAY_BUFFER_BINDING, m_buffers[b]->GetOpenGLId());
+        ScopedBufferBinding buffer_binding(m_buffers[b]->GetOpenGLId(), {GL_ARRAY_BUFFER, GL_ARRAY_BUFFER_BINDING});
         const auto stride = static_cast<GLsizei>(m_buffers[b]->GetLayout().GetStride());
         for (auto const& link : links) {
             if (link.buffer == b) SetAttribute(link.location, *link.element, stride, m_instanced[b]);

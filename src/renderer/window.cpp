@@ -147,9 +147,7 @@ void Window::RegisterMouseButtonCallback(MouseButtonCallback const& callback) {
     m_backend->Events().mouse_button = callback;
 }
 
-void Window::RegisterMouseMoveCallback(MouseMoveCallback const& callback) {
-    m_backend->Events().mouse_move = callback;
-}
+void Window::RegisterMouseMoveCallback(MouseMoveCallback const& callback) { m_backend->Events().mouse_move = callback; }
 
 void Window::RegisterScrollCallback(ScrollCallback const& callback) { m_backend->Events().scroll = callback; }
 

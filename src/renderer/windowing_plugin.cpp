@@ -71,8 +71,7 @@ WindowingPlugin::WindowingPlugin() {
 std::unique_ptr<WindowBackend> WindowingPlugin::CreateBackend(WindowConfig const& config, Window& owner,
                                                               bool automatic) const {
     if (m_entry == nullptr) {
-        throw std::runtime_error("cannot create a GLFW window: the GLFW back-end could not be loaded (" +
-                                 m_load_error +
+        throw std::runtime_error("cannot create a GLFW window: the GLFW back-end could not be loaded (" + m_load_error +
                                  "). GLFW windows need the system's X11 libraries (Debian: libx11-6); "
                                  "for headless rendering use WindowBackend.TYPE_EGL");
     }

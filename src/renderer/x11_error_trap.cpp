@@ -73,8 +73,9 @@ XErrorTrap::~XErrorTrap() {
 
 void XErrorTrap::Check(char const* what, bool sync) {
     if (g_connection_lost.load()) {
-        throw std::runtime_error(std::string(what) +
-                                 " failed: the connection to the X server was lost (GLFW windows can no longer be used)");
+        throw std::runtime_error(
+            std::string(what) +
+            " failed: the connection to the X server was lost (GLFW windows can no longer be used)");
     }
     {
         std::lock_guard<std::mutex> lock(g_trap_mutex);

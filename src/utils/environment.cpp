@@ -59,8 +59,8 @@ EnvironmentChoice ReadEnvironmentChoice(char const* name, std::initializer_list<
 bool ReadEnvironmentSwitch(char const* name, bool fallback) {
     // The first four turn the switch off, the rest on.
     constexpr std::size_t kOffValues = 4;
-    const auto choice = ReadEnvironmentChoice(name, {"0", "false", "off", "no", "1", "true", "on", "yes"},
-                                              fallback ? "on" : "off");
+    const auto choice =
+        ReadEnvironmentChoice(name, {"0", "false", "off", "no", "1", "true", "on", "yes"}, fallback ? "on" : "off");
     if (!choice.warning.empty() && FirstWarningFor(choice.warning)) {
         Logger::GetInstance().core_logger()->warn(choice.warning);
     }

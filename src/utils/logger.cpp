@@ -21,9 +21,8 @@ struct LevelSetting {
 // text to "off", which would silence the log over a typing error.
 LevelSetting LevelFromEnvironment() {
     using spdlog::level::level_enum;
-    constexpr level_enum kLevels[] = {level_enum::trace, level_enum::debug, level_enum::info,
-                                      level_enum::warn,  level_enum::warn,  level_enum::err,
-                                      level_enum::critical, level_enum::off};
+    constexpr level_enum kLevels[] = {level_enum::trace, level_enum::debug, level_enum::info,     level_enum::warn,
+                                      level_enum::warn,  level_enum::err,   level_enum::critical, level_enum::off};
     const auto choice = ReadEnvironmentChoice(
         kLevelVariable, {"trace", "debug", "info", "warn", "warning", "error", "critical", "off"}, "info");
     if (!choice.index) return {level_enum::info, choice.warning};
