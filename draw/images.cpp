@@ -30,7 +30,8 @@ renderer::ImageView ImageOf(py::array_t<std::uint8_t, py::array::c_style> const&
 }
 
 void SaveImage(py::object const& path, OutArray const& argument, int quality) {
-    const std::string file = py::str(py::module_::import("os").attr("fsdecode")(path));
+    // The file system's own bytes: a name that is not UTF-8 is written as given.
+    const std::string file = py::bytes(py::module_::import("os").attr("fsencode")(path));
     if (file.find('\0') != std::string::npos) {
         throw py::value_error("save_image: the path contains a NUL character");  // it would name another file
     }

@@ -12,8 +12,11 @@ Needs the batch extra: pip install 'renderer_bindings[batch]'.
 import argparse
 import math
 import os
-import sys
 from pathlib import Path
+from typing import TYPE_CHECKING
+
+import numpy as np
+from numpy.typing import NDArray
 
 import renderer_batch
 import renderer_bindings as rb
@@ -29,17 +32,23 @@ from scene import (
     rotation,
 )  # fmt: skip
 
+if TYPE_CHECKING:
+    import distributed
+
 SIZE = 256
 SAMPLES = 4
 CLEAR_COLOR = (0.08, 0.09, 0.12, 1.0)
 
+Pose = tuple[float, float]
+Scene = tuple[rb.Program, rb.VertexArray, rb.Texture, NDArray[np.float32]]
 
-def poses(count):
+
+def poses(count: int) -> list[Pose]:
     """(angle about y, angle about x) pairs: a turn around y while tipping back and forth, no two alike."""
     return [(2.2 * math.pi * i / count, 0.5 + 0.3 * math.sin(2 * math.pi * i / count)) for i in range(count)]
 
 
-def setup_scene(window):
+def setup_scene(window: rb.Window) -> Scene:
     """Runs once per worker: the cube, its texture, shaders and camera."""
     program = rb.Program("cube", VERTEX_SHADER, FRAGMENT_SHADER)
     if not program.linked:
@@ -49,22 +58,22 @@ def setup_scene(window):
     return program, cube_vertex_array(program), texture, view_projection
 
 
-def render_pose(scene, pose, target):
+def render_pose(scene: Scene, pose: Pose, target: rd.RenderTarget) -> None:
     """Runs once per pose, with the render target bound and cleared."""
     program, vertex_array, texture, view_projection = scene
     draw_cube(program, vertex_array, texture, rotation(*pose), view_projection)
 
 
-def render(client, count, out):
+def render(client: "distributed.Client", count: int, out: Path) -> renderer_batch.BatchSummary:
     return renderer_batch.render_batch(
         poses(count), setup_scene, render_pose, width=SIZE, height=SIZE, samples=SAMPLES, clear_color=CLEAR_COLOR,
         client=client, out_dir=out, progress=False,
     ).summary  # fmt: skip
 
 
-def compare_local(count, workers, lp_threads, out):
+def compare_local(count: int, workers: int, lp_threads: int, out: Path) -> None:
     """Frames per second on 1 worker and on `workers`, measured one after the other in this run."""
-    rates = {}
+    rates: dict[int, float] = {}
     for n in sorted({1, workers}):
         with renderer_batch.local_client(n, lp_num_threads=lp_threads) as client:
             summary = render(client, count, out)
@@ -75,8 +84,8 @@ def compare_local(count, workers, lp_threads, out):
         print(f"(load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores: other processes slow both runs)")
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+def main() -> None:
+    parser = argparse.ArgumentParser(description=(__doc__ or "").partition("\n")[0])
     parser.add_argument("--poses", type=int, default=200, help="frames to render (default 200)")
     parser.add_argument("--workers", type=int, default=2, help="local worker processes to compare with one")
     parser.add_argument("--lp-threads", type=int, default=1, help="llvmpipe threads per local worker")
@@ -90,7 +99,7 @@ def main():
     if args.scheduler:
         import distributed
 
-        with distributed.Client(args.scheduler) as client:
+        with distributed.Client(args.scheduler) as client:  # type: ignore[no-untyped-call]
             # The workers import this scene from here: ship its module to them.
             client.upload_file(str(Path(__file__).with_name("scene.py")))
             print(render(client, args.poses, out))
@@ -100,4 +109,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    main()

@@ -6,10 +6,12 @@ first argument).
 """
 
 import math
+import os
 import sys
 from pathlib import Path
 
 import numpy as np
+from numpy.typing import NDArray
 
 import renderer_bindings as rb
 import renderer_draw as rd
@@ -22,14 +24,14 @@ SAMPLES = 4
 CLEAR_COLOR = (0.08, 0.09, 0.12, 1.0)
 
 
-def camera():
+def camera() -> rb.Camera:
     """A perspective camera three units in front of the cube; renderer_draw gives its matrices."""
     projection = rb.ProjectionData()
     projection.fov, projection.aspect, projection.near, projection.far = 45.0, 1.0, 0.1, 100.0
     return rb.Camera(zentrova.Vector3f(0, 0, 3), zentrova.Vector3f(0, 0, 0), zentrova.Vector3f(0, 1, 0), projection)
 
 
-def main(out_dir="out"):
+def main(out_dir: str | os.PathLike[str] = "out") -> None:
     out = Path(out_dir)
     out.mkdir(parents=True, exist_ok=True)
 
@@ -45,7 +47,7 @@ def main(out_dir="out"):
     eye = camera()
     view_projection = rd.projection_matrix(eye) @ rd.view_matrix(eye)
 
-    frames = []
+    frames: list[NDArray[np.uint8]] = []
     pixels = np.empty((SIZE, SIZE, 4), np.uint8)  # reused: read_into allocates nothing
     for frame in range(FRAMES):
         model = rotation(2 * math.pi * frame / FRAMES, 0.5)

@@ -8,6 +8,7 @@ renderer_draw: no second GL library is needed.
 import math
 
 import numpy as np
+from numpy.typing import ArrayLike, NDArray
 
 import renderer_bindings as rb
 import renderer_draw as rd
@@ -47,7 +48,7 @@ void main() {
 # ---------------------------------------------------------------- geometry and matrices (NumPy, row-major)
 
 
-def cube():
+def cube() -> tuple[NDArray[np.float32], NDArray[np.uint32]]:
     """24 vertices (position, normal, uv) and 36 indices: each face has its own normal."""
     faces = [  # normal, u axis, v axis
         ((0, 0, 1), (1, 0, 0), (0, 1, 0)),
@@ -57,9 +58,10 @@ def cube():
         ((0, 1, 0), (1, 0, 0), (0, 0, -1)),
         ((0, -1, 0), (1, 0, 0), (0, 0, 1)),
     ]
-    vertices, indices = [], []
-    for face, (normal, u, v) in enumerate(faces):
-        n, u, v = (np.array(a, np.float32) for a in (normal, u, v))
+    vertices: list[list[float]] = []
+    indices: list[int] = []
+    for face, axes in enumerate(faces):
+        n, u, v = (np.array(a, np.float32) for a in axes)
         for su, sv in ((-1, -1), (1, -1), (1, 1), (-1, 1)):
             position = 0.5 * (n + su * u + sv * v)
             vertices.append([*position, *n, (su + 1) / 2, (sv + 1) / 2])
@@ -68,7 +70,7 @@ def cube():
     return np.array(vertices, np.float32), np.array(indices, np.uint32)
 
 
-def perspective(fov_degrees, aspect, near, far):
+def perspective(fov_degrees: float, aspect: float, near: float, far: float) -> NDArray[np.float32]:
     f = 1.0 / math.tan(math.radians(fov_degrees) / 2)
     return np.array(
         [
@@ -81,26 +83,26 @@ def perspective(fov_degrees, aspect, near, far):
     )
 
 
-def look_at(eye, target, up):
-    eye, target, up = (np.asarray(a, np.float32) for a in (eye, target, up))
-    forward = (target - eye) / np.linalg.norm(target - eye)
-    side = np.cross(forward, up)
+def look_at(eye: ArrayLike, target: ArrayLike, up: ArrayLike) -> NDArray[np.float32]:
+    position, centre, up_hint = (np.asarray(a, np.float32) for a in (eye, target, up))
+    forward = (centre - position) / np.linalg.norm(centre - position)
+    side = np.cross(forward, up_hint)
     side /= np.linalg.norm(side)
     true_up = np.cross(side, forward)
     view = np.identity(4, np.float32)
     view[0, :3], view[1, :3], view[2, :3] = side, true_up, -forward
-    view[:3, 3] = -view[:3, :3] @ eye
+    view[:3, 3] = -view[:3, :3] @ position
     return view
 
 
-def rotation(angle_y, angle_x):
+def rotation(angle_y: float, angle_x: float) -> NDArray[np.float32]:
     cy, sy, cx, sx = math.cos(angle_y), math.sin(angle_y), math.cos(angle_x), math.sin(angle_x)
     about_y = np.array([[cy, 0, sy, 0], [0, 1, 0, 0], [-sy, 0, cy, 0], [0, 0, 0, 1]], np.float32)
     about_x = np.array([[1, 0, 0, 0], [0, cx, -sx, 0], [0, sx, cx, 0], [0, 0, 0, 1]], np.float32)
     return about_y @ about_x
 
 
-def checkerboard(size=64, squares=8):
+def checkerboard(size: int = 64, squares: int = 8) -> NDArray[np.uint8]:
     cells = (np.indices((size, size)) // (size // squares)).sum(axis=0) % 2
     image = np.empty((size, size, 3), np.uint8)
     image[cells == 0] = (240, 170, 40)
@@ -108,7 +110,7 @@ def checkerboard(size=64, squares=8):
     return image
 
 
-def cube_vertex_array(program):
+def cube_vertex_array(program: rb.Program) -> rb.VertexArray:
     """The cube uploaded into a vertex array whose attributes are linked to `program` by name."""
     vertices, indices = cube()
     layout = rb.BufferLayout(
@@ -125,7 +127,13 @@ def cube_vertex_array(program):
     return vertex_array
 
 
-def draw_cube(program, vertex_array, texture, model, view_projection):
+def draw_cube(
+    program: rb.Program,
+    vertex_array: rb.VertexArray,
+    texture: rb.Texture,
+    model: NDArray[np.float32],
+    view_projection: NDArray[np.float32],
+) -> None:
     rd.set_depth_test(True)
     program.Bind()
     program.SetMat4("u_model", model)

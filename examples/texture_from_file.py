@@ -6,6 +6,7 @@
 Runs headless. The result is read back from the window and written to out/texture_from_file.png.
 """
 
+import os
 import sys
 from pathlib import Path
 
@@ -34,7 +35,7 @@ void main() { color = texture(u_image, v_uv); }
 """
 
 
-def main(path=None):
+def main(path: str | os.PathLike[str] | None = None) -> None:
     out = Path("out")
     out.mkdir(exist_ok=True)
     if path is None:
@@ -56,10 +57,14 @@ def main(path=None):
     quad.SetIndexBuffer(rb.IndexBuffer(rb.BufferUsage.STATIC, np.array([0, 1, 2, 0, 2, 3], np.uint32)))
     rd.link_attributes(quad, program)
 
+    shown = textures["image"]
+    if shown is None:
+        raise RuntimeError(f"the texture manager holds no texture named 'image' after loading {path}")
+
     window.Begin()
     program.Bind()
     program.SetInt("u_image", 0)
-    rd.bind_texture(textures["image"], 0)
+    rd.bind_texture(shown, 0)
     rd.draw(quad)
     rd.save_image(out / "texture_from_file.png", rd.read_pixels(window))  # rows top to bottom
     window.End()

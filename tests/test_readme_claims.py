@@ -6,7 +6,6 @@ must appear in the README as the module prints them.
 """
 
 import ast
-import os
 import re
 import textwrap
 from pathlib import Path
@@ -37,8 +36,8 @@ COVERED_ELSEWHERE = {
     "test_texture_data_is_the_same_object_and_outlives_the_script_reference",
     "a manager lookup returns the same Python object": "test_shader_manager.py::"
     "test_loaded_program_comes_back_as_the_same_object",
-    "a texture manager lookup returns the same Python object": "test_texture_manager.py::"
-    "test_cached_textures_come_back_as_the_same_objects",
+    "a texture manager lookup returns the same Python object": "test_managers.py::"
+    "test_cached_entries_come_back_as_the_same_objects",
     "numpy() is a view that keeps its TextureData alive": "test_textures.py::test_numpy_view_keeps_the_data_alive",
     "a handler stays alive after the script drops it": "test_window_events.py::"
     "test_the_handler_holds_the_only_reference_to_a_dropped_lambda",
@@ -47,10 +46,10 @@ COVERED_ELSEWHERE = {
     "test_config_field_views_refer_to_the_record_and_keep_it_alive",
     "window.clear_color is a copy": "test_window.py::test_clear_color_is_a_fresh_copy_each_time",
     "texture.border_color is a copy": "test_textures.py::test_border_color_is_set_in_gl_and_read_back_as_a_copy",
-    "a missing program name gives None": "test_shader_manager.py::test_new_manager_is_empty",
-    "a missing texture name gives None": "test_texture_manager.py::test_a_new_manager_is_empty",
-    "manager[index] past the end raises IndexError, which ends iteration": "test_shader_manager.py::"
-    "test_iteration_ends_with_index_error",
+    "a missing program or texture name gives None": "test_managers.py::"
+    "test_a_new_manager_is_empty_and_needs_no_context",
+    "manager[index] past the end raises IndexError, which ends iteration": "test_managers.py::"
+    "test_cached_entries_come_back_as_the_same_objects",
     "unknown uniform names are ignored": "test_shaders.py::test_unknown_uniform_is_ignored",
     "uniform setters write whether or not the program is bound": "test_shaders.py::"
     "test_setter_targets_its_own_program_and_keeps_the_binding",
@@ -115,7 +114,6 @@ def test_begin_makes_its_own_context_current_after_another_window():
     assert result.stdout.split() == ["True", "True", "True"]
 
 
-@pytest.mark.xfail(reason="Begin() asks the driver for the current context once the contexts work lands", strict=False)
 def test_begin_makes_its_own_context_current_after_foreign_gl_code():
     result = run_python(
         CURRENT_CONTEXT
@@ -343,9 +341,6 @@ def test_zentrova_vectors_are_accepted_as_arrays(gl):
 
 
 def window_error(code, env_changes=None):
-    env = dict(os.environ)
-    env.update(env_changes or {})
-    env = {key: value for key, value in env.items() if value is not None}
     result = run_python(
         f"""
         import renderer_bindings as rb
@@ -354,7 +349,7 @@ def window_error(code, env_changes=None):
         except RuntimeError as error:
             print(error)
         """,
-        env=env,
+        env=env_changes,
     )
     assert result.returncode == 0, result.stderr
     return result.stdout.strip(), result.stderr

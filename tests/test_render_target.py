@@ -2,7 +2,9 @@
 
 import gc
 import math
+import os
 import tracemalloc
+from pathlib import Path
 
 import numpy as np
 import pytest
@@ -281,6 +283,15 @@ def test_png_files_hold_the_exact_pixels(tmp_path, channels):
 
     decoded = np.asarray(Image.open(path))
     np.testing.assert_array_equal(decoded.reshape(image.shape), image)
+
+
+@pytest.mark.parametrize("as_path", [str, os.fsencode, Path], ids=["str", "bytes", "Path"])
+def test_image_paths_name_the_file_as_given_even_when_not_utf8(tmp_path, as_path):
+    image = np.full((2, 3, 3), 7, np.uint8)
+    name = os.fsencode(tmp_path) + b"/frame-\xff.png"
+    rd.save_image(as_path(os.fsdecode(name)) if as_path is not os.fsencode else name, image)
+    assert os.listdir(os.fsencode(tmp_path)) == [b"frame-\xff.png"]
+    np.testing.assert_array_equal(rb.TextureData(name).numpy(), image)
 
 
 def test_jpeg_files_hold_the_pixels_closely(tmp_path):

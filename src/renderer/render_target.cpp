@@ -231,7 +231,8 @@ void RenderTarget::Resolve() {
 void RenderTarget::ReadColor(void* out, std::size_t bytes) {
     RequireUsable();
     const auto kind = m_format == eColorFormat::RGBA8 ? ePixelRead::RGBA_UINT_8 : ePixelRead::RGBA_FLOAT_32;
-    const std::size_t needed = static_cast<std::size_t>(m_width) * m_height * PixelReadBytes(kind);
+    const std::size_t needed =
+        static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) * PixelReadBytes(kind);
     if (bytes != needed) {
         throw std::invalid_argument("RenderTarget colour of " + std::to_string(m_width) + " x " +
                                     std::to_string(m_height) + " pixels needs " + std::to_string(needed) +
