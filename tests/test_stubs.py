@@ -137,7 +137,9 @@ def stub_forms(module):
         for node in body:
             decorators = {ast.unparse(d) for d in getattr(node, "decorator_list", [])}
             if isinstance(node, ast.FunctionDef) and not decorators & {"property", f"{node.name}.setter"}:
-                params = [(p.arg, True) for p in node.args.posonlyargs] + [(p.arg, False) for p in node.args.args]
+                params = [(p.arg, True) for p in node.args.posonlyargs] + [
+                    (p.arg, False) for p in [*node.args.args, *node.args.kwonlyargs]
+                ]
                 forms.setdefault((owner, node.name), []).append([p for p in params if p[0] != "self"])
     return forms
 

@@ -169,7 +169,8 @@ TEST_CASE("Every malformed file is refused with its name, or decodes to a source
 
 TEST_CASE("Files that are not images are refused with the cause") {
     REQUIRE_THROWS_WITH(renderer::DecodeImageFile((kData / "no-such-file.png").string()),
-                        Catch::Contains("cannot read image file") && Catch::Contains("no-such-file.png"));
+                        Catch::Contains("cannot open image file") && Catch::Contains("no-such-file.png") &&
+                            Catch::Contains("No such file or directory"));
     REQUIRE_THROWS_WITH(renderer::DecodeImageFile(kData.string()), Catch::Contains("it is a directory"));
     const unsigned char text[] = "just text";
     REQUIRE_THROWS_WITH(renderer::DecodeImage(text, sizeof text, "image in memory"),
