@@ -7,7 +7,7 @@ exception; SystemError (a C-API misuse) also counts as a finding.
 
 Run it in a child process, so a native crash shows as the child's death and the call it was making:
 
-    PYTHONPATH=build/dev python tests/api_fuzz.py --examples 400 --seed 20240601 --log calls.log
+    .venv/bin/python tests/api_fuzz.py --examples 400 --seed 20240601 --log calls.log
 
 Before each call the harness writes the call to the log (unbuffered), so after a crash the log's last
 line names it. The last line on standard output is a JSON summary.
@@ -36,22 +36,11 @@ from hypothesis import strategies as st  # noqa: E402
 import renderer_bindings as rb  # noqa: E402
 import renderer_draw as rd  # noqa: E402
 import zentrova  # noqa: E402
+from glsl import UNIFORMS_VERTEX, WHITE_FRAGMENT  # noqa: E402
 
 DATA = Path(__file__).resolve().parent / "data"
-VERTEX_SOURCE = """#version 330 core
-layout(location = 0) in vec3 position;
-uniform mat4 u_mat;
-uniform vec4 u_vec4;
-uniform vec3 u_vec3;
-uniform vec2 u_vec2;
-uniform float u_float;
-uniform int u_int;
-void main() {
-    gl_Position = u_mat * vec4(position, 1.0) + u_vec4 + vec4(u_vec3, 0.0) + vec4(u_vec2, 0.0, 0.0)
-                  + vec4(u_float * float(u_int));
-}
-"""
-FRAGMENT_SOURCE = "#version 330 core\nout vec4 color;\nvoid main() { color = vec4(1.0); }\n"
+VERTEX_SOURCE = UNIFORMS_VERTEX
+FRAGMENT_SOURCE = WHITE_FRAGMENT
 MODULES = (rb, zentrova, rd)
 # Writes files: the pool's paths name the test data itself. Its refusals are tested on their own.
 NOT_FUZZED = {"renderer_draw.save_image"}

@@ -7,6 +7,7 @@
 
 #include <glad/egl.h>
 
+#include "egl_current.hpp"
 #include "gl_loader.hpp"
 #include "process_state.hpp"
 #include "utils/logger.hpp"
@@ -168,13 +169,7 @@ public:
 
 protected:
     bool MakeCurrentNative(std::string& error, bool& in_use) override {
-        if (eglMakeCurrent(m_display->handle(), m_surface, m_surface, m_context)) return true;
-        const EGLint code = eglGetError();
-        in_use = code == EGL_BAD_ACCESS;
-        char text[64];
-        std::snprintf(text, sizeof text, "eglMakeCurrent failed (EGL error 0x%04x)", static_cast<unsigned>(code));
-        error = text;
-        return false;
+        return MakeEglContextCurrent(m_display->handle(), m_surface, m_context, error, in_use);
     }
 
     void ReleaseCurrentNative() override {

@@ -22,6 +22,7 @@
 #include <GLFW/glfw3.h>
 
 #include "display_probe.hpp"
+#include "egl_current.hpp"
 #include "process_state.hpp"
 #include "utils/logger.hpp"
 #include "x11_error_trap.hpp"
@@ -261,12 +262,7 @@ public:
 
 protected:
     bool MakeCurrentNative(std::string& error, bool& in_use) override {
-        if (!eglMakeCurrent(m_display, m_surface, m_surface, static_cast<EGLContext>(NativeHandle()))) {
-            const EGLint code = eglGetError();
-            in_use = code == EGL_BAD_ACCESS;
-            char text[64];
-            std::snprintf(text, sizeof text, "eglMakeCurrent failed (EGL error 0x%04x)", static_cast<unsigned>(code));
-            error = text;
+        if (!MakeEglContextCurrent(m_display, m_surface, static_cast<EGLContext>(NativeHandle()), error, in_use)) {
             return false;
         }
         // GLFW keeps its own record of the current window and checks it when
