@@ -338,7 +338,7 @@ class DerivedTextureData(rb.TextureData):
     "make, height, width, channels",
     [
         (rb.TextureData, 480, 640, 3),
-        (rb.TextureData, 1031, 1024, 4),
+        (rb.TextureData, 3001, 2900, 4),
         (DerivedTextureData, 480, 640, 3),
     ],
 )
@@ -473,9 +473,9 @@ def test_texture_holds_the_pixels_of_its_data_in_gl(bound_texture, channels, int
 
 
 def test_texture_of_a_large_image_holds_its_pixels_in_gl(bound_texture):
-    expected = pixels(1031, 1024, 4, seed=5)  # over 2 MiB: pixel memory mapped for the image alone
+    expected = pixels(3001, 2900, 4, seed=5)  # over 32 MiB: pixel memory mapped for the image alone
     texture = rb.Texture(rb.TextureData(expected))
-    np.testing.assert_array_equal(gl_pixels(bound_texture(texture), 4, 1031, 1024), expected)
+    np.testing.assert_array_equal(gl_pixels(bound_texture(texture), 4, 3001, 2900), expected)
 
 
 # Unpack state other GL code may leave behind, each value one that would garble a tightly packed upload.

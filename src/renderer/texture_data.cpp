@@ -32,16 +32,21 @@ std::size_t ByteCount(int width, int height, int channels) {
 }
 
 constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+// Below this the heap hands out memory it has already touched, which beats a
+// fresh mapping; above it a mapping of its own is about twice as fast to fill
+// (bench/pixel_allocation.cpp on a 2-core machine: mmap 21-50% slower up to
+// 31 MiB, 92-122% faster from 32 MiB).
+constexpr std::size_t kOwnMappingBytes = std::size_t{32} << 20;
 
 std::size_t RoundUp(std::size_t value, std::size_t multiple) { return (value + multiple - 1) / multiple * multiple; }
 
 // Memory touched for the first time costs a page fault per 4 KiB page, which
 // bounds a copy into a fresh large buffer far below memory speed. Images of a
-// huge page or more therefore get a mapping of their own, aligned to huge
+// 32 MiB or more therefore get a mapping of their own, aligned to huge
 // pages and marked for them (a hint that does nothing where the kernel has
 // transparent huge pages off); smaller ones come from the heap.
 TextureData::Pixels AllocatePixelMemory(std::size_t bytes) {
-    if (bytes < kHugePageBytes) return TextureData::Pixels(AllocatePixels(bytes).release());
+    if (bytes < kOwnMappingBytes) return TextureData::Pixels(AllocatePixels(bytes).release());
     if (bytes > std::numeric_limits<std::size_t>::max() - 2 * kHugePageBytes) throw std::bad_alloc();
     const std::size_t length = RoundUp(bytes, kHugePageBytes);
     const std::size_t reserved = length + kHugePageBytes;
