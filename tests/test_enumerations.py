@@ -1,4 +1,4 @@
-"""The enumeration contract, once for every enumeration of the module: members, names, values and
+"""The enumeration contract, once for every enumeration of the modules: members, names, values and
 their order, construction from integers, comparison, pickling and copying. (Their text forms are
 pybind11's: test_pybind11_contract.py.)
 
@@ -14,6 +14,7 @@ import string
 import pytest
 
 import renderer_bindings as rb
+import renderer_draw as rd
 
 
 def _keys_table():
@@ -76,6 +77,7 @@ TABLES = {
     ),
     rb.TextureIntFormat: counted("RED", "RG", "RGB", "RGBA", "DEPTH", "DEPTH_STENCIL"),
     rb.ProjectionType: counted("PERSPECTIVE", "ORTHOGRAPHIC"),
+    rd.Primitive: counted("POINTS", "LINES", "LINE_STRIP", "TRIANGLES", "TRIANGLE_STRIP", "TRIANGLE_FAN"),
 }
 INPUT = {rb.KeyAction, rb.Keys, rb.ButtonAction, rb.Mouse}
 
@@ -92,8 +94,13 @@ def kind(enum):
     return "input" if enum in INPUT else "strict"
 
 
-def test_the_table_holds_every_enumeration_of_the_module():
-    enumerations = [value for value in vars(rb).values() if isinstance(value, type) and hasattr(value, "__members__")]
+def test_the_table_holds_every_enumeration_of_the_modules():
+    enumerations = [
+        value
+        for module in (rb, rd)
+        for value in vars(module).values()
+        if isinstance(value, type) and hasattr(value, "__members__")
+    ]
     assert enumerations == list(TABLES)
 
 
@@ -113,7 +120,10 @@ def test_members_names_values_and_order(enum):
 @ENUMS
 def test_class_attributes(enum):
     names = [name for name, _ in TABLES[enum]]
-    assert (enum.__module__, enum.__qualname__) == ("renderer_bindings", enum.__name__)
+    assert (enum.__module__, enum.__qualname__) == (
+        "renderer_draw" if enum is rd.Primitive else "renderer_bindings",
+        enum.__name__,
+    )
     entries = getattr(enum, "__entries")
     assert list(entries) == names
     assert all(entries[name] == (getattr(enum, name), None) for name in names)
