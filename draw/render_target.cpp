@@ -147,6 +147,10 @@ void BindRenderTargetClass(py::module_& m) {
 }
 
 py::array ReadPixels(renderer::Window const& window) {
+    // Another window's Begin() may have run since: its framebuffer is not this window's.
+    if (!window.IsContextCurrent()) {
+        throw std::runtime_error("read_pixels: the window's OpenGL context is not current: call its Begin() first");
+    }
     py::array_t<std::uint8_t> pixels({window.GetHeight(), window.GetWidth(), 4});
     renderer::ReadWindowPixels(window.GetWidth(), window.GetHeight(), pixels.mutable_data(),
                                static_cast<std::size_t>(pixels.nbytes()));

@@ -480,7 +480,8 @@ DOCS = {
         "set_scissor": "Enables the scissor test with the rectangle (x, y, width, height) in pixels from the bottom "
         "left, or disables it. Raises ValueError for negative extents.",
         "read_pixels": "The colour buffer of `window` (its context must be current: read after drawing, before "
-        "End()) as a new (height, width, 4) uint8 RGBA array, rows from the top.",
+        "End()) as a new (height, width, 4) uint8 RGBA array, rows from the top. Raises RuntimeError when "
+        "another window's context is current.",
         "view_matrix": "The camera's look-at view matrix as a new (4, 4) float32 array, row by row, ready for "
         "Program.SetMat4.",
         "projection_matrix": "The camera's projection matrix (perspective with `fov` in degrees, or orthographic) as "

@@ -205,7 +205,8 @@ def projection_matrix(camera: renderer_bindings.Camera) -> numpy.typing.NDArray[
     ...
 def read_pixels(window: renderer_bindings.Window) -> numpy.typing.NDArray[numpy.uint8]:
     """The colour buffer of `window` (its context must be current: read after drawing, before End()) as a new
-    (height, width, 4) uint8 RGBA array, rows from the top.
+    (height, width, 4) uint8 RGBA array, rows from the top. Raises RuntimeError when another window's
+    context is current.
     """
     ...
 def save_image(path: str | os.PathLike[str], array: numpy.typing.NDArray[numpy.uint8], quality: typing.SupportsIndex = 90) -> None:

@@ -162,6 +162,15 @@ def test_read_pixels_gives_the_window_top_to_bottom(egl_window):
     assert (pixels[:half, :, 0] == 255).all() and (pixels[half:, :, 2] == 255).all()
 
 
+def test_read_pixels_refuses_a_window_whose_context_is_not_current(egl_window):
+    other = rb.Window(8, 8, rb.WindowBackend.TYPE_EGL)  # current now
+    with pytest.raises(RuntimeError, match="read_pixels: the window's OpenGL context is not current"):
+        rd.read_pixels(egl_window)
+    assert rd.read_pixels(other).shape == (8, 8, 4)
+    del other
+    egl_window.Begin()
+
+
 # ---------------------------------------------------------------- making targets
 
 

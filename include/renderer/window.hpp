@@ -72,6 +72,8 @@ public:
     std::string GetTitle() const { return m_config.title; }
     math::Vector4<float> GetClearColor() const { return m_config.clear_color; }
     bool IsActive() const { return m_active; }
+    // True when this window's context is the one current on the calling thread.
+    bool IsContextCurrent() const;
 
 private:
     WindowConfig m_config;

@@ -134,6 +134,8 @@ void Window::End() {
     m_backend->Present();
 }
 
+bool Window::IsContextCurrent() const { return m_backend->Context().IsCurrent(); }
+
 void Window::RequestClose() {
     m_backend->RequestClose();
     m_active = false;
