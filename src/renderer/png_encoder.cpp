@@ -44,11 +44,9 @@ std::vector<unsigned char> EncodePng(ImageView const& view) {
     image.format = PngFormat(view.channels);
     PngImageGuard guard{image};
 
-    // The first call sizes the output, the second fills it.
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, view.pixels, 0, nullptr)) {
-        throw std::runtime_error(std::string("cannot encode PNG image: ") + image.message);
-    }
+    // Room for the largest PNG the image can make, so one pass compresses it
+    // (asking for the size first would compress it twice).
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
     std::vector<unsigned char> encoded(size);
     if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, view.pixels, 0, nullptr)) {
         throw std::runtime_error(std::string("cannot encode PNG image: ") + image.message);
