@@ -799,7 +799,10 @@ def test_an_image_under_an_undecodable_name_loads(tmp_path):
     with open(name, "wb") as f:
         f.write(encoded(tmp_path, "plain.png", pixels(3, 5, 3)))
     for path in (name, bytearray(name)):
-        assert rb.TextureData(path).numpy().tolist() == pixels(3, 5, 3).tolist()
+        data = rb.TextureData(path)
+        assert data.numpy().tolist() == pixels(3, 5, 3).tolist()
+        with pytest.raises(UnicodeDecodeError):  # the module's texts are UTF-8
+            data.image_path
 
 
 SWAP_SCRIPT = textwrap.dedent(
