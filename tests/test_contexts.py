@@ -4,6 +4,7 @@ Every scenario runs in a child interpreter with a time limit (a wrong context ca
 Each child prints "ok" when all of its checks held. Pixels are read back through the system GL (PyOpenGL), which
 reads whatever context is really current."""
 
+import contextlib
 import os
 import shutil
 import socket
@@ -544,11 +545,35 @@ def test_uniform_writes_follow_the_contexts_own_capabilities_not_the_loaders_fla
 # ------------------------------------------------------------------ hostile displays
 
 
+def display_files(number):
+    return f"/tmp/.X11-unix/X{number}", f"/tmp/.X{number}-lock"
+
+
+def server_alive(number):
+    """Whether the X server that locked display `number` still runs (a killed one leaves its files)."""
+    socket_path, lock_path = display_files(number)
+    try:
+        with open(lock_path) as lock:
+            os.kill(int(lock.read().strip()), 0)
+    except FileNotFoundError:
+        return os.path.exists(socket_path)
+    except (OSError, ValueError):
+        return False
+    return True
+
+
+def forget_display(number):
+    for path in display_files(number):
+        with contextlib.suppress(FileNotFoundError):
+            os.unlink(path)
+
+
 def free_display_number():
     """An X display number whose TCP port and local socket are both free."""
     for number in range(60, 99):
-        if os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
+        if server_alive(number):
             continue
+        forget_display(number)
         with socket.socket() as probe:
             try:
                 probe.bind(("127.0.0.1", 6000 + number))
@@ -631,8 +656,13 @@ def private_xvfb(request):
             pytest.skip("Xvfb did not start")
         time.sleep(0.05)
     yield server, f":{number}"
-    server.kill()
-    server.wait()
+    server.terminate()  # lets Xvfb remove its socket and lock
+    try:
+        server.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        server.kill()
+        server.wait()
+    forget_display(number)  # gone already, unless a test killed the server outright
 
 
 @pytest.mark.parametrize("private_xvfb", [["-extension", "GLX"]], indirect=True)
