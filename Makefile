@@ -46,7 +46,7 @@ READ_LINT_REQUIREMENTS := import tomllib; \
 	print(" ".join(tomllib.load(open("pyproject.toml", "rb"))["project"]["optional-dependencies"]["lint"]))
 
 # Our C++ sources (generated and third-party code excluded).
-CPP_SOURCES := $(wildcard include/*/*.hpp src/*/*.cpp src/*/*.hpp bindings/*.cpp bindings/*.hpp draw/*.cpp draw/*.hpp zentrova/*.cpp \
+CPP_SOURCES := $(shell find include src bindings -name '*.[ch]pp') $(wildcard \
 	tests/cpp/*.cpp tests/support/*.cpp bench/*.cpp bench/floor/*.cpp fuzz/*.cpp)
 
 .PHONY: test cpptest lint demo bench sanitize docs install install-np1 wheel wheel-check system-deps venv clean

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "renderer/image_decoder.hpp"
+#include "renderer/image/image_decoder.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {

@@ -18,12 +18,12 @@ mkdir -p "$out/corpus" "$out/findings"
 CXX="${CXX_FUZZ:-clang++}"
 "$CXX" -std=c++17 -g -O1 -fno-omit-frame-pointer \
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -I"$root/include" \
+    -I"$root/include" -I"$root/src/renderer" \
     "$root/fuzz/image_decoder_fuzzer.cpp" \
-    "$root/src/renderer/image_decoder.cpp" \
-    "$root/src/renderer/image_file.cpp" \
-    "$root/src/renderer/png_decoder.cpp" \
-    "$root/src/renderer/jpeg_decoder.cpp" \
+    "$root/src/renderer/image/image_decoder.cpp" \
+    "$root/src/renderer/image/image_file.cpp" \
+    "$root/src/renderer/image/png_decoder.cpp" \
+    "$root/src/renderer/image/jpeg_decoder.cpp" \
     $(pkg-config --cflags --libs libpng libturbojpeg) \
     -o "$out/image_decoder_fuzzer"
 

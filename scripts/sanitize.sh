@@ -34,7 +34,7 @@ export PYTHONMALLOC=malloc
 export ASAN_OPTIONS="detect_leaks=0:halt_on_error=1:strict_init_order=1:detect_stack_use_after_return=1"
 export ASAN_OPTIONS="$ASAN_OPTIONS:log_path=$reports/asan"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
-export PYTHONPATH="$build${PYTHONPATH:+:$PYTHONPATH}"
+export PYTHONPATH="$build:$root/python${PYTHONPATH:+:$PYTHONPATH}"
 
 status=0
 xvfb-run -a -s "-screen 0 1280x1024x24" "$python" -m pytest -p no:cacheprovider "$root/tests" "$@" || status=$?

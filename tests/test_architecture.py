@@ -11,8 +11,6 @@ SOURCES = [
         "include",
         "src",
         "bindings",
-        "draw",
-        "zentrova",
         "python",
         "stubs",
         "tests",
@@ -33,6 +31,6 @@ def test_named_identifiers_exist():
 
 
 def test_named_files_exist():
-    folders = "src|include|bindings|draw|tests|bench|scripts|stubs|docs|python|examples"
+    folders = "src|include|bindings|tests|bench|scripts|stubs|docs|python|examples"
     named = set(re.findall(rf"`((?:{folders})/[\w./-]+\.\w+)`", DOC))
     assert sorted(path for path in named if not (ROOT / path).exists()) == []

@@ -1,6 +1,7 @@
 """The module as a whole: its contents, the shared type registry, the exported GL loader, zentrova missing."""
 
 import ctypes
+import itertools
 import os
 
 import pytest
@@ -199,3 +200,41 @@ def test_unknown_log_level_warns_once_and_keeps_info():
         "case: trace, debug, info, warn, warning, error, critical, off"
     ) in result.stderr
     assert "[info]" in result.stderr and "[error]" in result.stderr
+
+
+IMPORT_ORDER_CHILD = """
+import copy, importlib, pickle, sys
+for name in sys.argv[1:]:
+    importlib.import_module(name)
+import renderer_bindings as rb
+import renderer_draw
+colour = rb.WindowConfig().clear_color
+copies = [copy.deepcopy(colour), copy.copy(colour)] + [pickle.loads(pickle.dumps(colour, p)) for p in range(2, 6)]
+assert all(list(c) == list(colour) and type(c) is type(colour) for c in copies), copies
+# Protocols 0 and 1 ask the bare common base for an instance: refused, never a crash.
+for protocol in (0, 1):
+    try:
+        pickle.dumps(colour, protocol)
+    except TypeError:
+        pass
+print("ok")
+"""
+
+
+@pytest.mark.parametrize("order", list(itertools.permutations(["zentrova", "renderer_bindings", "renderer_draw"])))
+def test_every_import_order_copies_and_pickles_vectors(order):
+    result = run_python(IMPORT_ORDER_CHILD, *order, timeout=60)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.startswith("ok")
+
+
+def test_fast_method_types_are_named_after_their_extension():
+    import renderer_draw as rd
+
+    bindings_type = type(rb.VertexBuffer.__dict__["Bind"])
+    draw_type = type(rd.RenderTarget.__dict__["read_into"])
+    assert bindings_type is not draw_type
+    assert (str(bindings_type), str(draw_type)) == (
+        "<class 'renderer_bindings.fast_method'>",
+        "<class 'renderer_draw.fast_method'>",
+    )

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "renderer/buffer_layout.hpp"
+#include "renderer/gl/buffer_layout.hpp"
 
 using renderer::BufferElement;
 using renderer::BufferLayout;

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "renderer/image_decoder.hpp"
+#include "renderer/image/image_decoder.hpp"
 
 namespace fs = std::filesystem;
 

@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "renderer/input_codes.hpp"
-#include "renderer/input_manager.hpp"
+#include "renderer/scene/input_codes.hpp"
+#include "renderer/scene/input_manager.hpp"
 
 using renderer::InputManager;
 

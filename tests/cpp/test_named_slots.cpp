@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "renderer/named_slots.hpp"
+#include "renderer/scene/named_slots.hpp"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <cxxabi.h>
 #endif
 
-#include "renderer/window.hpp"
+#include "renderer/platform/window.hpp"
 
 namespace py = pybind11;
 

@@ -1,0 +1,89 @@
+// Texture units, GL names and sub-image updates.
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <climits>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "draw_areas.hpp"
+#include "out_array.hpp"
+#include "renderer/gl/texture.hpp"
+#include "support/fast_method.hpp"
+
+namespace py = pybind11;
+
+namespace draw {
+
+namespace {
+
+using renderer::Texture;
+
+void BindTexture(Texture const& texture, long long unit) {
+    if (unit < 0 || unit > UINT_MAX) {
+        throw py::value_error("texture unit " + std::to_string(unit) + " does not exist: units count from 0");
+    }
+    texture.BindToUnit(static_cast<unsigned int>(unit));
+}
+
+// bind_texture(texture, unit) by position, without pybind11's dispatch.
+PyObject* FastBindTexture(PyObject* fallback, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    if (nargs == 2 && kwnames == nullptr && PyLong_CheckExact(args[1])) {
+        if (auto* texture = bindings::fast::ExactInstance<Texture>(args[0])) {
+            int overflow = 0;
+            const long long unit = PyLong_AsLongLongAndOverflow(args[1], &overflow);
+            if (overflow == 0) {
+                return bindings::fast::ResultOrError([&] {
+                    BindTexture(*texture, unit);
+                    return py::none();
+                });
+            }
+        }
+    }
+    return PyObject_Vectorcall(fallback, args, static_cast<std::size_t>(nargs), kwnames);
+}
+
+int Extent(py::array const& pixels, py::ssize_t axis) {
+    const py::ssize_t extent = pixels.shape(axis);
+    if (extent > INT_MAX) {
+        throw py::value_error("update_texture: axis " + std::to_string(axis) + " of " + std::to_string(extent) +
+                              " pixels is larger than any texture");
+    }
+    return static_cast<int>(extent);
+}
+
+// Pixels are taken as uint8 only: a cast here would change the values.
+void UpdateTexture(Texture& texture, OutArray const& argument, int x, int y) {
+    const auto& api = py::detail::npy_api::get();
+    py::handle object = argument.object;
+    if (!api.PyArray_Check_(object.ptr()) ||
+        py::reinterpret_borrow<py::array>(object).dtype().num() != py::dtype::of<std::uint8_t>().num()) {
+        throw py::value_error("update_texture takes a uint8 array of shape (height, width, channels), got " +
+                              DescribeArray(object));
+    }
+    const auto pixels = py::reinterpret_borrow<py::array>(object);
+    if (pixels.ndim() != 3) {
+        throw py::value_error("update_texture takes a uint8 array of shape (height, width, channels), got " +
+                              DescribeArray(object));
+    }
+    const int height = Extent(pixels, 0);
+    const int width = Extent(pixels, 1);
+    const int channels = Extent(pixels, 2);
+    const auto dense = py::array_t<std::uint8_t, py::array::c_style>::ensure(pixels);
+    if (!dense) throw py::error_already_set();
+    texture.UpdateRegion(x, y, width, height, channels, dense.data());
+}
+
+}  // namespace
+
+void BindTextureUnits(py::module_& m) {
+    m.def("bind_texture", &BindTexture, py::arg("texture"), py::arg("unit"));
+    bindings::InstallFastMethod(m, "bind_texture", &FastBindTexture);
+    m.def(
+        "texture_id", [](Texture const& texture) { return texture.GetOpenGLId(); }, py::arg("texture"));
+    m.def("update_texture", &UpdateTexture, py::arg("texture"), py::arg("array"), py::arg("x") = 0, py::arg("y") = 0);
+}
+
+}  // namespace draw

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+
+#include "renderer/gl/enums.hpp"
+#include "renderer/gl/vertex_array.hpp"
+
+namespace renderer {
+
+// What to draw from a vertex array. Without a count, all of it from `first`:
+// the index buffer's indices, or else the vertices of its per-vertex buffers.
+struct DrawCall {
+    ePrimitive primitive = ePrimitive::TRIANGLES;
+    std::optional<long long> count;
+    long long first = 0;
+    long long instances = 1;
+};
+
+// Binds `array` and draws from it: indexed (32-bit indices) when it has an
+// index buffer, else in vertex order; instanced when `instances` is not 1.
+// Throws std::invalid_argument before any GL call for a draw that would read
+// outside a buffer: a range past the index buffer or the vertices, an index
+// buffer whose largest index is not below the vertex count, more instances
+// than a per-instance buffer holds, negative or unknown values.
+void Draw(VertexArray const& array, DrawCall const& call);
+
+}  // namespace renderer

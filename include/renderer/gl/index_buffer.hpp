@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+#include "renderer/gl/enums.hpp"
+#include "renderer/gl/gl_name.hpp"
+
+namespace renderer {
+
+// A GL buffer of unsigned 32-bit vertex indices. Requires a current context.
+class IndexBuffer {
+public:
+    // Copies `count` indices from `indices` (which may be null: storage only).
+    IndexBuffer(eBufferUsage usage, unsigned int count, unsigned int const* indices);
+
+    IndexBuffer(const IndexBuffer&) = delete;
+    IndexBuffer& operator=(const IndexBuffer&) = delete;
+
+    // Binding to the element-array target changes the bound vertex array.
+    void Bind() const;
+    void Unbind() const;
+
+    eBufferUsage GetUsage() const { return m_usage; }
+    unsigned int GetOpenGLId() const { return m_opengl_id.get(); }
+    unsigned int GetCount() const { return m_count; }
+    // The largest index uploaded, recorded at upload so that a draw can be
+    // checked against the vertices without reading the buffer back: 0 for
+    // an empty buffer, the largest unsigned value when the contents were
+    // never given (storage only).
+    unsigned int GetMaxIndex() const { return m_max_index; }
+
+    void RequireUsable() const { m_opengl_id.RequireUsable("IndexBuffer"); }
+
+    std::string ToString() const;
+
+private:
+    eBufferUsage m_usage;
+    GLName m_opengl_id;
+    unsigned int m_count = 0;
+    unsigned int m_max_index = 0;
+};
+
+}  // namespace renderer

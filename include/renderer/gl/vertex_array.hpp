@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "renderer/gl/gl_name.hpp"
+#include "renderer/gl/index_buffer.hpp"
+#include "renderer/gl/vertex_buffer.hpp"
+
+namespace renderer {
+class Program;
+}
+
+namespace renderer {
+
+// A GL vertex array. It keeps the buffers it is given alive as long as it
+// lives. Requires a current context.
+class VertexArray {
+public:
+    VertexArray();
+
+    VertexArray(const VertexArray&) = delete;
+    VertexArray& operator=(const VertexArray&) = delete;
+
+    // One attribute per layout element, numbered on from the attributes set
+    // up so far; `is_instanced` advances them once per instance. A null
+    // buffer throws std::invalid_argument.
+    void AddVertexBuffer(std::shared_ptr<VertexBuffer> buffer, bool is_instanced = false);
+    // Replaces the index buffer; a null buffer throws std::invalid_argument.
+    void SetIndexBuffer(std::shared_ptr<IndexBuffer> buffer);
+
+    void Bind() const;
+    void Unbind() const;
+
+    // Points each layout element at the attribute of `program` that has the
+    // element's name, so shaders need no `layout(location = N)`. A name the
+    // program has no active attribute for throws std::invalid_argument naming
+    // it (with `allow_missing`, that element is left without an attribute
+    // instead), as do two elements meeting at one location; both before any
+    // GL state changes. Buffers added afterwards are numbered on as before.
+    void LinkAttributes(Program const& program, bool allow_missing);
+
+    // The fewest whole vertices any per-vertex buffer holds, and the fewest
+    // any per-instance buffer holds: what a draw may read. Empty when there is
+    // no such buffer (nothing of that kind is read).
+    std::optional<unsigned int> GetVertexLimit() const { return Limit(false); }
+    std::optional<unsigned int> GetInstanceLimit() const { return Limit(true); }
+
+    void RequireUsable() const { m_opengl_id.RequireUsable("VertexArray"); }
+
+    unsigned int GetOpenGLId() const { return m_opengl_id.get(); }
+    unsigned int GetNumAttribs() const { return m_num_attribs; }
+    std::size_t GetNumBuffers() const { return m_buffers.size(); }
+    std::vector<std::shared_ptr<VertexBuffer>> const& GetBuffers() const { return m_buffers; }
+    std::shared_ptr<IndexBuffer> const& GetIndexBuffer() const { return m_index_buffer; }
+
+    std::string ToString() const;
+
+private:
+    // Throws before any GL state changes when the layout cannot be set up.
+    void CheckAttributes(BufferLayout const& layout) const;
+    void SetUpAttributes(BufferLayout const& layout, bool is_instanced);
+    std::optional<unsigned int> Limit(bool instanced) const;
+
+    GLName m_opengl_id;
+    unsigned int m_num_attribs = 0;
+    std::vector<std::shared_ptr<VertexBuffer>> m_buffers;
+    std::vector<bool> m_instanced;  // per buffer
+    std::shared_ptr<IndexBuffer> m_index_buffer;
+};
+
+}  // namespace renderer

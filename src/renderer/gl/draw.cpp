@@ -1,0 +1,111 @@
+#include "renderer/gl/draw.hpp"
+
+#include <climits>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "gl/detail/gl_loader.hpp"
+
+namespace renderer {
+
+namespace {
+
+GLenum GLPrimitive(ePrimitive primitive) {
+    switch (primitive) {
+        case ePrimitive::POINTS:
+            return GL_POINTS;
+        case ePrimitive::LINES:
+            return GL_LINES;
+        case ePrimitive::LINE_STRIP:
+            return GL_LINE_STRIP;
+        case ePrimitive::TRIANGLES:
+            return GL_TRIANGLES;
+        case ePrimitive::TRIANGLE_STRIP:
+            return GL_TRIANGLE_STRIP;
+        case ePrimitive::TRIANGLE_FAN:
+            return GL_TRIANGLE_FAN;
+    }
+    throw std::invalid_argument("draw: primitive " + std::to_string(static_cast<int>(primitive)) +
+                                " names no primitive");
+}
+
+[[noreturn]] void Refuse(std::string const& why) { throw std::invalid_argument("draw: " + why); }
+
+void CheckCounts(DrawCall const& call) {
+    if (call.first < 0) Refuse("first must not be negative, got " + std::to_string(call.first));
+    if (call.count && *call.count < 0) Refuse("count must not be negative, got " + std::to_string(*call.count));
+    if (call.instances < 0 || call.instances > INT_MAX) {
+        Refuse("instances must be 0 .. " + std::to_string(INT_MAX) + ", got " + std::to_string(call.instances));
+    }
+}
+
+// `first` .. `first + count` within `available` items; the count that is drawn.
+GLsizei CheckedRange(DrawCall const& call, long long available, char const* items) {
+    if (call.first > available) {
+        Refuse("first " + std::to_string(call.first) + " is past the " + std::to_string(available) + " " + items);
+    }
+    const long long count = call.count.value_or(available - call.first);
+    if (count > available - call.first) {
+        Refuse(std::to_string(count) + " " + items + " from " + std::to_string(call.first) + " run past the " +
+               std::to_string(available) + " there are");
+    }
+    return static_cast<GLsizei>(count);
+}
+
+void CheckInstances(VertexArray const& array, DrawCall const& call) {
+    const auto limit = array.GetInstanceLimit();
+    if (limit && call.instances > *limit) {
+        Refuse(std::to_string(call.instances) + " instances, but a per-instance vertex buffer holds data for " +
+               std::to_string(*limit));
+    }
+}
+
+void DrawIndexed(VertexArray const& array, IndexBuffer const& indices, DrawCall const& call, GLenum mode) {
+    const GLsizei count = CheckedRange(call, indices.GetCount(), "indices");
+    const auto vertices = array.GetVertexLimit();
+    if (count > 0 && vertices && indices.GetMaxIndex() >= *vertices) {
+        Refuse("the index buffer holds index " + std::to_string(indices.GetMaxIndex()) +
+               ", but the vertex buffers hold " + std::to_string(*vertices) + " vertices (indices 0 .. " +
+               std::to_string(static_cast<long long>(*vertices) - 1) + ")");
+    }
+    const auto* offset = reinterpret_cast<void const*>(static_cast<std::uintptr_t>(call.first) * sizeof(GLuint));
+    glBindVertexArray(array.GetOpenGLId());
+    if (call.instances == 1) {
+        glDrawElements(mode, count, GL_UNSIGNED_INT, offset);
+    } else {
+        glDrawElementsInstanced(mode, count, GL_UNSIGNED_INT, offset, static_cast<GLsizei>(call.instances));
+    }
+}
+
+void DrawArrays(VertexArray const& array, DrawCall const& call, GLenum mode) {
+    const auto vertices = array.GetVertexLimit();
+    if (!vertices && !call.count) {
+        Refuse("the vertex array has no per-vertex buffer to count vertices from: give count");
+    }
+    // Without per-vertex buffers nothing is read per vertex (shaders use gl_VertexID).
+    const long long available = vertices ? static_cast<long long>(*vertices) : INT_MAX;
+    const GLsizei count = CheckedRange(call, available, "vertices");
+    glBindVertexArray(array.GetOpenGLId());
+    if (call.instances == 1) {
+        glDrawArrays(mode, static_cast<GLint>(call.first), count);
+    } else {
+        glDrawArraysInstanced(mode, static_cast<GLint>(call.first), count, static_cast<GLsizei>(call.instances));
+    }
+}
+
+}  // namespace
+
+void Draw(VertexArray const& array, DrawCall const& call) {
+    array.RequireUsable();
+    const GLenum mode = GLPrimitive(call.primitive);
+    CheckCounts(call);
+    CheckInstances(array, call);
+    if (auto const& indices = array.GetIndexBuffer()) {
+        DrawIndexed(array, *indices, call, mode);
+    } else {
+        DrawArrays(array, call, mode);
+    }
+}
+
+}  // namespace renderer

@@ -1,0 +1,35 @@
+#include "renderer/gl/index_buffer.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "gl/detail/gl_buffer_storage.hpp"
+#include "gl/detail/gl_loader.hpp"
+
+namespace renderer {
+
+IndexBuffer::IndexBuffer(eBufferUsage usage, unsigned int count, unsigned int const* indices)
+    : m_usage(usage), m_opengl_id(CreateGLBuffer()) {
+    AllocateBufferData(m_opengl_id.get(), std::size_t{count} * sizeof(unsigned int), indices, m_usage, "IndexBuffer");
+    m_count = count;
+    if (count == 0) return;
+    m_max_index =
+        indices == nullptr ? std::numeric_limits<unsigned int>::max() : *std::max_element(indices, indices + count);
+}
+
+void IndexBuffer::Bind() const {
+    RequireUsable();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_opengl_id.get());
+}
+
+void IndexBuffer::Unbind() const {
+    RequireUsable();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+std::string IndexBuffer::ToString() const {
+    return "IndexBuffer(opengl_id=" + std::to_string(GetOpenGLId()) + ", count=" + std::to_string(m_count) +
+           ", usage=" + renderer::ToString(m_usage) + ")";
+}
+
+}  // namespace renderer

@@ -1,0 +1,156 @@
+#include "renderer/gl/readback.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "gl/detail/gl_loader.hpp"
+#include "gl/detail/pixel_store.hpp"
+#include "renderer/gl/gl_context.hpp"
+
+namespace renderer {
+
+namespace {
+
+// GL_MESA_pack_invert: glReadPixels writes the rows top to bottom itself, at
+// no cost beyond the read. Not in glad's table (an extension we do not load).
+constexpr GLenum kPackInvertMesa = 0x8758;
+
+bool HasExtension(char const* wanted) {
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const auto* name = reinterpret_cast<char const*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (name != nullptr && std::strcmp(name, wanted) == 0) return true;
+    }
+    return false;
+}
+
+// Asked once per context (the extension list is a few hundred strings).
+bool CanPackInverted() {
+    struct Answer {
+        std::weak_ptr<GLContext> context;
+        bool value = false;
+    };
+    thread_local Answer cached;
+    const auto current = GLContext::Current();
+    const bool same =
+        !cached.context.expired() && !cached.context.owner_before(current) && !current.owner_before(cached.context);
+    if (!same) {
+        cached.context = current;
+        cached.value = HasExtension("GL_MESA_pack_invert");
+    }
+    return cached.value;
+}
+
+// Rows written top to bottom by glReadPixels itself, for a scope.
+class ScopedPackInvert {
+public:
+    explicit ScopedPackInvert(bool invert) : m_invert(invert) {
+        if (m_invert) glPixelStorei(kPackInvertMesa, GL_TRUE);
+    }
+    ~ScopedPackInvert() {
+        if (m_invert) glPixelStorei(kPackInvertMesa, GL_FALSE);
+    }
+
+    ScopedPackInvert(const ScopedPackInvert&) = delete;
+    ScopedPackInvert& operator=(const ScopedPackInvert&) = delete;
+
+private:
+    bool m_invert;
+};
+
+class ScopedReadFramebuffer {
+public:
+    explicit ScopedReadFramebuffer(GLuint framebuffer) {
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &m_previous);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    }
+    ~ScopedReadFramebuffer() { glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(m_previous)); }
+
+    ScopedReadFramebuffer(const ScopedReadFramebuffer&) = delete;
+    ScopedReadFramebuffer& operator=(const ScopedReadFramebuffer&) = delete;
+
+private:
+    GLint m_previous = 0;
+};
+
+// GL's rows run bottom to top: swaps them in place through a small stack
+// buffer, so a readback allocates nothing.
+void FlipRows(unsigned char* pixels, std::size_t row_bytes, int height) {
+    unsigned char chunk[4096];
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        unsigned char* a = pixels + static_cast<std::size_t>(top) * row_bytes;
+        unsigned char* b = pixels + static_cast<std::size_t>(bottom) * row_bytes;
+        for (std::size_t done = 0; done < row_bytes; done += sizeof chunk) {
+            const std::size_t n = std::min(sizeof chunk, row_bytes - done);
+            std::memcpy(chunk, a + done, n);
+            std::memcpy(a + done, b + done, n);
+            std::memcpy(b + done, chunk, n);
+        }
+    }
+}
+
+struct GLPixelFormat {
+    GLenum format;
+    GLenum type;
+};
+
+GLPixelFormat FormatOf(ePixelRead kind) {
+    switch (kind) {
+        case ePixelRead::RGBA_UINT_8:
+            return {GL_RGBA, GL_UNSIGNED_BYTE};
+        case ePixelRead::RGBA_FLOAT_32:
+            return {GL_RGBA, GL_FLOAT};
+        case ePixelRead::DEPTH_FLOAT_32:
+            return {GL_DEPTH_COMPONENT, GL_FLOAT};
+    }
+    throw std::invalid_argument("unknown pixel kind " + std::to_string(static_cast<int>(kind)));
+}
+
+}  // namespace
+
+std::size_t PixelReadBytes(ePixelRead kind) {
+    switch (kind) {
+        case ePixelRead::RGBA_UINT_8:
+            return 4;
+        case ePixelRead::RGBA_FLOAT_32:
+            return 16;
+        case ePixelRead::DEPTH_FLOAT_32:
+            return 4;
+    }
+    throw std::invalid_argument("unknown pixel kind " + std::to_string(static_cast<int>(kind)));
+}
+
+void ReadFramebuffer(unsigned int framebuffer, int width, int height, ePixelRead kind, void* out, std::size_t bytes) {
+    if (width < 0 || height < 0) {
+        throw std::invalid_argument("cannot read " + std::to_string(width) + " x " + std::to_string(height) +
+                                    " pixels: extents must not be negative");
+    }
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * PixelReadBytes(kind);
+    const std::size_t needed = row_bytes * static_cast<std::size_t>(height);
+    if (bytes != needed) {
+        throw std::invalid_argument("reading " + std::to_string(width) + " x " + std::to_string(height) +
+                                    " pixels needs " + std::to_string(needed) + " bytes, the destination has " +
+                                    std::to_string(bytes));
+    }
+    if (needed == 0) return;
+    const GLPixelFormat format = FormatOf(kind);
+    const bool invert = CanPackInverted();
+    {
+        ScopedReadFramebuffer binding(framebuffer);
+        ScopedPackedPack pack;
+        ScopedPackInvert inverted(invert);
+        glReadPixels(0, 0, width, height, format.format, format.type, out);
+    }
+    if (!invert) FlipRows(static_cast<unsigned char*>(out), row_bytes, height);
+}
+
+void ReadWindowPixels(int width, int height, unsigned char* out, std::size_t bytes) {
+    GLContext::RequireCurrent();
+    ReadFramebuffer(0, width, height, ePixelRead::RGBA_UINT_8, out, bytes);
+}
+
+}  // namespace renderer

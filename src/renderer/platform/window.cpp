@@ -1,0 +1,188 @@
+#include "renderer/platform/window.hpp"
+
+#include <cstdlib>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+#include "gl/detail/gl_loader.hpp"
+#include "platform/egl_window_backend.hpp"
+#include "platform/windowing_plugin.hpp"
+#include "utils/logger.hpp"
+
+namespace renderer {
+
+namespace {
+
+WindowConfig SizedConfig(int width, int height, eWindowBackend backend) {
+    WindowConfig config;
+    config.width = width;
+    config.height = height;
+    config.backend = backend;
+    return config;
+}
+
+// The usual largest GL viewport and renderbuffer. Past it drivers clip or
+// fail late, and X11 carries window sizes in 16 bits: a larger GLFW window
+// ends in an X protocol error, which Xlib answers by exiting the process.
+constexpr int kMaxWindowExtent = 16384;
+
+// Titles travel to the X server as window properties; one past the server's
+// largest request ends the process in Xlib's error handler. Far beyond any
+// title a window manager shows.
+constexpr std::size_t kMaxTitleBytes = 4096;
+
+void CheckConfig(WindowConfig const& config) {
+    if (config.width <= 0 || config.height <= 0) {
+        throw std::invalid_argument("cannot create a window of " + std::to_string(config.width) + " x " +
+                                    std::to_string(config.height) + " pixels: width and height must be positive");
+    }
+    if (config.width > kMaxWindowExtent || config.height > kMaxWindowExtent) {
+        throw std::invalid_argument("cannot create a window of " + std::to_string(config.width) + " x " +
+                                    std::to_string(config.height) + " pixels: the limit is " +
+                                    std::to_string(kMaxWindowExtent) + " x " + std::to_string(kMaxWindowExtent));
+    }
+    if (config.title.size() > kMaxTitleBytes) {
+        throw std::invalid_argument("cannot create a window titled with " + std::to_string(config.title.size()) +
+                                    " bytes: the limit is " + std::to_string(kMaxTitleBytes) + " bytes (UTF-8)");
+    }
+}
+
+bool DisplayVariableSet() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+// One warning per distinct reason: a display that never answers is reported
+// once, not with every window.
+void WarnFallback(std::string const& reason) {
+    static std::mutex mutex;
+    static std::string last;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (reason == last) return;
+    last = reason;
+    utils::Logger::GetInstance().core_logger()->warn("no GLFW window ({}): using the headless EGL back-end", reason);
+}
+
+// TYPE_NONE: a GLFW window when a display is set and one can be made there,
+// else the headless back-end.
+std::unique_ptr<WindowBackend> CreateAutomaticBackend(WindowConfig& config, Window& owner) {
+    if (DisplayVariableSet()) {
+        try {
+            auto backend = WindowingPlugin::Glfw().CreateBackend(config, owner, /*automatic=*/true);
+            config.backend = eWindowBackend::TYPE_GLFW;
+            return backend;
+        } catch (const std::runtime_error& error) {
+            WarnFallback(error.what());
+        }
+    }
+    config.backend = eWindowBackend::TYPE_EGL;
+    return std::make_unique<EglWindowBackend>(config);
+}
+
+}  // namespace
+
+Window::Window(WindowConfig config) : m_config(std::move(config)) {
+    CheckConfig(m_config);
+    switch (m_config.backend) {
+        case eWindowBackend::TYPE_NONE:
+            m_backend = CreateAutomaticBackend(m_config, *this);
+            break;
+        case eWindowBackend::TYPE_GLFW:
+            m_backend = WindowingPlugin::Glfw().CreateBackend(m_config, *this, /*automatic=*/false);
+            break;
+        case eWindowBackend::TYPE_EGL:
+            m_backend = std::make_unique<EglWindowBackend>(m_config);
+            break;
+        default:
+            throw std::invalid_argument("unknown window backend " + ToString(m_config.backend) +
+                                        ": use WindowBackend.TYPE_GLFW, TYPE_EGL or TYPE_NONE");
+    }
+    m_active = true;
+}
+
+Window::Window(int width, int height, eWindowBackend backend) : Window(SizedConfig(width, height, backend)) {}
+
+Window::~Window() = default;
+
+void Window::EnableCursor() { m_backend->SetCursorEnabled(true); }
+
+void Window::DisableCursor() { m_backend->SetCursorEnabled(false); }
+
+// The context is asked of the driver before and after the events: other GL
+// code, or a handler that began another window's frame, may have left
+// another context current.
+void Window::Begin() {
+    GLContext& context = m_backend->Context();
+    context.MakeCurrent();
+    m_backend->ProcessEvents();
+    context.MakeCurrent();
+    if (m_backend->CloseRequested()) {
+        m_active = false;
+    }
+    int width = 0, height = 0;
+    m_backend->GetFramebufferSize(width, height);
+    glViewport(0, 0, width, height);
+    const auto& color = m_config.clear_color;
+    glClearColor(color.x, color.y, color.z, color.w);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void Window::End() {
+    m_backend->Context().MakeCurrent();
+    m_backend->Present();
+}
+
+bool Window::IsContextCurrent() const { return m_backend->Context().IsCurrent(); }
+
+void Window::RequestClose() {
+    m_backend->RequestClose();
+    m_active = false;
+}
+
+void Window::SetClearColor(math::Vector4<float> const& color) { m_config.clear_color = color; }
+
+void Window::RegisterKeyboardCallback(KeyboardCallback const& callback) { m_backend->Events().keyboard = callback; }
+
+void Window::RegisterMouseButtonCallback(MouseButtonCallback const& callback) {
+    m_backend->Events().mouse_button = callback;
+}
+
+void Window::RegisterMouseMoveCallback(MouseMoveCallback const& callback) { m_backend->Events().mouse_move = callback; }
+
+void Window::RegisterScrollCallback(ScrollCallback const& callback) { m_backend->Events().scroll = callback; }
+
+void Window::RegisterResizeCallback(ResizeCallback const& callback) { m_backend->Events().resize = callback; }
+
+KeyboardCallback const& Window::GetKeyboardCallback() const { return m_backend->Events().keyboard; }
+MouseButtonCallback const& Window::GetMouseButtonCallback() const { return m_backend->Events().mouse_button; }
+MouseMoveCallback const& Window::GetMouseMoveCallback() const { return m_backend->Events().mouse_move; }
+ScrollCallback const& Window::GetScrollCallback() const { return m_backend->Events().scroll; }
+ResizeCallback const& Window::GetResizeCallback() const { return m_backend->Events().resize; }
+
+// Each delivery calls a copy of the handler, so a handler may replace or
+// unregister itself while it runs.
+void Window::DeliverKey(int key, int action, int mods) {
+    if (auto handler = m_backend->Events().keyboard) handler(key, action, mods);
+}
+
+void Window::DeliverMouseButton(int button, int action, double x, double y) {
+    if (auto handler = m_backend->Events().mouse_button) handler(button, action, x, y);
+}
+
+void Window::DeliverMouseMove(double x, double y) {
+    if (auto handler = m_backend->Events().mouse_move) handler(x, y);
+}
+
+void Window::DeliverScroll(double x_offset, double y_offset) {
+    if (auto handler = m_backend->Events().scroll) handler(x_offset, y_offset);
+}
+
+void Window::DeliverResize(int width, int height) {
+    m_config.width = width;
+    m_config.height = height;
+    if (auto handler = m_backend->Events().resize) handler(width, height);
+}
+
+}  // namespace renderer

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <exception>
+
+#include "renderer/gl/gl_context.hpp"
+#include "renderer/platform/window.hpp"
+
+namespace renderer {
+
+// The handlers a script registered with a window.
+struct WindowEvents {
+    KeyboardCallback keyboard;
+    MouseButtonCallback mouse_button;
+    MouseMoveCallback mouse_move;
+    ScrollCallback scroll;
+    ResizeCallback resize;
+};
+
+// What a Window needs from GLFW or EGL. Owned by its Window.
+class WindowBackend {
+public:
+    virtual ~WindowBackend() = default;
+
+    virtual GLContext& Context() = 0;
+    // Processes pending windowing-system events, delivering them to the
+    // window's Deliver… methods; rethrows a handler's exception afterwards.
+    virtual void ProcessEvents() = 0;
+    virtual void Present() = 0;
+    virtual bool CloseRequested() const = 0;
+    virtual void RequestClose() = 0;
+    virtual void SetCursorEnabled(bool enabled) = 0;
+    virtual void GetFramebufferSize(int& width, int& height) const = 0;
+
+    WindowEvents& Events() { return m_events; }
+    WindowEvents const& Events() const { return m_events; }
+
+private:
+    WindowEvents m_events;
+};
+
+}  // namespace renderer
