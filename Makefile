@@ -3,6 +3,7 @@
 #
 #   make test      build, install and run the test suite (GLFW tests under Xvfb), after
 #                  `make lint` and `make cpptest`
+#   make test-fast the test suite without the tests marked slow, for development
 #   make cpptest   build the libraries with the strict warning set and -Werror in build/cpp,
 #                  and run their C++ tests (tests/cpp) through ctest
 #   make lint      ruff (check and format) over the Python, clang-format over the C++
@@ -49,11 +50,15 @@ READ_LINT_REQUIREMENTS := import tomllib; \
 CPP_SOURCES := $(shell find include src bindings -name '*.[ch]pp') $(wildcard \
 	tests/cpp/*.cpp tests/support/*.cpp bench/*.cpp bench/floor/*.cpp fuzz/*.cpp)
 
-.PHONY: test cpptest lint demo bench sanitize docs install install-np1 wheel wheel-check system-deps venv clean
+.PHONY: test test-fast cpptest lint demo bench sanitize docs install install-np1 wheel wheel-check system-deps venv clean
 
 test: lint cpptest install install-np1
 	xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" $(PY) -m pytest tests
 	xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" $(NP1_PY) -m pytest tests -m smoke
+
+# While developing: the suite without the tests marked slow (CI runs `make test`).
+test-fast: install
+	xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" $(PY) -m pytest tests -m "not slow"
 
 # The whole tree (libraries, modules, C++ tests) with the strict warning set.
 cpptest: system-deps venv

@@ -1,0 +1,8 @@
+#pragma once
+
+// libKorvane is built with hidden visibility: what it exports is marked.
+// KORVANE_API marks the public API (every class and free function declared
+// under include/renderer); the GLFW plugin, which is built against the
+// library's private headers, reaches the few internals it needs through the
+// same mark.
+#define KORVANE_API __attribute__((visibility("default")))
