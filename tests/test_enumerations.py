@@ -16,7 +16,6 @@ import renderer_bindings as rb
 import renderer_draw as rd
 from enumeration_tables import TABLES
 
-
 INPUT = {rb.KeyAction, rb.Keys, rb.ButtonAction, rb.Mouse}
 
 ENUMS = pytest.mark.parametrize("enum", list(TABLES), ids=lambda e: e.__name__)

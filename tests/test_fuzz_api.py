@@ -17,6 +17,7 @@ SEED = 20240601
 EXAMPLES = 1200
 
 
+@pytest.mark.slow
 def test_fuzzed_calls_only_return_or_raise(egl_window, tmp_path):
     log = tmp_path / "calls.log"
     child = run_python(

@@ -74,6 +74,7 @@ def errors_in(output, *paths):
     ]
 
 
+@pytest.mark.slow
 def test_examples_type_check_with_the_installed_stubs(mypy_output):
     assert errors_in(mypy_output, ROOT / "examples") == []
 
@@ -89,6 +90,7 @@ def reported_errors(output, path):
     return sorted((int(m["line"]), m["code"]) for m in matches if Path(m["file"]).name == path.name)
 
 
+@pytest.mark.slow
 def test_documented_calls_type_check(mypy_output):
     assert errors_in(mypy_output, TYPING / "documented_calls.py") == []
 
@@ -98,6 +100,7 @@ def test_documented_calls_run():
     assert result.returncode == 0, result.stdout + result.stderr
 
 
+@pytest.mark.slow
 def test_each_wrong_call_is_reported_on_its_own_line_and_nothing_else(mypy_output):
     probe = TYPING / "wrong_calls.py"
     expected = expected_errors(probe)
