@@ -10,6 +10,10 @@ from pathlib import Path
 # whichever context is current, EGL or GLX alike.
 os.environ.setdefault("PYOPENGL_PLATFORM", "egl")
 
+# The tables and helpers several test files share (tests/support) import as top-level modules; run_python's
+# children inherit the path. No test module imports another.
+sys.path.insert(0, str(Path(__file__).resolve().parent / "support"))
+
 import pytest
 
 import renderer_bindings as rb

@@ -90,6 +90,7 @@ def test_reference_frames_show_the_turning_cube(reference):
     assert len({frame.tobytes() for frame in reference}) == 16
 
 
+@pytest.mark.slow  # a Dask cluster
 def test_frames_rendered_by_two_workers_equal_frames_rendered_in_process(client, reference):
     with distributed.get_task_stream(client) as tasks:
         result = render_poses(client=client)
@@ -100,6 +101,7 @@ def test_frames_rendered_by_two_workers_equal_frames_rendered_in_process(client,
         assert np.array_equal(frame, expected), f"pose {index} differs"
 
 
+@pytest.mark.slow  # a Dask cluster
 @pytest.mark.parametrize("how", ["kill", "exit", "raise"])
 def test_a_job_whose_first_attempt_fails_is_rerun_and_reported(client, reference, tmp_path, how):
     out = tmp_path / "frames"
@@ -118,6 +120,7 @@ def test_a_job_whose_first_attempt_fails_is_rerun_and_reported(client, reference
     assert len(pids - set(client.run(os.getpid).values())) == (0 if how == "raise" else 1)
 
 
+@pytest.mark.slow  # a Dask cluster
 def test_a_job_that_always_fails_is_named_and_the_others_are_written(client, tmp_path):
     out = tmp_path / "frames"
     with pytest.raises(renderer_batch.BatchError, match=r"1 of 16 jobs failed \(job indices \[3\]\)") as caught:
@@ -131,6 +134,7 @@ def fail_setup(window):
     raise ValueError("no scene here")
 
 
+@pytest.mark.slow  # a Dask cluster
 def test_a_setup_that_fails_raises_its_own_error_and_leaves_the_cluster_usable(client, reference):
     with pytest.raises(ValueError, match="no scene here"):
         renderer_batch.render_batch(POSES, fail_setup, render_pose, width=SIZE, height=SIZE, client=client)
@@ -156,6 +160,7 @@ def test_summary_is_printed_with_frames_per_second(egl_window, capsys):
     assert "2 frames in" in str(summary) and "frames/s) in this process; 0 jobs retried" in str(summary)
 
 
+@pytest.mark.slow  # a Dask cluster
 def test_a_cluster_batch_shows_a_progress_bar_of_frames_and_prints_its_summary(client, capsys):
     summary = renderer_batch.render_batch(
         POSES, setup_scene, render_pose, width=SIZE, height=SIZE, client=client
@@ -211,6 +216,7 @@ class SlowRender:
         render_pose(scene, pose, target)
 
 
+@pytest.mark.slow  # a Dask cluster
 def test_a_batch_that_runs_past_its_timeout_raises_and_the_cluster_stays_usable(client, reference):
     with pytest.raises(TimeoutError):
         render_poses(render=SlowRender(), client=client, timeout=0.5)

@@ -10,6 +10,7 @@ import pytest
 
 import renderer_bindings as rb
 from conftest import cap_address_space_code, env_where_allocations_may_fail, run_python
+from gl_readback import attribute_state, buffer_bytes
 
 ET = rb.ElementType
 STATIC = rb.BufferUsage.STATIC
@@ -22,43 +23,6 @@ LIST_TYPES_MESSAGE = "BufferLayout >>> elements from list must contain types (st
 
 def layout_of(*types):
     return rb.BufferLayout([[f"a{i}", t, False] for i, t in enumerate(types)])
-
-
-def buffer_bytes(GL, buffer_id):
-    """The whole data store of a GL buffer, read back through the copy-read target."""
-    from OpenGL.raw.GL.VERSION.GL_1_5 import glGetBufferSubData
-
-    previous = GL.glGetIntegerv(GL.GL_COPY_READ_BUFFER_BINDING)
-    GL.glBindBuffer(GL.GL_COPY_READ_BUFFER, buffer_id)
-    try:
-        size = int(GL.glGetBufferParameteriv(GL.GL_COPY_READ_BUFFER, GL.GL_BUFFER_SIZE))
-        out = np.zeros(size, np.uint8)
-        if size:
-            glGetBufferSubData(GL.GL_COPY_READ_BUFFER, 0, size, out)
-    finally:
-        GL.glBindBuffer(GL.GL_COPY_READ_BUFFER, int(previous))
-    return out.tobytes()
-
-
-def attribute_state(GL, index):
-    """What GL holds for vertex attribute `index` of the bound vertex array."""
-
-    def read(pname):
-        value = np.zeros(4, np.int32)
-        GL.glGetVertexAttribiv(index, pname, value)
-        return int(value[0])
-
-    return {
-        "enabled": read(GL.GL_VERTEX_ATTRIB_ARRAY_ENABLED),
-        "size": read(GL.GL_VERTEX_ATTRIB_ARRAY_SIZE),
-        "type": read(GL.GL_VERTEX_ATTRIB_ARRAY_TYPE),
-        "normalized": read(GL.GL_VERTEX_ATTRIB_ARRAY_NORMALIZED),
-        "stride": read(GL.GL_VERTEX_ATTRIB_ARRAY_STRIDE),
-        "integer": read(GL.GL_VERTEX_ATTRIB_ARRAY_INTEGER),
-        "divisor": read(GL.GL_VERTEX_ATTRIB_ARRAY_DIVISOR),
-        "buffer": read(GL.GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING),
-        "offset": int(GL.glGetVertexAttribPointerv(index, GL.GL_VERTEX_ATTRIB_ARRAY_POINTER) or 0),
-    }
 
 
 # ---- elements ----------------------------------------------------------------------------------------
@@ -690,7 +654,7 @@ def out_of_memory_outcomes(egl_window, tmp_path_factory):
         import numpy as np
         from OpenGL import GL
         import renderer_bindings as rb
-        from test_buffers import buffer_bytes, attribute_state
+        from gl_readback import buffer_bytes, attribute_state
         DYNAMIC = rb.BufferUsage.DYNAMIC
         window = rb.Window(16, 16, rb.WindowBackend.TYPE_EGL)
         layout = rb.BufferLayout([["v", rb.ElementType.FLOAT_1, False]])

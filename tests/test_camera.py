@@ -1,11 +1,15 @@
-"""ProjectionType, ProjectionData and Camera."""
+"""ProjectionType, ProjectionData and Camera, and the matrices renderer_draw makes of a camera."""
 
 import gc
+import math
 
 import numpy as np
 import pytest
 
 import renderer_bindings as rb
+import renderer_draw as rd
+from draw_helpers import FLAT_FRAGMENT as FRAGMENT
+from draw_helpers import quad
 
 zentrova = pytest.importorskip("zentrova")
 
@@ -188,3 +192,84 @@ def test_camera_accepts_unchecked_projection_values(field, value):
     setattr(data, field, value)
     camera = rb.Camera(vec(0, 0, 3), vec(0, 0, 0), vec(0, 1, 0), data)
     assert f"{field}=" in repr(camera)
+
+
+# ---------------------------------------------------------------- camera matrices
+
+
+def look_at(eye, target, up):
+    eye, target, up = (np.asarray(a, np.float64) for a in (eye, target, up))
+    forward = (target - eye) / np.linalg.norm(target - eye)
+    side = np.cross(forward, up)
+    side /= np.linalg.norm(side)
+    true_up = np.cross(side, forward)
+    view = np.identity(4)
+    view[0, :3], view[1, :3], view[2, :3] = side, true_up, -forward
+    view[:3, 3] = -view[:3, :3] @ eye
+    return view
+
+
+def perspective(fov_degrees, aspect, near, far):
+    f = 1 / math.tan(math.radians(fov_degrees) / 2)
+    return np.array(
+        [[f / aspect, 0, 0, 0], [0, f, 0, 0], [0, 0, (far + near) / (near - far), 2 * far * near / (near - far)],
+         [0, 0, -1, 0]]
+    )  # fmt: skip
+
+
+def orthographic(width, height, near, far):
+    return np.array(
+        [[2 / width, 0, 0, 0], [0, 2 / height, 0, 0], [0, 0, -2 / (far - near), -(far + near) / (far - near)],
+         [0, 0, 0, 1]]
+    )  # fmt: skip
+
+
+def camera(projection_type, eye, target, up, **fields):
+    data = rb.ProjectionData()
+    data.projection = projection_type
+    for name, value in fields.items():
+        setattr(data, name, value)
+    vector = rb.__dict__.get("Vector3f") or __import__("zentrova").Vector3f
+    return rb.Camera(vector(*eye), vector(*target), vector(*up), data)
+
+
+@pytest.mark.parametrize(
+    "eye, target, up",
+    [((0, 0, 3), (0, 0, 0), (0, 1, 0)), ((2, 1.5, -4), (0.5, 0, 1), (0, 1, 0)), ((1, 5, 1), (0, 0, 0), (0, 0, 1))],
+)
+def test_view_matrix_matches_a_numpy_look_at(eye, target, up):
+    cam = camera(rb.ProjectionType.PERSPECTIVE, eye, target, up)
+    view = rd.view_matrix(cam)
+    assert view.dtype == np.float32 and view.shape == (4, 4)
+    np.testing.assert_allclose(view, look_at(eye, target, up), atol=1e-5)
+
+
+def test_projection_matrices_match_numpy_references():
+    cam = camera(rb.ProjectionType.PERSPECTIVE, (0, 0, 1), (0, 0, 0), (0, 1, 0), fov=60.0, aspect=1.5, near=0.5,
+                 far=50.0)  # fmt: skip
+    np.testing.assert_allclose(rd.projection_matrix(cam), perspective(60, 1.5, 0.5, 50), rtol=1e-5, atol=1e-6)
+    cam = camera(rb.ProjectionType.ORTHOGRAPHIC, (0, 0, 1), (0, 0, 0), (0, 1, 0), width=8.0, height=4.0, near=1.0,
+                 far=9.0)  # fmt: skip
+    np.testing.assert_allclose(rd.projection_matrix(cam), orthographic(8, 4, 1, 9), rtol=1e-6, atol=1e-7)
+
+
+def test_camera_matrices_place_a_point_where_set_mat4_draws_it(gl):
+    cam = camera(rb.ProjectionType.PERSPECTIVE, (0, 0, 4), (0, 0, 0), (0, 1, 0), fov=45.0, aspect=1.0, near=0.1,
+                 far=100.0)  # fmt: skip
+    program = rb.Program(
+        "camera", "#version 330 core\nin vec3 a_position;\nuniform mat4 u_vp;\n"
+        "void main() { gl_Position = u_vp * vec4(a_position, 1.0); }\n", FRAGMENT,
+    )  # fmt: skip
+    array = quad(x0=0.5, y0=0.5, x1=1.0, y1=1.0)  # world-space square, upper right of the origin
+    rd.link_attributes(array, program)
+    target = rd.RenderTarget(64, 64)
+    with target:
+        program.Bind()
+        program.SetMat4("u_vp", rd.projection_matrix(cam) @ rd.view_matrix(cam))
+        program.SetVec4("u_color", np.array([1, 1, 1, 1], np.float32))
+        rd.draw(array)
+    drawn = target.read()[..., 0] > 0
+    rows, columns = np.nonzero(drawn)
+    corner = perspective(45, 1, 0.1, 100) @ look_at((0, 0, 4), (0, 0, 0), (0, 1, 0)) @ [0.5, 0.5, 0, 1]
+    x, y = corner[:2] / corner[3]
+    assert columns.min() == round((x + 1) / 2 * 64) and rows.max() == round((1 - y) / 2 * 64) - 1

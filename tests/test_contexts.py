@@ -425,6 +425,7 @@ def test_a_context_below_3_3_is_refused_naming_the_version(backend):
 # ------------------------------------------------------------------ 8: GLFW once per process
 
 
+@pytest.mark.slow
 def test_many_glfw_windows_in_turn(private_xvfb):
     # The private server resets when its last client leaves (no -noreset), as a plain Xvfb does.
     _, display = private_xvfb

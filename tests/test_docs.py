@@ -57,6 +57,10 @@ def sections(page):
     return {m[1]: plain(page[m.start() : end]) for m, end in zip(found, ends)}
 
 
+# Every test here reads the reference, whose build takes many seconds.
+pytestmark = pytest.mark.slow
+
+
 @pytest.fixture(scope="module")
 def reference(tmp_path_factory):
     pytest.importorskip("pdoc")

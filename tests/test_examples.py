@@ -86,6 +86,7 @@ def test_interactive_viewer_runs_a_few_frames(tmp_path):
     assert "closed after 5 frames" in run_example("interactive_viewer.py", "--frames", 5, cwd=tmp_path)
 
 
+@pytest.mark.slow
 def test_batch_render_prints_frames_per_second_for_one_and_two_workers(tmp_path):
     pytest.importorskip("distributed")
     out = tmp_path / "frames"

@@ -1,4 +1,4 @@
-"""The API fuzz harness (tests/api_fuzz.py) on a fixed seed and a small budget, and the crashes it
+"""The API fuzz harness (tests/support/api_fuzz.py) on a fixed seed and a small budget, and the crashes it
 found, kept as cases. Both run in child processes: a crash fails a test and names the call."""
 
 import json
@@ -8,17 +8,20 @@ from pathlib import Path
 
 import pytest
 
+from child_programs import EVALUATE_EACH
 from conftest import QUIET, run_python
 
 HERE = Path(__file__).resolve().parent
+SUPPORT = HERE / "support"
 SEED = 20240601
 EXAMPLES = 1200
 
 
+@pytest.mark.slow
 def test_fuzzed_calls_only_return_or_raise(egl_window, tmp_path):
     log = tmp_path / "calls.log"
     child = run_python(
-        HERE / "api_fuzz.py",
+        SUPPORT / "api_fuzz.py",
         "--examples",
         EXAMPLES,
         "--seed",
@@ -69,19 +72,6 @@ FOUND = {
         "the limit is 16384 x 16384",
     ),
 }
-
-EVALUATE_EACH = textwrap.dedent(
-    """
-    import json, sys
-    import renderer_bindings as rb
-    for expression in sys.argv[1:]:
-        try:
-            eval(expression)
-            print(json.dumps({"raised": None}), flush=True)
-        except Exception as error:
-            print(json.dumps({"raised": type(error).__name__, "message": str(error)}), flush=True)
-    """
-)
 
 
 @pytest.fixture(scope="module")
@@ -145,7 +135,7 @@ def test_every_hostile_path_through_every_loader():
         print("done")
         """
     )
-    child = run_python(code, HERE, env=QUIET, cwd=HERE.parent)
+    child = run_python(code, SUPPORT, env=QUIET, cwd=HERE.parent)
     assert child.returncode == 0, child.stderr[-3000:]
     lines = child.stdout.splitlines()
     assert lines[-1] == "done"

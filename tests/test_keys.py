@@ -7,7 +7,7 @@ import pytest
 
 import renderer_bindings as rb
 from conftest import run_python
-from test_enumerations import TABLES
+from enumeration_tables import TABLES
 
 
 def test_key_groups_cover_120_keys_and_leave_the_gaps_empty():

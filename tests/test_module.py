@@ -8,6 +8,7 @@ import pytest
 
 import renderer_bindings as rb
 import zentrova
+from child_programs import ZENTROVA_BLOCKED
 from conftest import run_python
 
 CONTENTS = [
@@ -62,17 +63,6 @@ def test_glad_loader_is_exported_with_one_live_table(egl_window):
     get_integerv(0x0BA2, viewport)  # GL_VIEWPORT
     assert list(viewport) == [0, 0, 64, 64]
     assert get_error() == 0
-
-
-ZENTROVA_BLOCKED = """
-    import sys
-    class Block:
-        def find_spec(self, name, path=None, target=None):
-            if name == "zentrova":
-                raise ImportError("zentrova blocked for this test")
-    sys.meta_path.insert(0, Block())
-    import renderer_bindings as rb
-"""
 
 
 def test_import_without_zentrova_logs_once_and_fails_only_math_values():

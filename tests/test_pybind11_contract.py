@@ -8,14 +8,13 @@ import re
 
 import numpy as np
 import pytest
-from test_fuzz_api import EVALUATE_EACH
-from test_module import ZENTROVA_BLOCKED
-from test_textures import NEITHER_TEXT_NOR_ARRAY, SETTINGS_OF_OTHER_TYPES
 
 import renderer_bindings as rb
 import zentrova
+from child_programs import EVALUATE_EACH, ZENTROVA_BLOCKED
 from conftest import QUIET, run_python
-from test_enumerations import TABLES
+from enumeration_tables import TABLES
+from wrong_types import NEITHER_TEXT_NOR_ARRAY, SETTINGS_OF_OTHER_TYPES
 
 MISMATCH = "incompatible function arguments. The following argument types are supported:"
 CONSTRUCTOR_MISMATCH = "incompatible constructor arguments. The following argument types are supported:"

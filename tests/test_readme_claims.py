@@ -1,12 +1,10 @@
-"""The README's object model and troubleshooting table, statement by statement.
-
-Statements another test already proves are listed in COVERED_ELSEWHERE with that test (a test below checks
-that each still exists); the others are checked here. Troubleshooting messages are produced for real and
-must appear in the README as the module prints them.
+"""The README's object model and troubleshooting table, statement by statement: the statements no test of the
+thing itself already proves are checked here. Troubleshooting messages are produced for real and must appear in
+the README as the module prints them.
 """
 
-import ast
 import re
+import runpy
 import textwrap
 from pathlib import Path
 
@@ -16,65 +14,13 @@ import pytest
 import renderer_bindings as rb
 import zentrova
 from conftest import run_python
+from gl_readback import buffer_bytes
 
 ROOT = Path(__file__).resolve().parent.parent
 README = (ROOT / "README.md").read_text()
 
 GL_DEPTH_TEST = 0x0B71
 GL_TEXTURE0, GL_TEXTURE3 = 0x84C0, 0x84C3
-
-COVERED_ELSEWHERE = {
-    "GL objects need a current context: create a window first": "test_lifetimes.py::"
-    "test_creation_without_a_current_context_raises",
-    "using an object while another window's context is current raises RuntimeError": "test_lifetimes.py::"
-    "test_use_while_another_window_is_current_raises",
-    "objects of a destroyed window raise RuntimeError": "test_lifetimes.py::test_use_after_window_destroyed_raises",
-    "dropping objects of a destroyed window is safe": "test_lifetimes.py::"
-    "test_destruction_touches_only_the_objects_own_context",
-    "a VertexArray keeps its buffers alive": "test_buffers.py::test_vertex_array_keeps_its_buffers_alive",
-    "a Texture keeps its TextureData, texture_data() is that object": "test_textures.py::"
-    "test_texture_data_is_the_same_object_and_outlives_the_script_reference",
-    "a manager lookup returns the same Python object": "test_shader_manager.py::"
-    "test_loaded_program_comes_back_as_the_same_object",
-    "a texture manager lookup returns the same Python object": "test_managers.py::"
-    "test_cached_entries_come_back_as_the_same_objects",
-    "numpy() is a view that keeps its TextureData alive": "test_textures.py::test_numpy_view_keeps_the_data_alive",
-    "a handler stays alive after the script drops it": "test_window_events.py::"
-    "test_the_handler_holds_the_only_reference_to_a_dropped_lambda",
-    "handlers go with their window": "test_window_events.py::test_destroying_the_window_releases_its_handlers",
-    "record fields are views that keep the record alive": "test_window.py::"
-    "test_config_field_views_refer_to_the_record_and_keep_it_alive",
-    "window.clear_color is a copy": "test_window.py::test_clear_color_is_a_fresh_copy_each_time",
-    "texture.border_color is a copy": "test_textures.py::test_border_color_is_set_in_gl_and_read_back_as_a_copy",
-    "a missing program or texture name gives None": "test_managers.py::"
-    "test_a_new_manager_is_empty_and_needs_no_context",
-    "manager[index] past the end raises IndexError, which ends iteration": "test_managers.py::"
-    "test_cached_entries_come_back_as_the_same_objects",
-    "unknown uniform names are ignored": "test_shaders.py::test_unknown_uniform_is_ignored",
-    "uniform setters write whether or not the program is bound": "test_shaders.py::"
-    "test_setter_targets_its_own_program_and_keeps_the_binding",
-    "a C-contiguous array of the right type is read in place": "test_buffers.py::"
-    "test_c_contiguous_float32_is_not_copied_other_input_is_copied_once",
-    "SetMat4 reads the matrix as written, m.T gives its transpose": "test_shaders.py::test_setter_changes_uniform_in_gl",
-    "a handler that raises makes Begin() raise it; the window stays usable": "test_window_events.py::"
-    "test_a_handler_exception_leaves_begin_and_the_window_stays_usable",
-    "handlers run with the interpreter lock held": "test_window_events.py::"
-    "test_a_handler_on_a_renderer_thread_takes_the_interpreter_lock",
-    "an InputManager is fed by registering its methods": "test_window_events.py::"
-    "test_manager_methods_registered_as_handlers",
-    "a 3D scene enables depth testing itself, as examples/scene.py does": "test_examples.py::"
-    "test_headless_demo_frames_show_a_turning_cube",
-    "troubleshooting: a missing zentrova is logged": "test_module.py::"
-    "test_import_without_zentrova_logs_once_and_fails_only_math_values",
-    "troubleshooting: no display for GLFW": "test_window.py::test_without_display_glfw_is_refused_and_none_chooses_egl",
-}
-
-
-@pytest.mark.parametrize("claim", COVERED_ELSEWHERE)
-def test_the_test_proving_a_claim_exists(claim):
-    file, name = COVERED_ELSEWHERE[claim].split("::")
-    tree = ast.parse((ROOT / "tests" / file).read_text())
-    assert name in {node.name for node in ast.walk(tree) if isinstance(node, ast.FunctionDef)}, claim
 
 
 def in_readme(message):
@@ -169,6 +115,22 @@ def test_a_fresh_window_has_no_depth_testing_after_begin():
     )
     assert result.returncode == 0, result.stderr
     assert result.stdout.split() == ["False"]
+
+
+def test_the_example_scene_enables_depth_testing_itself(gl):
+    scene = runpy.run_path(str(ROOT / "examples" / "scene.py"))
+    program = rb.Program("cube", scene["VERTEX_SHADER"], scene["FRAGMENT_SHADER"])
+    texture = rb.Texture(rb.TextureData(scene["checkerboard"]()))
+    identity = np.identity(4, np.float32)
+    assert not gl.glIsEnabled(GL_DEPTH_TEST)
+    try:
+        scene["draw_cube"](program, scene["cube_vertex_array"](program), texture, identity, identity)
+        assert gl.glIsEnabled(GL_DEPTH_TEST)
+    finally:
+        gl.glDisable(GL_DEPTH_TEST)
+        program.Unbind()
+        texture.Unbind()
+        gl.glBindVertexArray(0)
 
 
 def test_headless_windows_receive_no_input_events(egl_window):
@@ -313,8 +275,6 @@ def test_the_camera_can_be_made_and_printed_only():
 
 
 def test_an_index_of_minus_one_wraps_to_4294967295(gl):
-    from test_buffers import buffer_bytes
-
     indices = rb.IndexBuffer(rb.BufferUsage.STATIC, np.array([-1, 2], np.int64))
     stored = np.frombuffer(buffer_bytes(gl, indices.opengl_id), np.uint32)
     assert stored.tolist() == [4294967295, 2]

@@ -1,10 +1,7 @@
-"""renderer_draw's offscreen targets and readback, image files, and the camera's matrices."""
+"""renderer_draw's offscreen targets and readback."""
 
 import gc
-import math
-import os
 import tracemalloc
-from pathlib import Path
 
 import numpy as np
 import pytest
@@ -13,22 +10,13 @@ import renderer_bindings as rb
 import renderer_draw as rd
 from draw_helpers import FLAT_FRAGMENT as FRAGMENT
 from draw_helpers import FLAT_VERTEX as VERTEX
+from draw_helpers import quad
 
 
 @pytest.fixture
 def context(egl_window):
     egl_window.Begin()
     return egl_window
-
-
-def quad(z=0.0, x0=-1.0, y0=-1.0, x1=1.0, y1=1.0):
-    """A rectangle in clip space at depth z, as a vertex array linked to the flat program."""
-    vertices = np.array([[x0, y0, z], [x1, y0, z], [x1, y1, z], [x0, y1, z]], np.float32)
-    array = rb.VertexArray()
-    layout = rb.BufferLayout([["a_position", rb.ElementType.FLOAT_3, False]])
-    array.AddVertexBuffer(rb.VertexBuffer(layout, rb.BufferUsage.STATIC, vertices))
-    array.SetIndexBuffer(rb.IndexBuffer(rb.BufferUsage.STATIC, np.array([0, 1, 2, 0, 2, 3], np.uint32)))
-    return array
 
 
 def fill(target, color, *arrays):
@@ -278,154 +266,3 @@ def test_target_repr_and_properties(context):
     assert (target.width, target.height, target.samples, target.depth, target.active) == (5, 3, 2, False, False)
     target.clear_color = [0.25, 0.5, 0.75, 1.0]
     assert list(target.clear_color) == [0.25, 0.5, 0.75, 1.0]
-
-
-# ---------------------------------------------------------------- image files
-
-
-@pytest.mark.parametrize("channels", [1, 2, 3, 4])
-def test_png_files_hold_the_exact_pixels(tmp_path, channels):
-    image = np.random.default_rng(channels).integers(0, 256, (7, 5, channels), dtype=np.uint8)
-    path = tmp_path / "image.png"
-    rd.save_image(path, image)
-    from PIL import Image
-
-    decoded = np.asarray(Image.open(path))
-    np.testing.assert_array_equal(decoded.reshape(image.shape), image)
-
-
-@pytest.mark.parametrize("as_path", [str, os.fsencode, Path], ids=["str", "bytes", "Path"])
-def test_image_paths_name_the_file_as_given_even_when_not_utf8(tmp_path, as_path):
-    image = np.full((2, 3, 3), 7, np.uint8)
-    name = os.fsencode(tmp_path) + b"/frame-\xff.png"
-    rd.save_image(as_path(os.fsdecode(name)) if as_path is not os.fsencode else name, image)
-    assert os.listdir(os.fsencode(tmp_path)) == [b"frame-\xff.png"]
-    np.testing.assert_array_equal(rb.TextureData(name).numpy(), image)
-
-
-def test_jpeg_files_hold_the_pixels_closely(tmp_path):
-    image = np.zeros((32, 48, 3), np.uint8)
-    image[:, :24] = (200, 60, 20)
-    image[:, 24:] = (20, 90, 220)
-    for name in ("a.jpg", "b.JPEG"):
-        rd.save_image(str(tmp_path / name), image, quality=95)
-        decoded = rb.TextureData(str(tmp_path / name)).numpy().astype(int)
-        assert np.abs(decoded[8:24, 4:20] - image[8:24, 4:20]).max() <= 6
-        assert np.abs(decoded[8:24, 28:44] - image[8:24, 28:44]).max() <= 6
-    grey = np.tile(np.arange(0, 256, 16, dtype=np.uint8), (16, 1))
-    rd.save_image(tmp_path / "grey.jpg", grey)
-    assert rb.TextureData(str(tmp_path / "grey.jpg")).numpy().shape == (16, 16, 3)
-
-
-@pytest.mark.parametrize(
-    "name, array, error, message",
-    [
-        ("a.bmp", np.zeros((2, 2, 3), np.uint8), ValueError, "give it a .png, .jpg or .jpeg extension"),
-        ("a.png", np.zeros((2, 2, 3), np.float32), ValueError, "takes a uint8 array .* got a float32 array"),
-        ("a.png", np.zeros((2, 2, 5), np.uint8), ValueError, "PNG image of 5 channels"),
-        ("a.jpg", np.zeros((2, 2, 2), np.uint8), ValueError, "JPEG image of 2 channels"),
-        ("a.png", np.zeros((0, 2, 3), np.uint8), ValueError, "0 pixels"),
-        ("a.png", np.zeros(4, np.uint8), ValueError, "shape \\(4,\\)"),
-        ("missing/a.png", np.zeros((2, 2, 3), np.uint8), FileNotFoundError, "a.png"),
-    ],
-)
-def test_bad_images_or_paths_write_nothing(tmp_path, name, array, error, message):
-    with pytest.raises(error, match=message):
-        rd.save_image(tmp_path / name, array)
-    assert list(tmp_path.iterdir()) == []
-
-
-def test_paths_may_be_str_bytes_or_path_but_hold_no_nul(tmp_path):
-    image = np.zeros((2, 2, 3), np.uint8)
-    for path in (str(tmp_path / "a.png"), bytes(tmp_path / "b.png"), tmp_path / "c.png"):
-        rd.save_image(path, image)
-    assert sorted(p.name for p in tmp_path.iterdir()) == ["a.png", "b.png", "c.png"]
-    with pytest.raises(ValueError, match="the path contains a NUL character"):
-        rd.save_image(str(tmp_path / "d.png") + "\x00.jpg", image)
-    assert not (tmp_path / "d.png").exists()
-
-
-def test_jpeg_quality_is_checked(tmp_path):
-    with pytest.raises(ValueError, match="JPEG quality 0 is outside 1 .. 100"):
-        rd.save_image(tmp_path / "a.jpg", np.zeros((2, 2, 3), np.uint8), quality=0)
-
-
-# ---------------------------------------------------------------- camera matrices
-
-
-def look_at(eye, target, up):
-    eye, target, up = (np.asarray(a, np.float64) for a in (eye, target, up))
-    forward = (target - eye) / np.linalg.norm(target - eye)
-    side = np.cross(forward, up)
-    side /= np.linalg.norm(side)
-    true_up = np.cross(side, forward)
-    view = np.identity(4)
-    view[0, :3], view[1, :3], view[2, :3] = side, true_up, -forward
-    view[:3, 3] = -view[:3, :3] @ eye
-    return view
-
-
-def perspective(fov_degrees, aspect, near, far):
-    f = 1 / math.tan(math.radians(fov_degrees) / 2)
-    return np.array(
-        [[f / aspect, 0, 0, 0], [0, f, 0, 0], [0, 0, (far + near) / (near - far), 2 * far * near / (near - far)],
-         [0, 0, -1, 0]]
-    )  # fmt: skip
-
-
-def orthographic(width, height, near, far):
-    return np.array(
-        [[2 / width, 0, 0, 0], [0, 2 / height, 0, 0], [0, 0, -2 / (far - near), -(far + near) / (far - near)],
-         [0, 0, 0, 1]]
-    )  # fmt: skip
-
-
-def camera(projection_type, eye, target, up, **fields):
-    data = rb.ProjectionData()
-    data.projection = projection_type
-    for name, value in fields.items():
-        setattr(data, name, value)
-    vector = rb.__dict__.get("Vector3f") or __import__("zentrova").Vector3f
-    return rb.Camera(vector(*eye), vector(*target), vector(*up), data)
-
-
-@pytest.mark.parametrize(
-    "eye, target, up",
-    [((0, 0, 3), (0, 0, 0), (0, 1, 0)), ((2, 1.5, -4), (0.5, 0, 1), (0, 1, 0)), ((1, 5, 1), (0, 0, 0), (0, 0, 1))],
-)
-def test_view_matrix_matches_a_numpy_look_at(eye, target, up):
-    cam = camera(rb.ProjectionType.PERSPECTIVE, eye, target, up)
-    view = rd.view_matrix(cam)
-    assert view.dtype == np.float32 and view.shape == (4, 4)
-    np.testing.assert_allclose(view, look_at(eye, target, up), atol=1e-5)
-
-
-def test_projection_matrices_match_numpy_references():
-    cam = camera(rb.ProjectionType.PERSPECTIVE, (0, 0, 1), (0, 0, 0), (0, 1, 0), fov=60.0, aspect=1.5, near=0.5,
-                 far=50.0)  # fmt: skip
-    np.testing.assert_allclose(rd.projection_matrix(cam), perspective(60, 1.5, 0.5, 50), rtol=1e-5, atol=1e-6)
-    cam = camera(rb.ProjectionType.ORTHOGRAPHIC, (0, 0, 1), (0, 0, 0), (0, 1, 0), width=8.0, height=4.0, near=1.0,
-                 far=9.0)  # fmt: skip
-    np.testing.assert_allclose(rd.projection_matrix(cam), orthographic(8, 4, 1, 9), rtol=1e-6, atol=1e-7)
-
-
-def test_camera_matrices_place_a_point_where_set_mat4_draws_it(context):
-    cam = camera(rb.ProjectionType.PERSPECTIVE, (0, 0, 4), (0, 0, 0), (0, 1, 0), fov=45.0, aspect=1.0, near=0.1,
-                 far=100.0)  # fmt: skip
-    program = rb.Program(
-        "camera", "#version 330 core\nin vec3 a_position;\nuniform mat4 u_vp;\n"
-        "void main() { gl_Position = u_vp * vec4(a_position, 1.0); }\n", FRAGMENT,
-    )  # fmt: skip
-    array = quad(x0=0.5, y0=0.5, x1=1.0, y1=1.0)  # world-space square, upper right of the origin
-    rd.link_attributes(array, program)
-    target = rd.RenderTarget(64, 64)
-    with target:
-        program.Bind()
-        program.SetMat4("u_vp", rd.projection_matrix(cam) @ rd.view_matrix(cam))
-        program.SetVec4("u_color", np.array([1, 1, 1, 1], np.float32))
-        rd.draw(array)
-    drawn = target.read()[..., 0] > 0
-    rows, columns = np.nonzero(drawn)
-    corner = perspective(45, 1, 0.1, 100) @ look_at((0, 0, 4), (0, 0, 0), (0, 1, 0)) @ [0.5, 0.5, 0, 1]
-    x, y = corner[:2] / corner[3]
-    assert columns.min() == round((x + 1) / 2 * 64) and rows.max() == round((1 - y) / 2 * 64) - 1

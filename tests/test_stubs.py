@@ -43,16 +43,40 @@ def test_committed_stubs_match_the_built_modules(tmp_path):
         assert generated == committed, f"stubs/{module}.pyi is stale: run `python stubs/generate.py`"
 
 
-def mypy(*args):
+@pytest.fixture(scope="module")
+def mypy_output():
+    """One strict mypy run over the examples and both probes (a run costs seconds): its report, by line."""
     pytest.importorskip("mypy")
     if not all(path.exists() for path in installed_stubs()):
         pytest.skip("the modules were not installed with their stubs (pip install .)")
-    return subprocess.run([sys.executable, "-m", "mypy", "--no-incremental", *args], capture_output=True, text=True)
+    checked = [ROOT / "examples", TYPING / "documented_calls.py", TYPING / "wrong_calls.py"]
+    result = subprocess.run(
+        [sys.executable, "-m", "mypy", "--no-incremental", "--strict", *map(str, checked)],
+        capture_output=True,
+        text=True,
+    )
+    # Exit status 1 is "errors found" (the wrong calls make some); anything else means mypy itself failed.
+    assert result.returncode in (0, 1) and result.stdout.rstrip().splitlines()[-1].startswith(("Found", "Success")), (
+        result.stdout + result.stderr
+    )
+    # An error in any other file (the installed stubs themselves) fails every check that reads this report.
+    everywhere = [line for line in result.stdout.splitlines() if ": error: " in line]
+    assert errors_in(result.stdout, *checked) == everywhere, result.stdout
+    return result.stdout
 
 
-def test_examples_type_check_with_the_installed_stubs():
-    result = mypy("--strict", str(ROOT / "examples"))
-    assert result.returncode == 0, result.stdout + result.stderr
+def errors_in(output, *paths):
+    """The error lines mypy reported for these files or the files under these folders."""
+    return [
+        line
+        for line in output.splitlines()
+        if ": error: " in line and any(Path(line.split(":")[0]).resolve().is_relative_to(path) for path in paths)
+    ]
+
+
+@pytest.mark.slow
+def test_examples_type_check_with_the_installed_stubs(mypy_output):
+    assert errors_in(mypy_output, ROOT / "examples") == []
 
 
 def expected_errors(path):
@@ -66,9 +90,9 @@ def reported_errors(output, path):
     return sorted((int(m["line"]), m["code"]) for m in matches if Path(m["file"]).name == path.name)
 
 
-def test_documented_calls_type_check():
-    result = mypy("--strict", str(TYPING / "documented_calls.py"))
-    assert result.returncode == 0, result.stdout + result.stderr
+@pytest.mark.slow
+def test_documented_calls_type_check(mypy_output):
+    assert errors_in(mypy_output, TYPING / "documented_calls.py") == []
 
 
 def test_documented_calls_run():
@@ -76,12 +100,12 @@ def test_documented_calls_run():
     assert result.returncode == 0, result.stdout + result.stderr
 
 
-def test_each_wrong_call_is_reported_on_its_own_line_and_nothing_else():
+@pytest.mark.slow
+def test_each_wrong_call_is_reported_on_its_own_line_and_nothing_else(mypy_output):
     probe = TYPING / "wrong_calls.py"
     expected = expected_errors(probe)
     assert len(expected) >= 20
-    result = mypy("--strict", str(probe))
-    assert reported_errors(result.stdout, probe) == sorted(expected.items()), result.stdout
+    assert reported_errors(mypy_output, probe) == sorted(expected.items()), mypy_output
 
 
 def test_each_wrong_call_also_fails_at_run_time():

@@ -19,6 +19,7 @@ from conftest import (
     env_with_sanitizer_options,
     run_python,
 )
+from wrong_types import NEITHER_TEXT_NOR_ARRAY, SETTINGS_OF_OTHER_TYPES
 
 NEEDS_3D = "TextureData > numpy constructor only supports RGB and RGBA images for now"
 
@@ -178,9 +179,6 @@ def test_paths_that_name_no_image_raise_clear_errors(tmp_path, monkeypatch, gl, 
     save(tmp_path, "image.png", pixels(2, 2, 3))  # what a path cut at the NUL would open
     with pytest.raises(error, match=re.escape(message)):
         make(path)
-
-
-NEITHER_TEXT_NOR_ARRAY = [[["x"]], {}, object()]
 
 
 @pytest.mark.parametrize("argument", NEITHER_TEXT_NOR_ARRAY)
@@ -585,18 +583,6 @@ def test_border_color_is_set_in_gl_and_read_back_as_a_copy(bound_texture):
     color = texture.border_color
     color.x = 0.0
     assert texture.border_color == zentrova.Vector4f(0.25, 0.5, 0.75, 1.0)
-
-
-SETTINGS_OF_OTHER_TYPES = [
-    ("min_filter", 0),
-    ("min_filter", None),
-    ("mag_filter", rb.TextureWrap.REPEAT),
-    ("wrap_mode_u", 2),
-    ("wrap_mode_v", rb.TextureFilter.NEAREST),
-    ("border_color", (0.0, 0.0, 0.0, 1.0)),
-    ("border_color", None),
-    ("border_color", zentrova.Vector3f(0.0, 0.0, 0.0)),
-]
 
 
 @pytest.mark.parametrize("prop, value", SETTINGS_OF_OTHER_TYPES)

@@ -7,7 +7,7 @@ exception; SystemError (a C-API misuse) also counts as a finding.
 
 Run it in a child process, so a native crash shows as the child's death and the call it was making:
 
-    .venv/bin/python tests/api_fuzz.py --examples 400 --seed 20240601 --log calls.log
+    .venv/bin/python tests/support/api_fuzz.py --examples 400 --seed 20240601 --log calls.log
 
 Before each call the harness writes the call to the log (unbuffered), so after a crash the log's last
 line names it. The last line on standard output is a JSON summary.
@@ -38,7 +38,7 @@ import renderer_draw as rd  # noqa: E402
 import zentrova  # noqa: E402
 from glsl import UNIFORMS_VERTEX, WHITE_FRAGMENT  # noqa: E402
 
-DATA = Path(__file__).resolve().parent / "data"
+DATA = Path(__file__).resolve().parent.parent / "data"
 VERTEX_SOURCE = UNIFORMS_VERTEX
 FRAGMENT_SOURCE = WHITE_FRAGMENT
 MODULES = (rb, zentrova, rd)
