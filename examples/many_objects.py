@@ -72,7 +72,8 @@ def main(out_path="many_objects.png"):
     rng = np.random.default_rng(1)
     colours = rng.integers(1, 256, (count, 3)) / 255
     objects["objects"]["colour"][0] = np.column_stack([colours, np.ones(count)])
-    rd.Buffer(objects).bind_base("storage", 0)
+    object_buffer = rd.Buffer(objects)  # kept: a dropped buffer is deleted, and its binding with it
+    object_buffer.bind_base("storage", 0)
 
     commands = np.zeros(count, rd.DRAW_ELEMENTS_COMMAND)
     commands["count"] = 6

@@ -563,6 +563,7 @@ DOCS = {
             Binds the whole buffer to binding `index` of `kind`: 'uniform', 'storage' (OpenGL 4.3),
             'transform_feedback' or 'atomic_counter' (OpenGL 4.2). Raises ValueError for another kind or an
             index past the context's limit, RuntimeError when the Window did not ask for the version needed.
+            The binding does not keep the buffer alive: a dropped buffer is deleted and unbound.
         """,
         "Buffer.orphan": "Gives the buffer new storage of the same size, zero-filled, so that draws still reading "
         "the old contents need not be waited for.",

@@ -50,8 +50,8 @@ def quad_array(x0=-1.0, y0=-1.0, x1=1.0, y1=1.0):
 FILL_COMPUTE = """#version 430
 layout(local_size_x = 8) in;
 layout(std430, binding = 0) buffer Out { uint values[]; };
-uniform uint u_scale;
-void main() { uint i = gl_GlobalInvocationID.x; values[i] = i * u_scale + 1u; }
+uniform int u_scale;
+void main() { uint i = gl_GlobalInvocationID.x; values[i] = i * uint(u_scale) + 1u; }
 """
 
 
@@ -89,7 +89,7 @@ def test_buffer_reads_other_layouts_in_logical_order(gl43):
 @pytest.mark.parametrize(
     "call, error, words",
     [
-        (lambda b: b.write(np.zeros(5, np.float32), offset=8), ValueError, "run past"),
+        (lambda b: b.write(np.zeros(5, np.float32), offset=16), ValueError, "run past"),
         (lambda b: b.read(np.float32, count=9), ValueError, "run past"),
         (lambda b: b.read_into(np.zeros(4, np.float32), offset=-4), ValueError, "negative"),
         (lambda b: b.read_into(np.zeros(8, np.float32)[::2]), ValueError, "C-contiguous"),
@@ -162,7 +162,8 @@ def test_dispatch_checks_counts_against_the_limits(gl43, call, words):
 
 def test_a_block_larger_than_its_buffer_is_refused_naming_both_sizes(gl43):
     program = program_of(COMPUTE=FILL_COMPUTE.replace("uint values[];", "uint values[64];"))
-    rd.Buffer(size=128).bind_base("storage", 0)
+    small = rd.Buffer(size=128)  # a dropped buffer is deleted, and its binding with it
+    small.bind_base("storage", 0)
     with pytest.raises(ValueError, match=r"storage block 'Out' \(256 bytes\).*128 bytes"):
         rd.dispatch(program, 8)
 
@@ -210,7 +211,8 @@ def test_a_uniform_block_from_block_dtype_gives_its_colours(gl43):
 
 def test_draw_refuses_a_uniform_buffer_smaller_than_the_block(gl43):
     program = program_of(VERTEX=BLOCK_VERTEX, FRAGMENT=BLOCK_FRAGMENT)
-    rd.Buffer(size=64).bind_base("uniform", 5)
+    small = rd.Buffer(size=64)
+    small.bind_base("uniform", 5)
     rd.bind_block(program, "Palette", 5)
     array = quad_array()
     rd.link_attributes(array, program)
@@ -408,7 +410,7 @@ void main() { gl_Position = vec4(a_point + offsets[a_object], 0.0, 1.0); }
 
 def objects_array(objects):
     """A 2 x 2 pixel square per object, an object index per instance."""
-    s = 2 / SIZE
+    s = 4 / SIZE  # two pixels
     square = np.array([[0, 0], [s, 0], [s, s], [0, s]], np.float32)
     array = rb.VertexArray()
     array.AddVertexBuffer(
@@ -436,7 +438,8 @@ def test_multi_draw_indirect_draws_every_object_in_one_call(gl43):
     program = program_of(VERTEX=INDEXED_VERTEX, FRAGMENT=WHITE)
     cells = np.array([(x, y) for y in range(0, SIZE, 4) for x in range(0, SIZE, 4) if (x + y) % 8 == 0])
     offsets = (cells * 2 / SIZE - 1).astype(np.float32)
-    rd.Buffer(offsets).bind_base("storage", 1)
+    placed = rd.Buffer(offsets)
+    placed.bind_base("storage", 1)
     array = objects_array(len(cells))
     rd.link_attributes(array, program)
     target = rd.RenderTarget(SIZE, SIZE)
@@ -451,7 +454,8 @@ def test_multi_draw_indirect_draws_every_object_in_one_call(gl43):
 
 def test_commands_can_come_from_a_buffer(gl43):
     program = program_of(VERTEX=INDEXED_VERTEX, FRAGMENT=WHITE)
-    rd.Buffer(np.zeros((4, 2), np.float32)).bind_base("storage", 1)
+    offsets = rd.Buffer(np.zeros((4, 2), np.float32))
+    offsets.bind_base("storage", 1)
     array = objects_array(4)
     rd.link_attributes(array, program)
     target = rd.RenderTarget(SIZE, SIZE)
@@ -474,7 +478,8 @@ def test_commands_can_come_from_a_buffer(gl43):
 @pytest.mark.parametrize("source", ["array", "buffer"])
 def test_commands_reading_past_a_buffer_are_refused_before_any_gl_call(gl43, field, value, words, source):
     program = program_of(VERTEX=INDEXED_VERTEX, FRAGMENT=WHITE)
-    rd.Buffer(np.zeros((4, 2), np.float32)).bind_base("storage", 1)
+    offsets = rd.Buffer(np.zeros((4, 2), np.float32))
+    offsets.bind_base("storage", 1)
     array = objects_array(4)
     rd.link_attributes(array, program)
     commands = commands_for(4)
@@ -482,7 +487,7 @@ def test_commands_reading_past_a_buffer_are_refused_before_any_gl_call(gl43, fie
     target = rd.RenderTarget(SIZE, SIZE)
     with target, rd.Query("samples_passed") as samples:
         program.Bind()
-        with pytest.raises(ValueError, match="command 3 " + words):
+        with pytest.raises(ValueError, match="command 3 .*" + words):
             rd.multi_draw_indirect(array, rd.Primitive.TRIANGLES, commands if source == "array" else rd.Buffer(commands))
     assert samples.result == 0  # not even the valid commands were drawn
 

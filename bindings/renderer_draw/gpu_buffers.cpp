@@ -63,7 +63,7 @@ py::array Read(GpuBuffer const& buffer, py::object dtype_like, std::optional<lon
     const std::size_t start = Offset(offset, "Buffer.read");
     const py::dtype dtype = py::dtype::from_args(dtype_like);
     if (dtype.attr("hasobject").cast<bool>() || dtype.itemsize() == 0) {
-        throw py::value_error("Buffer.read: dtype " + py::str(dtype).cast<std::string>() + " holds no numbers");
+        throw py::value_error("Buffer.read: dtype " + py::str(py::handle(dtype)).cast<std::string>() + " holds no numbers");
     }
     const auto item = static_cast<std::size_t>(dtype.itemsize());
     const std::size_t available = start <= buffer.GetSize() ? (buffer.GetSize() - start) / item : 0;
@@ -74,7 +74,7 @@ py::array Read(GpuBuffer const& buffer, py::object dtype_like, std::optional<lon
                               " bytes at offset " + std::to_string(start) + " run past the buffer's " +
                               std::to_string(buffer.GetSize()) + " bytes");
     }
-    py::array out(dtype, {static_cast<py::ssize_t>(n)});
+    py::array out(dtype, std::vector<py::ssize_t>{static_cast<py::ssize_t>(n)});
     buffer.Read(start, n * item, out.mutable_data());
     return out;
 }

@@ -68,7 +68,7 @@ void DrawCommands(char const* what, VertexArray const& array, ePrimitive primiti
         source.offset = static_cast<std::size_t>(offset);
         const std::size_t available =
             source.offset <= buffer.GetSize() ? (buffer.GetSize() - source.offset) / size : 0;
-        source.count = count ? static_cast<std::size_t>(*count) : available;
+        source.count = count ? static_cast<std::size_t>(*count) : multi ? available : 1;
         if (source.count > available) {
             throw py::value_error(std::string(what) + ": " + std::to_string(source.count) + " commands of " +
                                   std::to_string(size) + " bytes from offset " + std::to_string(offset) +
