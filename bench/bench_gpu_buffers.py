@@ -140,7 +140,7 @@ def scene_rows(contexts, rounds):
             rd.multi_draw_indirect(vao, rd.Primitive.TRIANGLES, commands)
         contexts.floor.finish()
 
-    def frame_c():
+    def frame_c(kept=command_buffer):  # the scene names the buffer: it must outlive the frames
         bench_gpu_floor.frame(floor_scene, columns, commands, OBJECTS)
 
     with contexts.in_moderngl():
@@ -175,8 +175,13 @@ def scene_rows(contexts, rounds):
     covered = int((ours[:, :, 3] > 0).sum())
     same = np.array_equal(ours, c_pixels) and np.array_equal(ours, mgl_pixels)
     if not same:
-        print("warning: the frames differ in", int((ours != mgl_pixels).any(axis=2).sum()), "pixels (moderngl),",
-              int((ours != c_pixels).any(axis=2).sum()), "(C)")
+        print(
+            "warning: the frames differ in",
+            int((ours != mgl_pixels).any(axis=2).sum()),
+            "pixels (moderngl),",
+            int((ours != c_pixels).any(axis=2).sum()),
+            "(C)",
+        )
 
     t = medians(
         {

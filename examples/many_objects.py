@@ -37,7 +37,7 @@ void main() { colour = v_colour; }
 """
 
 
-def main(out_path="many_objects.png"):
+def main(out_path: str = "many_objects.png") -> int:
     config = rb.WindowConfig()
     config.backend = rb.WindowBackend.TYPE_EGL
     config.width = config.height = SIZE

@@ -106,7 +106,9 @@ def test_buffer_refuses_what_it_cannot_do(gl43, call, error, words):
     np.testing.assert_array_equal(buffer.read(np.float32), np.arange(8))
 
 
-@pytest.mark.parametrize("args, kwargs", [((), {}), ((np.zeros(2),), {"size": 8}), ((np.zeros(0),), {}), ((), {"size": 0})])
+@pytest.mark.parametrize(
+    "args, kwargs", [((), {}), ((np.zeros(2),), {"size": 8}), ((np.zeros(0),), {}), ((), {"size": 0})]
+)
 def test_buffer_needs_one_of_data_or_a_positive_size(gl43, args, kwargs):
     with pytest.raises((TypeError, ValueError)):
         rd.Buffer(*args, **kwargs)
@@ -350,7 +352,14 @@ void main() { x = a_point.x; y = a_point.y; gl_Position = vec4(0.0); }
         ({"COMPUTE": FILL_COMPUTE, "VERTEX": POINT_VERTEX}, ValueError, "alone"),
         ({"FRAGMENT": WHITE}, ValueError, "needs a VERTEX"),
         ({"VERTEX": POINT_VERTEX, "FRAGMENT": "#version 430\nvoid main() { broken }"}, ValueError, "did not compile"),
-        ({"VERTEX": POINT_VERTEX, "FRAGMENT": "#version 430\nin vec3 nowhere;\nout vec4 c;\nvoid main() { c = vec4(nowhere, 1.0); }"}, RuntimeError, "failed to link"),
+        (
+            {
+                "VERTEX": POINT_VERTEX,
+                "FRAGMENT": "#version 430\nin vec3 nowhere;\nout vec4 c;\nvoid main() { c = vec4(nowhere, 1.0); }",
+            },
+            RuntimeError,
+            "failed to link",
+        ),
     ],
 )
 def test_link_program_refuses_what_cannot_link(gl43, stages, error, words):
@@ -488,7 +497,9 @@ def test_commands_reading_past_a_buffer_are_refused_before_any_gl_call(gl43, fie
     with target, rd.Query("samples_passed") as samples:
         program.Bind()
         with pytest.raises(ValueError, match="command 3 .*" + words):
-            rd.multi_draw_indirect(array, rd.Primitive.TRIANGLES, commands if source == "array" else rd.Buffer(commands))
+            rd.multi_draw_indirect(
+                array, rd.Primitive.TRIANGLES, commands if source == "array" else rd.Buffer(commands)
+            )
     assert samples.result == 0  # not even the valid commands were drawn
 
 

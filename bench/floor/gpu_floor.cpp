@@ -30,6 +30,7 @@ struct GL {
     PFNGLBINDVERTEXARRAYPROC BindVertexArray;
     PFNGLMULTIDRAWELEMENTSINDIRECTPROC MultiDrawElementsIndirect;
     PFNGLFINISHPROC Finish;
+    PFNGLGETERRORPROC GetError;
 };
 
 template <typename Function>
@@ -56,6 +57,7 @@ GL const& Gl() {
         Load(table.BindVertexArray, "glBindVertexArray");
         Load(table.MultiDrawElementsIndirect, "glMultiDrawElementsIndirect");
         Load(table.Finish, "glFinish");
+        Load(table.GetError, "glGetError");
         return table;
     }();
     return gl;
@@ -82,20 +84,31 @@ PYBIND11_MODULE(bench_gpu_floor, m) {
     // One frame: clear, upload the transforms and the commands, one multi-draw, wait for the pixels.
     m.def("frame", [](Scene const& scene, py::buffer const& transforms, py::buffer const& commands, int count) {
         auto const& gl = Gl();
+        const auto check = [&](char const* step) {
+            if (const GLenum error = gl.GetError(); error != GL_NO_ERROR) {
+                throw std::runtime_error("GL error " + std::to_string(error) + " at " + step);
+            }
+        };
+        check("entry");
         const py::buffer_info t = transforms.request(), c = commands.request();
         gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, scene.framebuffer);
         gl.Viewport(0, 0, scene.width, scene.height);
         gl.ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        check("gl.Clear");
         gl.UseProgram(scene.program);
         gl.ActiveTexture(GL_TEXTURE0);
         gl.BindTexture(GL_TEXTURE_2D, scene.texture);
+        check("gl.BindTexture");
         gl.BindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, scene.transforms);
         gl.BufferSubData(GL_SHADER_STORAGE_BUFFER, 0, t.size * t.itemsize, t.ptr);
+        check("gl.BufferSubData");
         gl.BindBuffer(GL_DRAW_INDIRECT_BUFFER, scene.commands);
         gl.BufferData(GL_DRAW_INDIRECT_BUFFER, c.size * c.itemsize, c.ptr, GL_DYNAMIC_DRAW);
+        check("gl.BufferData");
         gl.BindVertexArray(scene.vertex_array);
         gl.MultiDrawElementsIndirect(GL_TRIANGLES, GL_UNSIGNED_INT, nullptr, count, 0);
+        check("gl.MultiDrawElementsIndirect");
         gl.BindVertexArray(0);
         gl.BindBuffer(GL_DRAW_INDIRECT_BUFFER, 0);
         gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

@@ -36,8 +36,8 @@ inline ArrayBytes ReadArrayBytes(pybind11::handle value, std::string const& what
     auto array = py::reinterpret_borrow<py::array>(value);
     RefuseObjects(array, what);
     if (!(array.flags() & py::array::c_style)) {
-        array = py::reinterpret_steal<py::array>(
-            py::module_::import("numpy").attr("ascontiguousarray")(array).release());
+        array =
+            py::reinterpret_steal<py::array>(py::module_::import("numpy").attr("ascontiguousarray")(array).release());
     }
     return {array, array.data(), static_cast<std::size_t>(array.nbytes())};
 }

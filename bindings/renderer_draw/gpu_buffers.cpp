@@ -37,7 +37,8 @@ eBufferBinding BindingFromName(std::string const& name) {
 }
 
 std::size_t Offset(long long offset, char const* what) {
-    if (offset < 0) throw py::value_error(std::string(what) + ": offset must not be negative, got " + std::to_string(offset));
+    if (offset < 0)
+        throw py::value_error(std::string(what) + ": offset must not be negative, got " + std::to_string(offset));
     return static_cast<std::size_t>(offset);
 }
 
@@ -63,7 +64,8 @@ py::array Read(GpuBuffer const& buffer, py::object dtype_like, std::optional<lon
     const std::size_t start = Offset(offset, "Buffer.read");
     const py::dtype dtype = py::dtype::from_args(dtype_like);
     if (dtype.attr("hasobject").cast<bool>() || dtype.itemsize() == 0) {
-        throw py::value_error("Buffer.read: dtype " + py::str(py::handle(dtype)).cast<std::string>() + " holds no numbers");
+        throw py::value_error("Buffer.read: dtype " + py::str(py::handle(dtype)).cast<std::string>() +
+                              " holds no numbers");
     }
     const auto item = static_cast<std::size_t>(dtype.itemsize());
     const std::size_t available = start <= buffer.GetSize() ? (buffer.GetSize() - start) / item : 0;

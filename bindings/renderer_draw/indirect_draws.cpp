@@ -66,8 +66,7 @@ void DrawCommands(char const* what, VertexArray const& array, ePrimitive primiti
         auto const& buffer = commands.cast<GpuBuffer const&>();
         source.buffer = &buffer;
         source.offset = static_cast<std::size_t>(offset);
-        const std::size_t available =
-            source.offset <= buffer.GetSize() ? (buffer.GetSize() - source.offset) / size : 0;
+        const std::size_t available = source.offset <= buffer.GetSize() ? (buffer.GetSize() - source.offset) / size : 0;
         source.count = count ? static_cast<std::size_t>(*count) : multi ? available : 1;
         if (source.count > available) {
             throw py::value_error(std::string(what) + ": " + std::to_string(source.count) + " commands of " +
@@ -119,7 +118,8 @@ void BindIndirectDraws(py::module_& m) {
                  capture->Begin();
                  return capture;
              })
-        .def("__exit__", [](TransformFeedbackCapture& capture, py::args) { capture.End(); });
+        .def("__exit__", [](TransformFeedbackCapture& capture, py::object const&, py::object const&,
+                            py::object const&) { capture.End(); });
     m.def(
         "capture",
         [](py::object buffers, ePrimitive primitive, bool discard) {

@@ -39,9 +39,10 @@ void BindQueries(py::module_& m) {
                  query->Begin();
                  return query;
              })
-        .def("__exit__", [](Query& query, py::args) {
-            if (query.Running()) query.End();
-        })
+        .def("__exit__",
+             [](Query& query, py::object const&, py::object const&, py::object const&) {
+                 if (query.Running()) query.End();
+             })
         .def_property_readonly("result", &Query::Result)
         .def_property_readonly("available", &Query::Available)
         .def_property_readonly("running", &Query::Running)

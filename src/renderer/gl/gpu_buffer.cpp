@@ -90,7 +90,7 @@ void GpuBuffer::Allocate(void const* data, char const* what) {
 void GpuBuffer::CheckRange(char const* what, std::size_t offset, std::size_t bytes) const {
     if (offset > m_size || bytes > m_size - offset) {
         throw std::invalid_argument(std::string("Buffer.") + what + ": " + ByteCountText(bytes) + " at offset " +
-                                std::to_string(offset) + " run past the buffer's " + ByteCountText(m_size));
+                                    std::to_string(offset) + " run past the buffer's " + ByteCountText(m_size));
     }
 }
 
@@ -122,9 +122,9 @@ void GpuBuffer::BindBase(eBufferBinding kind, unsigned int index) const {
     GLint limit = 0;
     glGetIntegerv(point.limit_query, &limit);
     if (index >= static_cast<unsigned int>(std::max(limit, 0))) {
-        throw std::invalid_argument("Buffer.bind_base: " + renderer::ToString(kind) + " binding " + std::to_string(index) +
-                                " is past this context's " + std::to_string(limit) + " (0 .. " +
-                                std::to_string(limit - 1) + ")");
+        throw std::invalid_argument("Buffer.bind_base: " + renderer::ToString(kind) + " binding " +
+                                    std::to_string(index) + " is past this context's " + std::to_string(limit) +
+                                    " (0 .. " + std::to_string(limit - 1) + ")");
     }
     // glBindBufferBase sets the generic binding too; the caller's is kept.
     GLint generic = 0;

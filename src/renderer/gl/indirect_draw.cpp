@@ -114,9 +114,9 @@ public:
             if (candidate.context.lock() == context) slot = &candidate;
         }
         if (slot == nullptr) {
-            m_slots.erase(std::remove_if(m_slots.begin(), m_slots.end(),
-                                         [](Slot const& s) { return s.context.expired(); }),
-                          m_slots.end());
+            m_slots.erase(
+                std::remove_if(m_slots.begin(), m_slots.end(), [](Slot const& s) { return s.context.expired(); }),
+                m_slots.end());
             m_slots.push_back({context, CreateGLBuffer()});
             slot = &m_slots.back();
         }

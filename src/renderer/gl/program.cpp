@@ -48,8 +48,7 @@ Program::Program(char const* name, char const* vertex_source, char const* fragme
     : m_name(CheckedProgramName(name, vertex_source, fragment_source)),
       m_opengl_id(CreateProgramName(m_name)),
       m_shaders{std::make_shared<Shader const>((m_name + ".vertex").c_str(), eShaderType::VERTEX, vertex_source),
-                std::make_shared<Shader const>((m_name + ".fragment").c_str(), eShaderType::FRAGMENT,
-                                               fragment_source)},
+                std::make_shared<Shader const>((m_name + ".fragment").c_str(), eShaderType::FRAGMENT, fragment_source)},
       m_label("Program '" + m_name + "'") {
     Link({}, true);
 }

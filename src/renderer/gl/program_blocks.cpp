@@ -25,39 +25,72 @@ struct TypeShape {
 // GL's type of a block member as scalar, components and columns.
 TypeShape ShapeOf(GLenum type) {
     switch (type) {
-        case GL_FLOAT: return {'f', 1, 1};
-        case GL_FLOAT_VEC2: return {'f', 2, 1};
-        case GL_FLOAT_VEC3: return {'f', 3, 1};
-        case GL_FLOAT_VEC4: return {'f', 4, 1};
-        case GL_DOUBLE: return {'d', 1, 1};
-        case GL_DOUBLE_VEC2: return {'d', 2, 1};
-        case GL_DOUBLE_VEC3: return {'d', 3, 1};
-        case GL_DOUBLE_VEC4: return {'d', 4, 1};
-        case GL_INT: return {'i', 1, 1};
-        case GL_INT_VEC2: return {'i', 2, 1};
-        case GL_INT_VEC3: return {'i', 3, 1};
-        case GL_INT_VEC4: return {'i', 4, 1};
-        case GL_UNSIGNED_INT: return {'u', 1, 1};
-        case GL_UNSIGNED_INT_VEC2: return {'u', 2, 1};
-        case GL_UNSIGNED_INT_VEC3: return {'u', 3, 1};
-        case GL_UNSIGNED_INT_VEC4: return {'u', 4, 1};
-        case GL_BOOL: return {'b', 1, 1};
-        case GL_BOOL_VEC2: return {'b', 2, 1};
-        case GL_BOOL_VEC3: return {'b', 3, 1};
-        case GL_BOOL_VEC4: return {'b', 4, 1};
-        case GL_FLOAT_MAT2: return {'f', 2, 2};
-        case GL_FLOAT_MAT3: return {'f', 3, 3};
-        case GL_FLOAT_MAT4: return {'f', 4, 4};
-        case GL_FLOAT_MAT2x3: return {'f', 3, 2};
-        case GL_FLOAT_MAT2x4: return {'f', 4, 2};
-        case GL_FLOAT_MAT3x2: return {'f', 2, 3};
-        case GL_FLOAT_MAT3x4: return {'f', 4, 3};
-        case GL_FLOAT_MAT4x2: return {'f', 2, 4};
-        case GL_FLOAT_MAT4x3: return {'f', 3, 4};
-        case GL_DOUBLE_MAT2: return {'d', 2, 2};
-        case GL_DOUBLE_MAT3: return {'d', 3, 3};
-        case GL_DOUBLE_MAT4: return {'d', 4, 4};
-        default: break;
+        case GL_FLOAT:
+            return {'f', 1, 1};
+        case GL_FLOAT_VEC2:
+            return {'f', 2, 1};
+        case GL_FLOAT_VEC3:
+            return {'f', 3, 1};
+        case GL_FLOAT_VEC4:
+            return {'f', 4, 1};
+        case GL_DOUBLE:
+            return {'d', 1, 1};
+        case GL_DOUBLE_VEC2:
+            return {'d', 2, 1};
+        case GL_DOUBLE_VEC3:
+            return {'d', 3, 1};
+        case GL_DOUBLE_VEC4:
+            return {'d', 4, 1};
+        case GL_INT:
+            return {'i', 1, 1};
+        case GL_INT_VEC2:
+            return {'i', 2, 1};
+        case GL_INT_VEC3:
+            return {'i', 3, 1};
+        case GL_INT_VEC4:
+            return {'i', 4, 1};
+        case GL_UNSIGNED_INT:
+            return {'u', 1, 1};
+        case GL_UNSIGNED_INT_VEC2:
+            return {'u', 2, 1};
+        case GL_UNSIGNED_INT_VEC3:
+            return {'u', 3, 1};
+        case GL_UNSIGNED_INT_VEC4:
+            return {'u', 4, 1};
+        case GL_BOOL:
+            return {'b', 1, 1};
+        case GL_BOOL_VEC2:
+            return {'b', 2, 1};
+        case GL_BOOL_VEC3:
+            return {'b', 3, 1};
+        case GL_BOOL_VEC4:
+            return {'b', 4, 1};
+        case GL_FLOAT_MAT2:
+            return {'f', 2, 2};
+        case GL_FLOAT_MAT3:
+            return {'f', 3, 3};
+        case GL_FLOAT_MAT4:
+            return {'f', 4, 4};
+        case GL_FLOAT_MAT2x3:
+            return {'f', 3, 2};
+        case GL_FLOAT_MAT2x4:
+            return {'f', 4, 2};
+        case GL_FLOAT_MAT3x2:
+            return {'f', 2, 3};
+        case GL_FLOAT_MAT3x4:
+            return {'f', 4, 3};
+        case GL_FLOAT_MAT4x2:
+            return {'f', 2, 4};
+        case GL_FLOAT_MAT4x3:
+            return {'f', 3, 4};
+        case GL_DOUBLE_MAT2:
+            return {'d', 2, 2};
+        case GL_DOUBLE_MAT3:
+            return {'d', 3, 3};
+        case GL_DOUBLE_MAT4:
+            return {'d', 4, 4};
+        default:
+            break;
     }
     throw std::invalid_argument("a block member has a GL type (0x" + std::to_string(type) +
                                 ") no NumPy field describes");
@@ -155,9 +188,9 @@ void DescribeUniformBlock(GLuint program, GLuint block, BlockLayout& layout) {
                matrix_strides = property(GL_UNIFORM_MATRIX_STRIDE), row_major = property(GL_UNIFORM_IS_ROW_MAJOR);
     for (std::size_t i = 0; i < members.size(); ++i) {
         const TypeShape shape = ShapeOf(static_cast<GLenum>(types[i]));
-        layout.members.push_back({MemberName(UniformName(program, members[i]), layout.name), shape.scalar,
-                                  shape.rows, shape.columns, offsets[i], sizes[i], array_strides[i],
-                                  matrix_strides[i], row_major[i] != 0});
+        layout.members.push_back({MemberName(UniformName(program, members[i]), layout.name), shape.scalar, shape.rows,
+                                  shape.columns, offsets[i], sizes[i], array_strides[i], matrix_strides[i],
+                                  row_major[i] != 0});
     }
 }
 
@@ -173,8 +206,8 @@ void DescribeStorageBlock(GLuint program, GLuint block, BlockLayout& layout) {
         glGetProgramResourceiv(program, GL_SHADER_STORAGE_BLOCK, block, 1, &active,
                                static_cast<GLsizei>(variables.size()), nullptr, variables.data());
     }
-    const GLenum props[] = {GL_TYPE,         GL_OFFSET,          GL_ARRAY_SIZE,           GL_ARRAY_STRIDE,
-                            GL_MATRIX_STRIDE, GL_IS_ROW_MAJOR,    GL_TOP_LEVEL_ARRAY_SIZE, GL_TOP_LEVEL_ARRAY_STRIDE};
+    const GLenum props[] = {GL_TYPE,          GL_OFFSET,       GL_ARRAY_SIZE,           GL_ARRAY_STRIDE,
+                            GL_MATRIX_STRIDE, GL_IS_ROW_MAJOR, GL_TOP_LEVEL_ARRAY_SIZE, GL_TOP_LEVEL_ARRAY_STRIDE};
     for (GLint variable : variables) {
         GLint v[8] = {};
         glGetProgramResourceiv(program, GL_BUFFER_VARIABLE, static_cast<GLuint>(variable), 8, props, 8, nullptr, v);
@@ -184,7 +217,14 @@ void DescribeStorageBlock(GLuint program, GLuint block, BlockLayout& layout) {
                                  text);
         const TypeShape shape = ShapeOf(static_cast<GLenum>(v[0]));
         BlockMember member{MemberName(std::string(text, static_cast<std::size_t>(length)), layout.name),
-                           shape.scalar, shape.rows, shape.columns, v[1], v[2], v[3], v[4], v[5] != 0};
+                           shape.scalar,
+                           shape.rows,
+                           shape.columns,
+                           v[1],
+                           v[2],
+                           v[3],
+                           v[4],
+                           v[5] != 0};
         member.top_level_size = v[6];
         member.top_level_stride = v[7];
         layout.members.push_back(std::move(member));
@@ -226,8 +266,7 @@ void CheckBlock(char const* what, char const* kind, GLuint program, GLuint index
                               "' (" + std::to_string(need) + " bytes)";
     if (bound.buffer == 0) {
         throw std::invalid_argument(std::string(what) + ": no buffer is bound at " + kind + " binding " +
-                                    std::to_string(binding) + " for the " + block +
-                                    ": bind one with Buffer.bind_base");
+                                    std::to_string(binding) + " for the " + block + ": bind one with Buffer.bind_base");
     }
     throw std::invalid_argument(std::string(what) + ": the " + block + " is larger than the " +
                                 std::to_string(bound.bytes) + " bytes of the buffer at " + kind + " binding " +
@@ -262,8 +301,8 @@ void BindBlock(Program const& program, std::string const& name, unsigned int bin
     glGetIntegerv(uniform ? GL_MAX_UNIFORM_BUFFER_BINDINGS : GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS, &limit);
     if (binding >= static_cast<unsigned int>(std::max(limit, 0))) {
         throw std::invalid_argument("bind_block: " + std::string(uniform ? "uniform" : "storage") + " binding " +
-                                std::to_string(binding) + " is past this context's " + std::to_string(limit) +
-                                " (0 .. " + std::to_string(limit - 1) + ")");
+                                    std::to_string(binding) + " is past this context's " + std::to_string(limit) +
+                                    " (0 .. " + std::to_string(limit - 1) + ")");
     }
     if (uniform) {
         glUniformBlockBinding(program.GetOpenGLId(), found.index, binding);
@@ -294,8 +333,7 @@ void CheckBoundBlocks(char const* what) {
     for (GLint i = 0; i < count; ++i) {
         const GLenum props[] = {GL_BUFFER_BINDING, GL_BUFFER_DATA_SIZE};
         GLint values[2] = {};
-        glGetProgramResourceiv(program, GL_SHADER_STORAGE_BLOCK, static_cast<GLuint>(i), 2, props, 2, nullptr,
-                               values);
+        glGetProgramResourceiv(program, GL_SHADER_STORAGE_BLOCK, static_cast<GLuint>(i), 2, props, 2, nullptr, values);
         const auto bound = BoundAt(GL_SHADER_STORAGE_BUFFER_BINDING, GL_SHADER_STORAGE_BUFFER_START,
                                    GL_SHADER_STORAGE_BUFFER_SIZE, static_cast<GLuint>(values[0]));
         CheckBlock(what, "storage", program, static_cast<GLuint>(i), bound, values[1], static_cast<GLuint>(values[0]),

@@ -49,8 +49,8 @@ void CheckShaders(std::vector<std::shared_ptr<Shader const>> const& shaders) {
     }
     for (auto const& shader : shaders) {
         if (!shader->IsCompiled()) {
-            Refuse("Shader '" + shader->GetName() + "' (" + ToString(shader->GetType()) +
-                   ") did not compile:\n" + shader->GetInfoLog());
+            Refuse("Shader '" + shader->GetName() + "' (" + ToString(shader->GetType()) + ") did not compile:\n" +
+                   shader->GetInfoLog());
         }
     }
 }

@@ -72,9 +72,9 @@ void Query::Begin() {
     m_opengl_id.RequireUsable("Query");
     if (const unsigned int running = RunningName(); running != 0) {
         throw std::runtime_error("Query('" + ToString(m_kind) + "'): " +
-                                 (running == m_opengl_id.get() ? std::string("this query is running already")
-                                                               : "another '" + ToString(m_kind) +
-                                                                     "' query is running: one at a time"));
+                                 (running == m_opengl_id.get()
+                                      ? std::string("this query is running already")
+                                      : "another '" + ToString(m_kind) + "' query is running: one at a time"));
     }
     glBeginQuery(TargetOf(m_kind), m_opengl_id.get());
     m_ended = false;

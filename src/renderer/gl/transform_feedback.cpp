@@ -20,8 +20,10 @@ GLenum CaptureMode(ePrimitive primitive) {
         case ePrimitive::TRIANGLES:
             return ToGLPrimitive(primitive, kWhat);
         default:
-            throw std::invalid_argument(std::string(kWhat) + ": transform feedback captures POINTS, LINES or "
-                                        "TRIANGLES (draw strips and fans as those), got " + ToString(primitive));
+            throw std::invalid_argument(std::string(kWhat) +
+                                        ": transform feedback captures POINTS, LINES or "
+                                        "TRIANGLES (draw strips and fans as those), got " +
+                                        ToString(primitive));
     }
 }
 

@@ -20,12 +20,13 @@ inline std::shared_ptr<GLContext> RequireGLVersion(int major, int minor, std::st
     GLCapabilities const& caps = context->Capabilities();
     if (caps.Offers(major, minor)) return context;
     const bool driver_short = !GLCapabilities{caps.major, caps.minor}.Offers(major, minor);
-    const std::string found = driver_short ? "the driver gives OpenGL " + VersionText(caps.major, caps.minor)
-                                           : "this Window asked for OpenGL " +
-                                                 VersionText(caps.requested_major, caps.requested_minor);
+    const std::string found =
+        driver_short ? "the driver gives OpenGL " + VersionText(caps.major, caps.minor)
+                     : "this Window asked for OpenGL " + VersionText(caps.requested_major, caps.requested_minor);
     throw std::runtime_error(what + " needs OpenGL " + VersionText(major, minor) + ", and " + found +
-                             (driver_short ? "" : ": make the Window with a WindowConfig whose gl_version_major/minor are " +
-                                                      VersionText(major, minor) + " or above"));
+                             (driver_short ? ""
+                                           : ": make the Window with a WindowConfig whose gl_version_major/minor are " +
+                                                 VersionText(major, minor) + " or above"));
 }
 
 }  // namespace renderer
