@@ -1,10 +1,7 @@
 #include "renderer/gl/indirect_draw.hpp"
 
-#include <algorithm>
 #include <climits>
 #include <cstring>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -104,41 +101,6 @@ void CheckCommands(char const* what, VertexArray const& array, unsigned char con
     }
 }
 
-// One growing upload buffer per context for commands given in memory.
-class CommandUploads {
-public:
-    GLuint Upload(std::shared_ptr<GLContext> const& context, void const* data, std::size_t bytes) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        Slot* slot = nullptr;
-        for (auto& candidate : m_slots) {
-            if (candidate.context.lock() == context) slot = &candidate;
-        }
-        if (slot == nullptr) {
-            m_slots.erase(
-                std::remove_if(m_slots.begin(), m_slots.end(), [](Slot const& s) { return s.context.expired(); }),
-                m_slots.end());
-            m_slots.push_back({context, CreateGLBuffer()});
-            slot = &m_slots.back();
-        }
-        // New storage each call: the driver need not wait for the last draw still reading the old.
-        AllocateBufferData(slot->buffer.get(), bytes, data, eBufferUsage::DYNAMIC, "the draw commands' upload buffer");
-        return slot->buffer.get();
-    }
-
-private:
-    struct Slot {
-        std::weak_ptr<GLContext> context;
-        GLName buffer;
-    };
-    std::mutex m_mutex;
-    std::vector<Slot> m_slots;
-};
-
-CommandUploads& Uploads() {
-    static auto* uploads = new CommandUploads();  // never destroyed: names die with their contexts
-    return *uploads;
-}
-
 }  // namespace
 
 std::size_t CommandSize(VertexArray const& array) {
@@ -174,8 +136,14 @@ void DrawIndirect(VertexArray const& array, ePrimitive primitive, IndirectComman
     CheckCommands(what, array, checked, commands.count, context->Capabilities().Offers(4, 2));
     CheckBoundBlocks(what);
     if (commands.count == 0) return;
-    const GLuint source =
-        commands.buffer != nullptr ? commands.buffer->GetOpenGLId() : Uploads().Upload(context, checked, bytes);
+    // Commands from memory go up in a buffer of their own, deleted after the call (GL keeps it while the
+    // draw still reads it): nothing is kept between calls, and no call waits for an earlier draw.
+    GLName upload;
+    if (commands.buffer == nullptr) {
+        upload = CreateGLBuffer();
+        AllocateBufferData(upload.get(), bytes, checked, eBufferUsage::STATIC, "the draw commands' upload buffer");
+    }
+    const GLuint source = commands.buffer != nullptr ? commands.buffer->GetOpenGLId() : upload.get();
     const auto* offset =
         reinterpret_cast<void const*>(static_cast<std::uintptr_t>(commands.buffer != nullptr ? commands.offset : 0));
     ScopedVertexArrayBinding vertex_array(array.GetOpenGLId());

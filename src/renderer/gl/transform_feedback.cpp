@@ -40,7 +40,7 @@ void CheckProgram(std::size_t buffers) {
     }
     const bool separate = mode == GL_SEPARATE_ATTRIBS;
     GLint limit = 0;
-    glGetIntegerv(GL_MAX_TRANSFORM_FEEDBACK_BUFFERS, &limit);
+    glGetIntegerv(GL_MAX_TRANSFORM_FEEDBACK_SEPARATE_ATTRIBS, &limit);  // 3.0: every context has it
     const std::size_t needed = separate ? static_cast<std::size_t>(varyings) : 1;
     if (buffers < needed || (separate && buffers != needed) || buffers > static_cast<std::size_t>(limit)) {
         throw std::invalid_argument("capture: the program captures " + std::to_string(varyings) + " varying(s) " +
