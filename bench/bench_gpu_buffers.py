@@ -17,7 +17,7 @@ import sys
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from run import Row, gbps, medians, ms, print_table, wall  # noqa: E402  (the shared measuring and reporting)
+from run import Bench, Row, gbps, medians, ms, print_table, wall  # noqa: E402  (the shared measuring and reporting)
 
 OBJECTS = 1000
 SIZE = 256
@@ -69,19 +69,7 @@ class Contexts:
         self.window.Begin()
         self.ours = bench_floor.current_egl()
 
-    def in_moderngl(self):
-        contexts = self
-
-        class Switch:
-            def __enter__(self):
-                contexts.mgl.__enter__()
-
-            def __exit__(self, *exc):
-                contexts.mgl.__exit__(*exc)
-                contexts.floor.make_current(contexts.ours)
-                return False
-
-        return Switch()
+    in_moderngl = Bench.in_moderngl  # moderngl's context for a batch, ours again afterwards
 
 
 def scene_rows(contexts, rounds):

@@ -8,6 +8,8 @@
 #include <EGL/egl.h>
 #include <GL/glcorearb.h>
 
+#include "gl_entry_points.hpp"
+
 #include <stdexcept>
 #include <string>
 
@@ -33,15 +35,10 @@ struct GL {
     PFNGLGETERRORPROC GetError;
 };
 
-template <typename Function>
-void Load(Function& function, char const* name) {
-    function = reinterpret_cast<Function>(eglGetProcAddress(name));
-    if (function == nullptr) throw std::runtime_error(std::string("no GL entry point ") + name);
-}
+using floor_gl::Load;
 
 GL const& Gl() {
     static const GL gl = [] {
-        if (eglGetCurrentContext() == EGL_NO_CONTEXT) throw std::runtime_error("no current EGL context");
         GL table{};
         Load(table.BindFramebuffer, "glBindFramebuffer");
         Load(table.Viewport, "glViewport");

@@ -29,8 +29,8 @@ struct GLCapabilities {
 
     // True when both the context and the request reach `want_major.want_minor`.
     bool Offers(int want_major, int want_minor) const {
-        const auto reaches = [&](int major, int minor) {
-            return major > want_major || (major == want_major && minor >= want_minor);
+        const auto reaches = [&](int have_major, int have_minor) {
+            return have_major > want_major || (have_major == want_major && have_minor >= want_minor);
         };
         return reaches(major, minor) && (requested_major == 0 || reaches(requested_major, requested_minor));
     }
