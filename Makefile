@@ -9,8 +9,9 @@
 #   make lint      ruff (check and format) over the Python, clang-format over the C++
 #   make demo      build, install and run the headless demo
 #   make bench     build, install and time the hot paths beside moderngl, PyOpenGL and
-#                  the binding and C floors (bench/run.py), and batch rendering on 1 and 2
-#                  Dask workers (bench/bench_batch.py); not part of the tests
+#                  the binding and C floors (bench/run.py), GPU buffers and one multi-draw of
+#                  1,000 objects beside C and moderngl (bench/bench_gpu_buffers.py), and batch
+#                  rendering on 1 and 2 Dask workers (bench/bench_batch.py); not part of the tests
 #   make sanitize  build with ASan and UBSan and run the test suite on that build
 #   make docs      build, install and write the HTML API reference and user guide to build/docs
 #                  (the test suite builds it too, so it cannot go stale)
@@ -86,8 +87,9 @@ bench: install
 	$(PY) -m pip install --quiet $(BENCH_REQUIREMENTS)
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DRENDERER_BUILD_BENCH=ON \
 		-DPython_EXECUTABLE=$(abspath $(PY)) -Dpybind11_DIR="$$($(PY) -m pybind11 --cmakedir)"
-	cmake --build $(BENCH_BUILD) --target bench_floor
+	cmake --build $(BENCH_BUILD) --target bench_floor bench_gpu_floor
 	$(PY) bench/run.py --floor $(BENCH_BUILD)/bench/floor
+	$(PY) bench/bench_gpu_buffers.py --floor $(BENCH_BUILD)/bench/floor
 	$(PY) bench/bench_batch.py
 
 sanitize: system-deps venv

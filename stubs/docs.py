@@ -450,8 +450,9 @@ DOCS = {
     "renderer_draw": {
         "": """
             The draw step for renderer_bindings: draw calls, render state, texture units, offscreen render
-            targets, readback, camera matrices, attribute linking, shader logs and image files, so that a frame
-            needs no second GL library. It takes renderer_bindings objects directly, and works on the context
+            targets, readback, camera matrices, attribute linking, shader logs and image files, GPU buffers and
+            blocks, programs of any stages, compute, queries, transform feedback and indirect draws, so that a
+            frame needs no second GL library. It takes renderer_bindings objects directly, and works on the context
             that is current (the last Window created or begun). Everything raises RuntimeError without one.
         """,
         "Primitive": "What draw() assembles from the vertices: POINTS, LINES, LINE_STRIP, TRIANGLES (the default), "
@@ -538,6 +539,113 @@ DOCS = {
         "RenderTarget.height": "Height in pixels.",
         "RenderTarget.samples": "Samples per pixel of the multisampled buffers; 0 without multisampling.",
         "RenderTarget.opengl_id": "The OpenGL framebuffer that holds the resolved image (the one reads use).",
+        "Buffer": """
+            A GL buffer of raw bytes on the current context, for any use: uniform and storage blocks, transform
+            feedback, atomic counters, draw and dispatch commands. Its size is fixed when it is made; every
+            write and read is checked against it (ValueError) before any GL call, and no binding of the caller
+            changes. A structured array built with block_dtype holds a block's bytes as GL lays them out.
+        """,
+        "Buffer.__init__": """
+            A buffer holding the bytes of `data`, a NumPy array of numbers (a C-contiguous one is read in
+            place, any other layout is copied once in logical order), or `size` zero bytes; give exactly one
+            (TypeError otherwise). Raises ValueError for an empty array or a size below 1, MemoryError when
+            OpenGL runs out of memory.
+        """,
+        "Buffer.write": "Writes the bytes of the NumPy array `data` at byte `offset`. Raises ValueError when they "
+        "run past the buffer, TypeError for something that is not an array.",
+        "Buffer.read": "`count` items of `dtype` (any NumPy dtype of numbers, structured ones included; default "
+        "uint8) from byte `offset` as a new 1-D array; without `count`, as many whole items as the buffer holds "
+        "from `offset`. Raises ValueError when they run past the buffer.",
+        "Buffer.read_into": "Reads `out.nbytes` bytes from byte `offset` into `out`, a writeable C-contiguous NumPy "
+        "array of any numeric dtype, with no copy beyond GL's. Raises ValueError for any other array or a range "
+        "past the buffer.",
+        "Buffer.bind_base": """
+            Binds the whole buffer to binding `index` of `kind`: 'uniform', 'storage' (OpenGL 4.3),
+            'transform_feedback' or 'atomic_counter' (OpenGL 4.2). Raises ValueError for another kind or an
+            index past the context's limit, RuntimeError when the Window did not ask for the version needed.
+            The binding does not keep the buffer alive: a dropped buffer is deleted and unbound.
+        """,
+        "Buffer.orphan": "Gives the buffer new storage of the same size, zero-filled, so that draws still reading "
+        "the old contents need not be waited for.",
+        "Buffer.size": "Size in bytes.",
+        "Buffer.opengl_id": "The OpenGL buffer name, for use with other GL code.",
+        "Buffer.__repr__": "The text form, `Buffer(size=...)`.",
+        "bind_block": """
+            Sets the binding of the uniform or storage block `name` of `program` to `binding`. The buffer bound
+            there (Buffer.bind_base) must hold the whole block: draw, dispatch and the indirect draws raise
+            ValueError naming both sizes otherwise. Raises ValueError for a name the program has no active block
+            of (listing the ones it has) or a binding past the context's limit.
+        """,
+        "block_dtype": """
+            The NumPy structured dtype of the uniform or storage block `name` of `program`, with the offsets,
+            array strides and size GL reports, so that the bytes of an array of it are the block. Vectors are
+            fields of shape (n,); a matrix is (columns, padded rows) as GL stores it (write `m.T` for a NumPy
+            matrix); an array element padded to its stride shows the padding as trailing components; a storage
+            block's top-level array of structs is one field of structured elements. A runtime-sized array gets
+            `length` elements (none by default). Bools are uint32.
+        """,
+        "link_program": """
+            Links the given compiled renderer_bindings.Shader objects into a Program usable wherever a Program
+            is: a COMPUTE shader alone, or a VERTEX shader with any of TESSELLATION_CONTROL,
+            TESSELLATION_EVALUATION, GEOMETRY and FRAGMENT. `varyings` names outputs to capture with transform
+            feedback (`interleaved` into one buffer, else one buffer each). Raises ValueError for a stage given
+            twice, a set that cannot form a program or a shader that did not compile (with its log),
+            RuntimeError with the driver's log when the link fails, and RuntimeError naming the version when the
+            Window did not ask for one the stages need (tessellation 4.0, compute 4.3).
+        """,
+        "dispatch": "Runs the compute `program` on x * y * z work groups (OpenGL 4.3). Raises ValueError for a "
+        "program without a compute stage, counts outside 0 .. the context's GL_MAX_COMPUTE_WORK_GROUP_COUNT, or a "
+        "block whose buffer is missing or too small. The bound program is kept.",
+        "dispatch_indirect": "As dispatch, with the three counts (uint32) read from `buffer` at byte `offset` (a "
+        "multiple of 4); they are read back and checked against the limits first.",
+        "memory_barrier": "Orders memory accesses between GPU passes (glMemoryBarrier, OpenGL 4.2): kinds are 'all', "
+        "'shader_storage', 'uniform', 'vertex_attrib_array', 'element_array', 'command', 'buffer_update', "
+        "'texture_fetch', 'shader_image_access', 'texture_update', 'framebuffer', 'atomic_counter', "
+        "'transform_feedback', 'pixel_buffer', 'client_mapped_buffer' or 'query_buffer' (ValueError otherwise).",
+        "Query": """
+            A GL query: 'time_elapsed' (nanoseconds), 'samples_passed', 'any_samples_passed' (0 or 1),
+            'primitives_generated' or 'transform_feedback_primitives_written', counted between begin() and
+            end(), or over a `with` block. One query of a kind runs at a time on a context.
+        """,
+        "Query.__init__": "A query of `kind` (ValueError for a kind not listed on the class).",
+        "Query.begin": "Starts counting. Raises RuntimeError while a query of the same kind runs.",
+        "Query.end": "Stops counting. Raises RuntimeError unless this query runs.",
+        "Query.__enter__": "begin(), returning the query.",
+        "Query.__exit__": "end(), also when the block raised; the exception is not suppressed.",
+        "Query.result": "The count, waiting for the GPU when it is not there yet. Raises RuntimeError before the "
+        "query has run or while it runs.",
+        "Query.available": "True when result would not wait.",
+        "Query.running": "True between begin() and end().",
+        "Query.kind": "The kind the query counts.",
+        "Query.__repr__": "The text form, `Query('kind')`.",
+        "timestamp": "The GPU's clock now, in nanoseconds (GL_TIMESTAMP).",
+        "DRAW_ELEMENTS_COMMAND": "The NumPy dtype of one indexed draw command as GL reads it: count, instance_count, "
+        "first_index, base_vertex (int32), base_instance.",
+        "DRAW_ARRAYS_COMMAND": "The NumPy dtype of one non-indexed draw command as GL reads it: count, "
+        "instance_count, first, base_instance.",
+        "draw_indirect": """
+            Draws one command from `vertex_array` with the bound program (OpenGL 4.0): `commands` is an array
+            of one DRAW_ELEMENTS_COMMAND (indexed vertex arrays) or DRAW_ARRAYS_COMMAND record, or an (n, 5 or
+            4) uint32 array, or a Buffer holding commands (`offset` in bytes, `count` commands). Commands are
+            checked before any GL call, those in a Buffer after reading them back, as multi_draw_indirect says.
+        """,
+        "multi_draw_indirect": """
+            Draws every command in one call (OpenGL 4.3), with the commands as draw_indirect takes them. Before
+            any GL call each command is checked as draw checks its range, and ValueError names the first that
+            would read outside a buffer: indices past the index buffer, the largest index plus base_vertex (not
+            negative) at or past the vertex count, base_instance plus instance_count past a per-instance
+            buffer; and the bound program's blocks must fit their buffers. The vertex array binding is kept.
+        """,
+        "Capture": "A transform feedback capture made by capture(); a context manager.",
+        "Capture.__enter__": "Starts capturing, returning the capture. Raises ValueError when the bound program "
+        "captures no varyings or the buffer count does not match, RuntimeError while another capture runs.",
+        "Capture.__exit__": "Stops capturing and restores rasterisation; the exception is not suppressed.",
+        "capture": """
+            Captures the varyings of the bound program (named at link_program) into `buffers` (one Buffer or a
+            list; buffer i is transform feedback binding i) while the draws of a `with` block run: they must
+            draw `primitive`, POINTS, LINES or TRIANGLES. `discard` turns rasterisation off meanwhile. GL stops
+            writing when a buffer is full: nothing is written past one.
+        """,
     },
     "zentrova": {
         "": "The math value types shared by the renderer's Python modules: float32 vectors of 2, 3 and 4 components.",

@@ -150,6 +150,10 @@ class Module:
             function.args.posonlyargs, function.args.args = params, []
         for param in params:
             param.annotation = rewrite_annotation(param.annotation, rules.PARAMETER_ANNOTATIONS)
+        # pybind11-stubgen annotates self where it misreads the class's name (renderer_draw.Buffer, read
+        # as the buffer protocol's Buffer); self needs no annotation.
+        if params and params[0].arg == "self":
+            params[0].annotation = None
         function.returns = rewrite_annotation(function.returns, rules.RESULT_ANNOTATIONS)
         # Defaults that name runtime values (enumeration members) do not exist when the stub is read
         # as Python (documentation tools do): the docstring says what they are.

@@ -26,6 +26,8 @@ PARAMETER_ANNOTATIONS = (
     (re.compile(r"^float$"), "typing.SupportsFloat"),
     # Array parameters are converted with NumPy's forced cast: any array-like is accepted.
     (re.compile(r"^numpy\.ndarray\[numpy\.\w+\]$"), "numpy.typing.ArrayLike"),
+    # pybind11-stubgen reads the name Buffer as the buffer protocol's; renderer_draw.Buffer is a class.
+    (re.compile(r"^typing_extensions\.Buffer$"), "Buffer"),
 )
 
 RESULT_ANNOTATIONS = ((re.compile(r"^numpy\.ndarray\[(numpy\.\w+)\]$"), r"numpy.typing.NDArray[\1]"),)
@@ -74,6 +76,8 @@ PARAMETER_NAMES = {
     },
     "renderer_draw": {
         "RenderTarget.__exit__": ("exc_type", "exc_value", "traceback"),
+        "Query.__exit__": ("exc_type", "exc_value", "traceback"),
+        "Capture.__exit__": ("exc_type", "exc_value", "traceback"),
         "RenderTarget.clear_color": ("color",),
     },
 }
@@ -176,6 +180,44 @@ _DRAW_SIGNATURES = {
     ),
     "read_pixels": ("def read_pixels(window: renderer_bindings.Window) -> numpy.typing.NDArray[numpy.uint8]",),
     "RenderTarget.read_depth": ("def read_depth(self) -> numpy.typing.NDArray[numpy.float32]",),
+    # Buffers and commands take NumPy arrays of any numeric dtype as they are (no cast, no lists).
+    "Buffer.__init__": (
+        "def __init__(self, data: numpy.typing.NDArray[typing.Any] | None = None, *,"
+        " size: typing.SupportsIndex | None = None) -> None",
+    ),
+    "Buffer.write": (
+        "def write(self, data: numpy.typing.NDArray[typing.Any], offset: typing.SupportsIndex = 0) -> None",
+    ),
+    "Buffer.read": (
+        "def read(self, dtype: numpy.typing.DTypeLike = 'uint8', count: typing.SupportsIndex | None = None,"
+        " offset: typing.SupportsIndex = 0) -> numpy.typing.NDArray[typing.Any]",
+    ),
+    "Buffer.read_into": (
+        "def read_into(self, out: numpy.typing.NDArray[typing.Any], offset: typing.SupportsIndex = 0) -> None",
+    ),
+    "block_dtype": (
+        "def block_dtype(program: renderer_bindings.Program, name: str, *, length: typing.SupportsIndex = 0)"
+        " -> numpy.dtype[numpy.void]",
+    ),
+    "link_program": (
+        "def link_program(*shaders: renderer_bindings.Shader, varyings: typing.Sequence[str] = ...,"
+        " interleaved: bool = True, name: str | None = None) -> renderer_bindings.Program",
+    ),
+    "memory_barrier": ("def memory_barrier(*kinds: str) -> None",),
+    "capture": (
+        "def capture(buffers: Buffer | typing.Sequence[Buffer], primitive: Primitive = ..., *,"
+        " discard: bool = False) -> Capture",
+    ),
+    "draw_indirect": (
+        "def draw_indirect(vertex_array: renderer_bindings.VertexArray, primitive: Primitive,"
+        " commands: numpy.typing.NDArray[typing.Any] | Buffer, *, offset: typing.SupportsIndex = 0,"
+        " count: typing.SupportsIndex | None = None) -> None",
+    ),
+    "multi_draw_indirect": (
+        "def multi_draw_indirect(vertex_array: renderer_bindings.VertexArray, primitive: Primitive,"
+        " commands: numpy.typing.NDArray[typing.Any] | Buffer, *, offset: typing.SupportsIndex = 0,"
+        " count: typing.SupportsIndex | None = None) -> None",
+    ),
 }
 
 SIGNATURES = {

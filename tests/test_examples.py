@@ -98,3 +98,13 @@ def test_batch_render_prints_frames_per_second_for_one_and_two_workers(tmp_path)
     assert re.search(r"^speed-up with 2 workers: [\d.]+x$", printed, re.M), printed
     assert sorted(path.name for path in out.iterdir()) == [f"frame_{i:05d}.png" for i in range(16)]
     print(printed)  # the ratio, for the log (speed goals are measured in bench/bench_batch.py)
+
+
+def test_many_objects_draws_ten_thousand_squares_in_one_call(tmp_path):
+    from PIL import Image
+
+    printed = run_example("many_objects.py", tmp_path / "many.png", cwd=tmp_path)
+    assert "10,000 objects in one multi_draw_indirect call; 0 pixels differ" in printed, printed
+    alpha = np.asarray(Image.open(tmp_path / "many.png"))[:, :, 3]
+    cells = alpha.reshape(100, 4, 100, 4).transpose(0, 2, 1, 3)  # (row, column) of 4 x 4 pixel cells
+    assert (cells[:, :, 1:3, 1:3] == 255).all() and (alpha > 0).sum() == 10_000 * 4

@@ -149,7 +149,8 @@ def runtime_forms(function):
         match = FORM.match(line)
         if match and match[2] != "*args, **kwargs":
             names = PARAMETER.findall(re.sub(r"\[[^\]]*\]", "", match[2]))
-            forms.append([name for name in names if name != "self"])
+            # `*args` is no parameter a caller names (stub_forms leaves it out too).
+            forms.append([name for name in names if name != "self" and not name.startswith("*")])
     return forms
 
 

@@ -12,6 +12,8 @@
 #include <EGL/eglext.h>
 #include <GL/glcorearb.h>
 
+#include "gl_entry_points.hpp"
+
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -70,15 +72,10 @@ struct GL {
     PFNGLREADPIXELSPROC ReadPixels;
 };
 
-template <typename Function>
-void Load(Function& function, char const* name) {
-    function = reinterpret_cast<Function>(eglGetProcAddress(name));
-    if (function == nullptr) throw std::runtime_error(std::string("no GL entry point ") + name);
-}
+using floor_gl::Load;
 
 GL const& Gl() {
     static const GL gl = [] {
-        if (eglGetCurrentContext() == EGL_NO_CONTEXT) throw std::runtime_error("no current EGL context");
         GL table{};
         Load(table.GetUniformLocation, "glGetUniformLocation");
         Load(table.ProgramUniform1i, "glProgramUniform1i");

@@ -14,5 +14,11 @@ void BindRenderTarget(pybind11::module_& m);
 void BindCameraMatrices(pybind11::module_& m);
 void BindImages(pybind11::module_& m);
 void BindPrograms(pybind11::module_& m);
+// GPU-side work: buffers and blocks, programs of any stages and compute,
+// queries, indirect draws and transform feedback.
+void BindGpuBuffers(pybind11::module_& m);
+void BindGpuPrograms(pybind11::module_& m);
+void BindQueries(pybind11::module_& m);
+void BindIndirectDraws(pybind11::module_& m);
 
 }  // namespace draw

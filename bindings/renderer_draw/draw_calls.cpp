@@ -8,6 +8,7 @@
 #include "draw_areas.hpp"
 #include "renderer/gl/draw.hpp"
 #include "renderer/gl/enums.hpp"
+#include "renderer/gl/program_blocks.hpp"
 #include "renderer/gl/vertex_array.hpp"
 #include "support/fast_method.hpp"
 
@@ -23,6 +24,7 @@ using renderer::VertexArray;
 
 void Draw(VertexArray const& array, ePrimitive primitive, std::optional<long long> count, long long first,
           long long instances) {
+    renderer::CheckBoundBlocksIfUsed("draw");  // blocks bound through the library hold their buffers
     renderer::Draw(array, DrawCall{primitive, count, first, instances});
 }
 
@@ -88,6 +90,7 @@ PyObject* FastDraw(PyObject* fallback, PyObject* const* args, Py_ssize_t nargs, 
             DrawCall call;
             if (ReadOptions(args, nargs, kwnames, call)) {
                 return bindings::fast::ResultOrError([&] {
+                    renderer::CheckBoundBlocksIfUsed("draw");
                     renderer::Draw(*array, call);
                     return py::none();
                 });

@@ -24,6 +24,10 @@ PYBIND11_MODULE(_draw, m) {
     draw::BindCameraMatrices(m);
     draw::BindImages(m);
     draw::BindPrograms(m);
+    draw::BindGpuBuffers(m);
+    draw::BindGpuPrograms(m);
+    draw::BindQueries(m);
+    draw::BindIndirectDraws(m);
     pybind_support::GuardClasses(m);
     m.attr("__name__") = extension_name;
 }

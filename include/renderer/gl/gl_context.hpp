@@ -21,6 +21,19 @@ struct GLCapabilities {
     bool core_profile = false;
     // glProgramUniform* (OpenGL 4.1): uniforms written without binding.
     bool program_uniform = false;
+    // The version the Window asked for (gl_version_major/minor). Drivers give
+    // a newer core context than asked (Mesa gives its newest), but features
+    // are offered only as far as asked, so a script runs the same everywhere.
+    int requested_major = 0;
+    int requested_minor = 0;
+
+    // True when both the context and the request reach `want_major.want_minor`.
+    bool Offers(int want_major, int want_minor) const {
+        const auto reaches = [&](int have_major, int have_minor) {
+            return have_major > want_major || (have_major == want_major && have_minor >= want_minor);
+        };
+        return reaches(major, minor) && (requested_major == 0 || reaches(requested_major, requested_minor));
+    }
 };
 
 // One live OpenGL context, owned by the back-end of the Window that made it.
@@ -102,6 +115,11 @@ protected:
     // and reads the capabilities. `load` is the back-end's proc-address query.
     using ProcLoader = void* (*)(const char* name);
     void InitialiseGL(ProcLoader load, char const* backend_name);
+    // The version the Window asked for; derived constructors record it.
+    void RecordRequestedVersion(int major, int minor) {
+        m_requested_major = major;
+        m_requested_minor = minor;
+    }
 
     // Returns false with `error` set when the driver refuses; `in_use` tells
     // that the refusal was EGL_BAD_ACCESS (current on another thread).
@@ -123,6 +141,8 @@ private:
     void* m_native = nullptr;
     std::atomic<void*> m_driver_context{nullptr};  // Mesa's record of this context while it is current
     GLCapabilities m_capabilities;
+    int m_requested_major = 0;
+    int m_requested_minor = 0;
     unsigned m_generation;                   // fork generation that made it
     std::atomic<unsigned long> m_thread{0};  // own thread (pthread id), 0 when none
     mutable std::mutex m_pending_mutex;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,6 +29,11 @@ namespace renderer {
 class Program {
 public:
     Program(char const* name, char const* vertex_source, char const* fragment_source);
+    // Links compiled shaders of any stages, capturing `varyings` for transform
+    // feedback (interleaved into one buffer, or one buffer each). Checks
+    // nothing itself: LinkProgram (program_linker.hpp) checks the stages.
+    Program(std::string name, std::vector<std::shared_ptr<Shader const>> shaders,
+            std::vector<std::string> const& varyings, bool interleaved_varyings);
 
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -48,6 +53,10 @@ public:
     unsigned int GetOpenGLId() const { return m_opengl_id.get(); }
     bool IsLinked() const { return m_linked; }
     unsigned int GetNumShaders() const { return m_num_shaders; }
+    bool HasStage(eShaderType type) const;
+    // Throws unless the program's context is current (see GLName::RequireUsable).
+    void RequireUsable() const { m_opengl_id.RequireUsable(m_label); }
+    std::shared_ptr<GLContext> Context() const { return m_opengl_id.Context(); }
     // "Program 'name'", as messages name it.
     std::string const& GetLabel() const { return m_label; }
 
@@ -68,10 +77,13 @@ private:
     template <typename Write, typename Upload>
     void SetUniform(char const* name, char const* setter, Write const& write, Upload const& upload);
 
+    // Attaches the shaders and links, when all compiled; logs a failure.
+    void Link(std::vector<std::string> const& varyings, bool interleaved_varyings);
+
     std::string m_name;
     GLName m_opengl_id;
     bool m_linked = false;
-    std::array<Shader, 2> m_shaders;
+    std::vector<std::shared_ptr<Shader const>> m_shaders;
     unsigned int m_num_shaders = 0;
     std::string m_label;  // "Program 'name'", for messages
     std::string m_link_log;

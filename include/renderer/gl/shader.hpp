@@ -27,6 +27,8 @@ public:
     bool IsCompiled() const { return m_compiled; }
     // The driver's compile log (warnings too); empty when it wrote none.
     std::string const& GetInfoLog() const { return m_info_log; }
+    // Throws unless the shader's context is current (see GLName::RequireUsable).
+    void RequireUsable() const { m_opengl_id.RequireUsable("Shader '" + m_name + "'"); }
 
 private:
     std::string m_name;

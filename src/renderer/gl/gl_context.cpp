@@ -76,6 +76,8 @@ void GLContext::Register(void* native_context) {
 void GLContext::InitialiseGL(ProcLoader load, char const* backend_name) {
     auto loader = reinterpret_cast<GLADloadfunc>(load);
     m_capabilities = CheckContextVersion(loader, backend_name);
+    m_capabilities.requested_major = m_requested_major;
+    m_capabilities.requested_minor = m_requested_minor;
     LoadGLFunctions(loader, backend_name, m_capabilities);
 }
 

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "gl/detail/gl_info_log.hpp"
 #include "gl/detail/gl_loader.hpp"
@@ -45,20 +47,40 @@ bool CanWriteUnboundProgram(GLName const& program) {
 Program::Program(char const* name, char const* vertex_source, char const* fragment_source)
     : m_name(CheckedProgramName(name, vertex_source, fragment_source)),
       m_opengl_id(CreateProgramName(m_name)),
-      m_shaders{Shader((m_name + ".vertex").c_str(), eShaderType::VERTEX, vertex_source),
-                Shader((m_name + ".fragment").c_str(), eShaderType::FRAGMENT, fragment_source)},
+      m_shaders{std::make_shared<Shader const>((m_name + ".vertex").c_str(), eShaderType::VERTEX, vertex_source),
+                std::make_shared<Shader const>((m_name + ".fragment").c_str(), eShaderType::FRAGMENT, fragment_source)},
       m_label("Program '" + m_name + "'") {
+    Link({}, true);
+}
+
+Program::Program(std::string name, std::vector<std::shared_ptr<Shader const>> shaders,
+                 std::vector<std::string> const& varyings, bool interleaved_varyings)
+    : m_name(std::move(name)),
+      m_opengl_id(CreateProgramName(m_name)),
+      m_shaders(std::move(shaders)),
+      m_label("Program '" + m_name + "'") {
+    Link(varyings, interleaved_varyings);
+}
+
+void Program::Link(std::vector<std::string> const& varyings, bool interleaved_varyings) {
     const GLuint program = m_opengl_id.get();
-    for (const Shader& shader : m_shaders) {
-        glAttachShader(program, shader.GetOpenGLId());
+    for (auto const& shader : m_shaders) {
+        glAttachShader(program, shader->GetOpenGLId());
         ++m_num_shaders;
     }
     auto& log = *utils::Logger::GetInstance().core_logger();
-    for (const Shader& shader : m_shaders) {
-        if (!shader.IsCompiled()) {
-            log.error("Program '{}' was not linked: its {} shader did not compile", m_name, ToString(shader.GetType()));
+    for (auto const& shader : m_shaders) {
+        if (!shader->IsCompiled()) {
+            log.error("Program '{}' was not linked: its {} shader did not compile", m_name,
+                      ToString(shader->GetType()));
             return;
         }
+    }
+    if (!varyings.empty()) {
+        std::vector<char const*> names;
+        for (auto const& varying : varyings) names.push_back(varying.c_str());
+        glTransformFeedbackVaryings(program, static_cast<GLsizei>(names.size()), names.data(),
+                                    interleaved_varyings ? GL_INTERLEAVED_ATTRIBS : GL_SEPARATE_ATTRIBS);
     }
     glLinkProgram(program);
     GLint status = GL_FALSE;
@@ -72,6 +94,13 @@ Program::Program(char const* name, char const* vertex_source, char const* fragme
     CacheActiveUniforms();
 }
 
+bool Program::HasStage(eShaderType type) const {
+    for (auto const& shader : m_shaders) {
+        if (shader->GetType() == type) return true;
+    }
+    return false;
+}
+
 int Program::GetAttributeLocation(char const* name) const {
     m_opengl_id.RequireUsable(m_label);
     if (!m_linked) {
@@ -82,9 +111,9 @@ int Program::GetAttributeLocation(char const* name) const {
 
 std::string Program::GetInfoLog() const {
     std::string text;
-    for (const Shader& shader : m_shaders) {
-        if (shader.GetInfoLog().empty()) continue;
-        text += ToString(shader.GetType()) + " shader:\n" + shader.GetInfoLog() + "\n";
+    for (auto const& shader : m_shaders) {
+        if (shader->GetInfoLog().empty()) continue;
+        text += ToString(shader->GetType()) + " shader:\n" + shader->GetInfoLog() + "\n";
     }
     if (!m_link_log.empty()) text += "link:\n" + m_link_log + "\n";
     return text;

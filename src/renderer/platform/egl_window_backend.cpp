@@ -107,6 +107,7 @@ private:
 class EglContext final : public GLContext {
 public:
     EglContext(std::shared_ptr<EglDisplay> display, WindowConfig const& config) : m_display(std::move(display)) {
+        RecordRequestedVersion(config.gl_version_major, config.gl_version_minor);
         const EGLDisplay dpy = m_display->handle();
         const EGLint config_attributes[] = {EGL_SURFACE_TYPE,
                                             EGL_PBUFFER_BIT,

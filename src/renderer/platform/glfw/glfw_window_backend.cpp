@@ -212,6 +212,7 @@ void DestroyOrphans() {
 class GlfwContext final : public GLContext {
 public:
     explicit GlfwContext(WindowConfig const& config) {
+        RecordRequestedVersion(config.gl_version_major, config.gl_version_minor);
         glfwDefaultWindowHints();
         // Through EGL, as the headless back-end: one API for every context,
         // so that both kinds can be current in turn on one thread.

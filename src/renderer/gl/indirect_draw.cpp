@@ -1,0 +1,164 @@
+#include "renderer/gl/indirect_draw.hpp"
+
+#include <climits>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "gl/detail/gl_buffer_storage.hpp"
+#include "gl/detail/gl_feature.hpp"
+#include "gl/detail/gl_loader.hpp"
+#include "gl/detail/gl_primitive.hpp"
+#include "gl/detail/gl_scoped_binding.hpp"
+#include "renderer/gl/program_blocks.hpp"
+
+namespace renderer {
+
+namespace {
+
+struct DrawIndirectTarget {
+    GLenum query = GL_DRAW_INDIRECT_BUFFER_BINDING;
+    static void Bind(GLuint name) { glBindBuffer(GL_DRAW_INDIRECT_BUFFER, name); }
+};
+
+[[noreturn]] void Refuse(char const* what, std::size_t command, std::string const& why) {
+    throw std::invalid_argument(std::string(what) + ": command " + std::to_string(command) + " " + why);
+}
+
+// What every command may read: the index buffer's indices and largest index,
+// the fewest vertices and instances the vertex array's buffers hold.
+struct Limits {
+    long long indices = 0;
+    long long max_index = 0;
+    std::optional<unsigned int> vertices;
+    std::optional<unsigned int> instances;
+    bool base_instance = true;  // OpenGL 4.2: base instances other than 0
+};
+
+void CheckInstances(char const* what, std::size_t i, Limits const& limits, long long base, long long instances) {
+    if (base != 0 && !limits.base_instance) {
+        Refuse(what, i, "has base_instance " + std::to_string(base) + ", which needs OpenGL 4.2");
+    }
+    if (instances > 0 && limits.instances && base + instances > *limits.instances) {
+        Refuse(what, i,
+               "draws instances " + std::to_string(base) + " .. " + std::to_string(base + instances - 1) +
+                   ", but a per-instance vertex buffer holds data for " + std::to_string(*limits.instances));
+    }
+}
+
+void CheckElements(char const* what, std::size_t i, DrawElementsCommand const& c, Limits const& limits) {
+    const long long first = c.first_index, count = c.count;
+    if (first + count > limits.indices) {
+        Refuse(what, i,
+               "reads indices " + std::to_string(first) + " .. " + std::to_string(first + count - 1) +
+                   " of an index buffer of " + std::to_string(limits.indices));
+    }
+    if (count == 0 || c.instance_count == 0) return;
+    if (c.base_vertex < 0) Refuse(what, i, "has a negative base_vertex " + std::to_string(c.base_vertex));
+    if (limits.vertices && limits.max_index + c.base_vertex >= *limits.vertices) {
+        Refuse(what, i,
+               "reads vertex " + std::to_string(limits.max_index + c.base_vertex) + " (largest index " +
+                   std::to_string(limits.max_index) + " + base_vertex " + std::to_string(c.base_vertex) +
+                   "), but the vertex buffers hold " + std::to_string(*limits.vertices));
+    }
+    CheckInstances(what, i, limits, c.base_instance, c.instance_count);
+}
+
+void CheckArrays(char const* what, std::size_t i, DrawArraysCommand const& c, Limits const& limits) {
+    const long long first = c.first, count = c.count;
+    if (limits.vertices && first + count > *limits.vertices) {
+        Refuse(what, i,
+               "reads vertices " + std::to_string(first) + " .. " + std::to_string(first + count - 1) +
+                   ", but the vertex buffers hold " + std::to_string(*limits.vertices));
+    }
+    if (!limits.vertices && first + count > INT_MAX) Refuse(what, i, "runs past " + std::to_string(INT_MAX));
+    if (count == 0 || c.instance_count == 0) return;
+    CheckInstances(what, i, limits, c.base_instance, c.instance_count);
+}
+
+void CheckCommands(char const* what, VertexArray const& array, unsigned char const* bytes, std::size_t count,
+                   bool base_instance) {
+    Limits limits;
+    limits.vertices = array.GetVertexLimit();
+    limits.instances = array.GetInstanceLimit();
+    limits.base_instance = base_instance;
+    if (auto const& indices = array.GetIndexBuffer()) {
+        limits.indices = indices->GetCount();
+        limits.max_index = indices->GetMaxIndex();
+        for (std::size_t i = 0; i < count; ++i) {
+            DrawElementsCommand command;
+            std::memcpy(&command, bytes + i * sizeof command, sizeof command);
+            CheckElements(what, i, command, limits);
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        DrawArraysCommand command;
+        std::memcpy(&command, bytes + i * sizeof command, sizeof command);
+        CheckArrays(what, i, command, limits);
+    }
+}
+
+}  // namespace
+
+std::size_t CommandSize(VertexArray const& array) {
+    return array.GetIndexBuffer() ? sizeof(DrawElementsCommand) : sizeof(DrawArraysCommand);
+}
+
+void DrawIndirect(VertexArray const& array, ePrimitive primitive, IndirectCommands const& commands, bool multi) {
+    char const* what = multi ? "multi_draw_indirect" : "draw_indirect";
+    auto context = multi ? RequireGLVersion(4, 3, what) : RequireGLVersion(4, 0, what);
+    array.RequireUsable();
+    const GLenum mode = ToGLPrimitive(primitive, what);
+    const std::size_t size = CommandSize(array);
+    if (!multi && commands.count != 1) {
+        throw std::invalid_argument(std::string(what) + " draws one command, got " + std::to_string(commands.count) +
+                                    ": use multi_draw_indirect for several");
+    }
+    if (commands.count > static_cast<std::size_t>(INT_MAX)) {
+        throw std::invalid_argument(std::string(what) + ": " + std::to_string(commands.count) + " commands, at most " +
+                                    std::to_string(INT_MAX));
+    }
+    const std::size_t bytes = commands.count * size;
+    std::vector<unsigned char> read_back;
+    unsigned char const* checked = static_cast<unsigned char const*>(commands.data);
+    if (commands.buffer != nullptr) {
+        if (commands.offset % 4 != 0) {
+            throw std::invalid_argument(std::string(what) + ": the offset must be a multiple of 4, got " +
+                                        std::to_string(commands.offset));
+        }
+        read_back.resize(bytes);
+        commands.buffer->Read(commands.offset, bytes, read_back.data());
+        checked = read_back.data();
+    }
+    CheckCommands(what, array, checked, commands.count, context->Capabilities().Offers(4, 2));
+    CheckBoundBlocks(what);
+    if (commands.count == 0) return;
+    // Commands from memory go up in a buffer of their own, deleted after the call (GL keeps it while the
+    // draw still reads it): nothing is kept between calls, and no call waits for an earlier draw.
+    GLName upload;
+    if (commands.buffer == nullptr) {
+        upload = CreateGLBuffer();
+        AllocateBufferData(upload.get(), bytes, checked, eBufferUsage::STATIC, "the draw commands' upload buffer");
+    }
+    const GLuint source = commands.buffer != nullptr ? commands.buffer->GetOpenGLId() : upload.get();
+    const auto* offset =
+        reinterpret_cast<void const*>(static_cast<std::uintptr_t>(commands.buffer != nullptr ? commands.offset : 0));
+    ScopedVertexArrayBinding vertex_array(array.GetOpenGLId());
+    ScopedBinding<DrawIndirectTarget> indirect(source);
+    const bool indexed = array.GetIndexBuffer() != nullptr;
+    const auto drawcount = static_cast<GLsizei>(commands.count);
+    if (indexed && multi) {
+        glMultiDrawElementsIndirect(mode, GL_UNSIGNED_INT, offset, drawcount, 0);
+    } else if (indexed) {
+        glDrawElementsIndirect(mode, GL_UNSIGNED_INT, offset);
+    } else if (multi) {
+        glMultiDrawArraysIndirect(mode, offset, drawcount, 0);
+    } else {
+        glDrawArraysIndirect(mode, offset);
+    }
+}
+
+}  // namespace renderer
