@@ -13,6 +13,7 @@
 #include <string>
 
 #include "draw_areas.hpp"
+#include "display.hpp"
 #include "out_array.hpp"
 #include "pixel_arrays.hpp"
 #include "renderer/gl/readback.hpp"
@@ -168,6 +169,10 @@ void BindRenderTargetClass(py::module_& m) {
                 },
                 py::arg("out"), py::arg("attachment") = 0)
             .def("read_depth", &ReadDepth)
+            .def("_repr_png_",
+                 [](RenderTarget& target) {
+                     return ReadForDisplay(target.Context(), [&] { return DisplayPng(Read(target, 0), false); });
+                 })
             .def_property_readonly("width", &RenderTarget::GetWidth)
             .def_property_readonly("height", &RenderTarget::GetHeight)
             .def_property_readonly("samples", &RenderTarget::GetSamples)
@@ -185,8 +190,7 @@ void BindRenderTargetClass(py::module_& m) {
             .def_property_readonly("depth", &DepthValue)
             .def_property_readonly("active", &RenderTarget::IsActive)
             .def_property_readonly("opengl_id", &RenderTarget::GetFramebufferId)
-            .def_property_readonly("color_texture",
-                                   [](RenderTarget const& target) { return target.GetColorTextures().front(); })
+            .def_property_readonly("color_texture", &RenderTarget::GetColorTexture)
             .def_property_readonly("color_textures", &RenderTarget::GetColorTextures)
             .def_property_readonly("depth_texture", &RenderTarget::GetDepthTexture)
             .def_property("clear_color", &RenderTarget::GetClearColor,

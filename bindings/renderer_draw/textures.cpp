@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "display.hpp"
 #include "draw_areas.hpp"
 #include "pixel_arrays.hpp"
 #include "renderer/gl/pixel_format.hpp"
@@ -160,6 +161,11 @@ void BindBase(py::module_& m) {
         .def("read", &Read)
         .def("write", &Write, py::arg("array"), py::arg("offset") = std::vector<int>{})
         .def("build_mipmaps", &TypedTexture::BuildMipmaps)
+        .def("_repr_png_",
+             [](TypedTexture const& texture) -> py::object {
+                 if (texture.GetKind() != eTextureKind::TEXTURE_2D || texture.GetFormat().IsDepth()) return py::none();
+                 return ReadForDisplay(texture.Context(), [&] { return DisplayPng(Read(texture), false); });
+             })
         .def_property_readonly("width", &TypedTexture::GetWidth)
         .def_property_readonly("height", &TypedTexture::GetHeight)
         .def_property_readonly("depth", &TypedTexture::GetDepth)

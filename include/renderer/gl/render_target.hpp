@@ -9,6 +9,7 @@
 #include "renderer/api.hpp"
 #include "renderer/gl/gl_name.hpp"
 #include "renderer/gl/pixel_format.hpp"
+#include "renderer/gl/texture.hpp"
 #include "renderer/gl/typed_texture.hpp"
 
 namespace renderer {
@@ -77,6 +78,8 @@ public:
     unsigned int GetFramebufferId() const { return m_framebuffer.get(); }
     std::vector<std::shared_ptr<Texture2D>> const& GetColorTextures() const { return m_color_textures; }
     std::shared_ptr<Texture2D> const& GetDepthTexture() const { return m_depth_texture; }
+    // Attachment 0 as a renderer Texture (a view sharing its GL texture), the same object each time.
+    std::shared_ptr<Texture> const& GetColorTexture() const { return m_color_texture_view; }
     math::Vector4<float> const& GetClearColor() const { return m_clear_color; }
     void SetClearColor(math::Vector4<float> const& color) { m_clear_color = color; }
 
@@ -105,6 +108,7 @@ private:
 
     std::vector<std::shared_ptr<Texture2D>> m_color_textures;
     std::shared_ptr<Texture2D> m_depth_texture;
+    std::shared_ptr<Texture> m_color_texture_view;
     GLName m_framebuffer;
     GLName m_depth_buffer;
     GLName m_multisample_framebuffer;

@@ -23,6 +23,11 @@ public:
     // Throws std::invalid_argument for null data, or data GL cannot take
     // (channel count outside 1..4, storage other than UINT_8).
     explicit Texture(std::shared_ptr<TextureData> data);
+    // A view of a texture another object owns (a render target's colour
+    // attachment): it shares that GL texture, keeps `owner` alive and never
+    // deletes the name. `description` says what it holds, without pixels.
+    // Its sampling defaults are LINEAR filters and CLAMP_TO_EDGE.
+    Texture(std::shared_ptr<void const> owner, unsigned int name, std::shared_ptr<TextureData> description);
     ~Texture();
 
     Texture(const Texture&) = delete;
@@ -88,6 +93,7 @@ private:
     std::shared_ptr<TextureData> m_texture_data;
     unsigned int m_max_units = 0;
     bool m_has_mipmaps = false;
+    std::shared_ptr<void const> m_owner;
 };
 
 }  // namespace renderer

@@ -108,6 +108,15 @@ bool BlitCompatible(PixelFormat const& a, PixelFormat const& b) {
     return kind(a) == kind(b);
 }
 
+// What the renderer Texture view of an attachment says it holds.
+std::shared_ptr<TextureData> DescriptionOf(PixelFormat const& format, int width, int height) {
+    const eStorageType storage = format.sampled_as == eSampledAs::NORMALIZED && format.scalar == eScalarType::UINT_8
+                                     ? eStorageType::UINT_8
+                                 : format.IsInteger() ? eStorageType::UINT_32
+                                                      : eStorageType::FLOAT_32;
+    return std::make_shared<TextureData>(width, height, format.channels, storage);
+}
+
 }  // namespace
 
 RenderTarget::RenderTarget(int width, int height, int samples, std::vector<PixelFormat const*> const& formats,
@@ -159,6 +168,8 @@ void RenderTarget::CreateAttachments() {
         texture->SetWrap(1, "clamp_to_edge");
         m_color_textures.push_back(std::move(texture));
     }
+    m_color_texture_view = std::make_shared<Texture>(m_color_textures[0], m_color_textures[0]->GetOpenGLId(),
+                                                     DescriptionOf(*m_formats[0], m_width, m_height));
     if (m_depth == eDepthAttachment::TEXTURE) {
         m_depth_texture = std::make_shared<Texture2D>(m_width, m_height, DepthFormatOf(m_depth), nullptr, false);
         m_depth_texture->SetMinFilter("nearest");
@@ -299,6 +310,7 @@ void RenderTarget::End() {
     glViewport(m_saved_viewport[0], m_saved_viewport[1], m_saved_viewport[2], m_saved_viewport[3]);
     m_active = false;
     for (auto const& texture : m_color_textures) texture->RefreshMipmaps();
+    m_color_texture_view->RefreshMipmaps();
 }
 
 // Each attachment through its own read and draw buffer; depth (and stencil) with the first.

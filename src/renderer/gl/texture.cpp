@@ -1,5 +1,6 @@
 #include "renderer/gl/texture.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -20,6 +21,8 @@ namespace renderer {
 namespace {
 
 void DeleteTextureName(unsigned int name) { glDeleteTextures(1, &name); }
+// The owner of a viewed texture deletes it.
+void KeepTextureName(unsigned int) {}
 
 struct PixelLayout {
     eTextureIntFormat internal_format;
@@ -131,6 +134,19 @@ Texture::Texture(std::shared_ptr<TextureData> data) : m_texture_data(std::move(d
         throw std::invalid_argument("Texture needs TextureData, got none");
     }
     Upload();
+}
+
+Texture::Texture(std::shared_ptr<void const> owner, unsigned int name, std::shared_ptr<TextureData> description)
+    : m_texture_data(std::move(description)), m_owner(std::move(owner)) {
+    if (!m_texture_data || !m_owner) throw std::invalid_argument("a Texture view needs its owner and a description");
+    m_name = GLName(name, &KeepTextureName);
+    static constexpr eTextureIntFormat kByChannels[] = {eTextureIntFormat::RED, eTextureIntFormat::RG,
+                                                        eTextureIntFormat::RGB, eTextureIntFormat::RGBA};
+    m_internal_format = kByChannels[std::min(std::max(m_texture_data->GetChannels(), 1), 4) - 1];
+    m_min_filter = eTextureFilter::LINEAR;
+    m_wrap_mode_u = eTextureWrap::CLAMP_TO_EDGE;
+    m_wrap_mode_v = eTextureWrap::CLAMP_TO_EDGE;
+    m_max_units = MaxTextureUnits();
 }
 
 Texture::~Texture() = default;

@@ -18,8 +18,8 @@ GLint Limit(GLenum which) {
 }
 
 [[noreturn]] void Refuse(char const* what, std::string const& extents, int minimum, GLint limit, char const* name) {
-    throw std::invalid_argument(std::string(what) + " of " + extents + " is outside what this OpenGL context allows (" +
-                                std::to_string(minimum) + " .. " + std::to_string(limit) + ", " + name + ")");
+    throw std::invalid_argument(std::string(what) + " of " + extents + ": each side must be " + std::to_string(minimum) +
+                                " .. " + std::to_string(limit) + " (" + name + " of this OpenGL context)");
 }
 
 }  // namespace
