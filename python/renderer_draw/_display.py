@@ -2,8 +2,8 @@
 
 import numpy as np
 
-# Viridis and magma as sixth-degree polynomials in t (fits of the published colour maps, within one
-# level of 255), so no plotting library is needed.
+# Viridis and magma as sixth-degree polynomials in t (fits of the published colour maps, within a few
+# levels of 255), so no plotting library is needed.
 _POLYNOMIALS = {
     "viridis": (
         (0.2777273272234177, 0.005407344544966578, 0.3340998053353061),
