@@ -55,6 +55,10 @@ GLName CreateRenderbuffer(int samples, PixelFormat const& format, int width, int
         ClearPendingGLErrors();
         glad_glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format.internal_format, width, height);
         out_of_memory = GLRanOutOfMemory();
+        // Mesa may leave a multisampled renderbuffer without storage and report no error.
+        GLint made_width = 0;
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &made_width);
+        out_of_memory = out_of_memory || made_width != width;
     }
     if (out_of_memory) {
         const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
