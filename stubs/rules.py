@@ -75,6 +75,7 @@ PARAMETER_NAMES = {
     "renderer_draw": {
         "RenderTarget.__exit__": ("exc_type", "exc_value", "traceback"),
         "RenderTarget.clear_color": ("color",),
+        "TypedTexture.level_range": ("levels",),
     },
 }
 
@@ -160,10 +161,48 @@ def _vector_signatures(size):
     }
 
 
+_PIXELS = "numpy.typing.NDArray[typing.Any]"
+_FORMAT = "str | None"
+
+
+def _texture_init(kind):
+    return (f"def __init__(self, array: {_PIXELS}, *, mipmaps: bool = False, format: {_FORMAT} = None) -> None",)
+
+
 _DRAW_SIGNATURES = {
     "RenderTarget.__init__": (
         "def __init__(self, width: typing.SupportsIndex, height: typing.SupportsIndex, samples: typing.SupportsIndex"
-        " = 0, color_format: typing.Literal['rgba8', 'rgba16f', 'rgba32f'] = 'rgba8', depth: bool = True) -> None",
+        " = 0, color_format: str | list[str] = 'rgba8', depth: bool | typing.Literal['texture', 'stencil'] = True)"
+        " -> None",
+    ),
+    "RenderTarget.read": (f"def read(self, attachment: typing.SupportsIndex = 0) -> {_PIXELS}",),
+    "RenderTarget.read_into": (
+        f"def read_into(self, out: {_PIXELS}, attachment: typing.SupportsIndex = 0) -> None",
+    ),
+    "RenderTarget.depth": ("def depth(self) -> bool | typing.Literal['texture', 'stencil']",),
+    "RenderTarget.color_format": ("def color_format(self) -> str | list[str]",),
+    "Texture2D.__init__": _texture_init("Texture2D"),
+    "TextureArray.__init__": _texture_init("TextureArray"),
+    "TextureCube.__init__": _texture_init("TextureCube"),
+    "Texture3D.__init__": _texture_init("Texture3D"),
+    "TypedTexture.read": (f"def read(self) -> {_PIXELS}",),
+    "TypedTexture.write": (
+        f"def write(self, array: {_PIXELS}, offset: collections.abc.Sequence[typing.SupportsIndex] = ()) -> None",
+    ),
+    "TypedTexture.wrap": (
+        "def wrap(self) -> tuple[str, ...]",
+        "def wrap(self, mode: str | collections.abc.Sequence[str]) -> None",
+    ),
+    "TypedTexture._repr_png_": ("def _repr_png_(self) -> bytes | None",),
+    "RenderTarget._repr_png_": ("def _repr_png_(self) -> bytes | None",),
+    "to_image": (
+        "def to_image(array: numpy.typing.ArrayLike, *, vmin: typing.SupportsFloat | None = None, vmax:"
+        " typing.SupportsFloat | None = None, cmap: typing.Literal['viridis', 'magma', 'gray'] = 'viridis')"
+        " -> numpy.typing.NDArray[numpy.uint8]",
+    ),
+    "blit": (
+        "def blit(source: RenderTarget, destination: RenderTarget | renderer_bindings.Window, *,"
+        " filter: typing.Literal['nearest', 'linear'] = 'nearest') -> None",
     ),
     # Pixels are taken as uint8 arrays only, without a cast.
     "update_texture": (
@@ -189,7 +228,7 @@ SIGNATURES = {
 }
 
 # Imports the rewritten signatures need beyond those pybind11-stubgen writes.
-ADDED_IMPORTS = {"renderer_draw": ("import os",)}
+ADDED_IMPORTS = {"renderer_draw": ("import collections.abc", "import os")}
 
 # ---------------------------------------------------------------------------------------------------
 # Members the generated stubs lack or must drop.

@@ -3,6 +3,7 @@
 #include "display.hpp"
 
 #include <cstdint>
+#include <string>
 
 #include "draw_areas.hpp"
 #include "renderer/image/image_encoder.hpp"
@@ -27,8 +28,18 @@ py::bytes EncodePng(py::array_t<std::uint8_t, py::array::c_style> const& image) 
     return py::bytes(reinterpret_cast<char const*>(encoded.data()), encoded.size());
 }
 
+// The picture itself is NumPy work, written in Python (renderer_draw._display).
+py::object ToImage(py::object const& array, py::object const& vmin, py::object const& vmax, std::string const& cmap) {
+    return py::module_::import("renderer_draw._display")
+        .attr("to_image")(array, py::arg("vmin") = vmin, py::arg("vmax") = vmax, py::arg("cmap") = cmap);
+}
+
 }  // namespace
 
-void BindDisplay(py::module_& m) { m.def("_encode_png", &EncodePng, py::arg("image")); }
+void BindDisplay(py::module_& m) {
+    m.def("_encode_png", &EncodePng, py::arg("image"));
+    m.def("to_image", &ToImage, py::arg("array"), py::kw_only(), py::arg("vmin") = py::none(),
+          py::arg("vmax") = py::none(), py::arg("cmap") = "viridis");
+}
 
 }  // namespace draw

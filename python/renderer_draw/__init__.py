@@ -9,23 +9,12 @@ It takes renderer_bindings objects directly (the two modules share one type regi
 # renderer library (loaded with the extension below) resolves against.
 import renderer_bindings as _rb
 
-from . import _draw  # noqa: E402
-from ._display import png_of as _png_of  # noqa: E402
-from ._display import to_image  # noqa: E402,F401
+from . import _display, _draw  # noqa: E402
 from ._draw import *  # noqa: E402,F401,F403
 
-
-def _texture_data_png(data):
-    return _png_of(data.numpy())
-
-
-def _texture_png(texture):
-    return _png_of(texture.texture_data().numpy())
-
-
 # rb.TextureData and rb.Texture show their pixels in notebooks too.
-_rb.TextureData._repr_png_ = _texture_data_png
-_rb.Texture._repr_png_ = _texture_png
+_rb.TextureData._repr_png_ = _display.texture_data_png
+_rb.Texture._repr_png_ = _display.texture_png
 
-__all__ = [name for name in dir(_draw) if not name.startswith("_")] + ["to_image"]
-del _draw
+__all__ = [name for name in dir(_draw) if not name.startswith("_")]
+del _draw, _display, _rb

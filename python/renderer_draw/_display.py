@@ -90,3 +90,13 @@ def png_of(pixels, alpha=False):
     else:
         image = to_image(data)
     return _draw._encode_png(np.ascontiguousarray(image))
+
+
+def texture_data_png(data):
+    """A renderer_bindings.TextureData's pixels as PNG bytes."""
+    return png_of(data.numpy())
+
+
+def texture_png(texture):
+    """A renderer_bindings.Texture's image (its TextureData's pixels) as PNG bytes."""
+    return png_of(texture.texture_data().numpy())
