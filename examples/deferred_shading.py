@@ -71,7 +71,7 @@ void main() {
 """
 
 
-def rectangle(x0, y0, x1, y1, height):
+def rectangle(x0: float, y0: float, x1: float, y1: float, height: float) -> rb.VertexArray:
     vertices = np.array([[x0, y0, height], [x1, y0, height], [x1, y1, height], [x0, y1, height]], np.float32)
     array = rb.VertexArray()
     layout = rb.BufferLayout([["a_position", rb.ElementType.FLOAT_3, False]])
@@ -80,7 +80,7 @@ def rectangle(x0, y0, x1, y1, height):
     return array
 
 
-def render(size=256):
+def render(size: int = 256) -> tuple[rd.RenderTarget, rd.RenderTarget]:
     """The G-buffer target and the lit image (a uint8 RenderTarget) of the scene, on the current context."""
     gbuffer = rd.RenderTarget(size, size, color_format=["rgba8", "rgba16f", "rgba32f"], depth=True)
     geometry = rb.Program("geometry", GEOMETRY_VERTEX, GEOMETRY_FRAGMENT)
@@ -108,7 +108,7 @@ def render(size=256):
     return gbuffer, lit
 
 
-def main(out="out"):
+def main(out: str = "out") -> None:
     folder = Path(out)
     folder.mkdir(parents=True, exist_ok=True)
     window = rb.Window(64, 64, rb.WindowBackend.TYPE_EGL)

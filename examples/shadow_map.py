@@ -53,7 +53,7 @@ void main() {
 )
 
 
-def rectangle(x0, y0, x1, y1, height):
+def rectangle(x0: float, y0: float, x1: float, y1: float, height: float) -> rb.VertexArray:
     vertices = np.array([[x0, y0, height], [x1, y0, height], [x1, y1, height], [x0, y1, height]], np.float32)
     array = rb.VertexArray()
     layout = rb.BufferLayout([["a_position", rb.ElementType.FLOAT_3, False]])
@@ -62,7 +62,7 @@ def rectangle(x0, y0, x1, y1, height):
     return array
 
 
-def render(size=256):
+def render(size: int = 256) -> tuple[rd.RenderTarget, rd.RenderTarget]:
     """The light's depth target and the shaded image (a uint8 RenderTarget), on the current context."""
     shapes = {"floor": rectangle(*FLOOR), "tile": rectangle(*TILE)}
     shadow = rd.RenderTarget(size, size, depth="texture")
@@ -93,7 +93,7 @@ def render(size=256):
     return shadow, image
 
 
-def main(out="out"):
+def main(out: str = "out") -> None:
     folder = Path(out)
     folder.mkdir(parents=True, exist_ok=True)
     window = rb.Window(64, 64, rb.WindowBackend.TYPE_EGL)

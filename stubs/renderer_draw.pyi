@@ -6,6 +6,7 @@ context that is current (the last Window created or begun). Everything raises Ru
 """
 from __future__ import annotations
 import os
+import typing_extensions
 import collections.abc
 import numpy
 import numpy.typing
@@ -283,7 +284,7 @@ class RenderTarget:
         """
         ...
     @clear_color.setter
-    def clear_color(self, color: numpy.typing.ArrayLike, /) -> None:
+    def clear_color(self, color: numpy.typing.NDArray[typing.Any] | typing_extensions.Buffer | collections.abc.Sequence[typing.SupportsFloat] | collections.abc.Sequence[collections.abc.Sequence[typing.SupportsFloat]] | collections.abc.Sequence[collections.abc.Sequence[collections.abc.Sequence[typing.SupportsFloat]]], /) -> None:
         """The colour Begin() clears to (RGBA floats, default (0, 0, 0, 0)). Reading gives a view that changes
         the target; assigning takes any array-like of 4 values (RuntimeError for another count).
         """
@@ -463,7 +464,7 @@ def texture_id(texture: renderer_bindings.Texture) -> int:
 def texture_id(texture: TypedTexture) -> int:
     """The OpenGL texture name of `texture`, for use with other GL code."""
     ...
-def to_image(array: numpy.typing.ArrayLike, *, vmin: typing.SupportsFloat | None = None, vmax: typing.SupportsFloat | None = None, cmap: typing.Literal['viridis', 'magma', 'gray'] = 'viridis') -> numpy.typing.NDArray[numpy.uint8]:
+def to_image(array: numpy.typing.NDArray[typing.Any] | typing_extensions.Buffer | collections.abc.Sequence[typing.SupportsFloat] | collections.abc.Sequence[collections.abc.Sequence[typing.SupportsFloat]] | collections.abc.Sequence[collections.abc.Sequence[collections.abc.Sequence[typing.SupportsFloat]]], *, vmin: typing.SupportsFloat | None = None, vmax: typing.SupportsFloat | None = None, cmap: typing.Literal['viridis', 'magma', 'gray'] = 'viridis') -> numpy.typing.NDArray[numpy.uint8]:
     """Pixel data as an opaque RGB picture: a new uint8 array of shape (height, width, 3). One channel goes
     through the colour map `cmap` ('viridis', 'magma', 'gray') between `vmin` and `vmax` (by default the
     data's finite minimum and maximum); two channels show as red and green; three or four as colour with
