@@ -15,7 +15,6 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import numpy as np  # noqa: E402
-
 from run import Row, gbps, medians, print_table, wall  # noqa: E402
 
 
@@ -94,8 +93,9 @@ def upload_rows(contexts, rounds, side=2048):
     namespace = dict(rd=rd, image=image, mgl=contexts.mgl, existing=existing, existing_mgl=existing_mgl)
     cases = {
         "new ours": wall("rd.Texture2D(image)", namespace, contexts.ours),
-        "new moderngl": wall("mgl.texture((%d, %d), 4, image, dtype='f4').release()" % (side, side), namespace,
-                             contexts.moderngl),  # fmt: skip
+        "new moderngl": wall(
+            f"mgl.texture(({side}, {side}), 4, image, dtype='f4').release()", namespace, contexts.moderngl
+        ),
         "write ours": wall("existing.write(image)", namespace, contexts.ours),
         "write moderngl": wall("existing_mgl.write(image)", namespace, contexts.moderngl),
     }

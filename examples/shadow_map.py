@@ -22,9 +22,9 @@ TILE = (-0.25, -0.25, 0.25, 0.25, 0.5)  # x0, y0, x1, y1, height
 FLOOR = (-1.0, -1.0, 1.0, 1.0, 0.0)
 LIT, SHADOWED, TILE_COLOR = (0.8, 0.8, 0.7), (0.3, 0.3, 0.35), (0.9, 0.3, 0.2)
 
-LIGHT_SPACE = """
-vec3 light_space(vec3 p) { return vec3(p.x + %(slant)f * p.z, p.y, -p.z); }
-""" % {"slant": SLANT}
+LIGHT_SPACE = f"""
+vec3 light_space(vec3 p) {{ return vec3(p.x + {SLANT:f} * p.z, p.y, -p.z); }}
+"""
 
 DEPTH_VERTEX = (
     "#version 330 core\nin vec3 a_position;\n"
@@ -42,14 +42,13 @@ SCENE_FRAGMENT = (
     "#version 330 core\nin vec3 v_position;\nuniform sampler2DShadow u_shadow;\nuniform vec3 u_color;\n"
     "uniform vec3 u_shadowed;\nout vec4 color;\n"
     + LIGHT_SPACE
-    + """
-void main() {
+    + f"""
+void main() {{
     vec3 coordinate = light_space(v_position) * 0.5 + 0.5;
-    float lit = texture(u_shadow, vec3(coordinate.xy, coordinate.z - %(bias)f));  // 1: nothing nearer the light
+    float lit = texture(u_shadow, vec3(coordinate.xy, coordinate.z - {BIAS:f}));  // 1: nothing nearer the light
     color = vec4(mix(u_shadowed, u_color, lit), 1.0);
-}
+}}
 """
-    % {"bias": BIAS}
 )
 
 

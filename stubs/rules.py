@@ -189,9 +189,7 @@ _DRAW_SIGNATURES = {
         " -> None",
     ),
     "RenderTarget.read": (f"def read(self, attachment: typing.SupportsIndex = 0) -> {_PIXELS}",),
-    "RenderTarget.read_into": (
-        f"def read_into(self, out: {_PIXELS}, attachment: typing.SupportsIndex = 0) -> None",
-    ),
+    "RenderTarget.read_into": (f"def read_into(self, out: {_PIXELS}, attachment: typing.SupportsIndex = 0) -> None",),
     "RenderTarget.depth": ("def depth(self) -> bool | typing.Literal['texture', 'stencil']",),
     "RenderTarget.color_format": ("def color_format(self) -> str | list[str]",),
     "Texture2D.__init__": _texture_init("Texture2D"),

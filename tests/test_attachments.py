@@ -56,7 +56,9 @@ void main() {
     y, x = np.mgrid[3:-1:-1, 0:6]  # rows top to bottom
     normal = target.read(attachment=1)
     assert normal.dtype == np.float32
-    np.testing.assert_array_equal(normal, np.stack([x + 0.5, y + 0.5, np.full(x.shape, -2.5), np.full(x.shape, 1000.0)], -1))
+    np.testing.assert_array_equal(
+        normal, np.stack([x + 0.5, y + 0.5, np.full(x.shape, -2.5), np.full(x.shape, 1000.0)], -1)
+    )
     ids = np.empty((4, 6), np.uint32)
     target.read_into(ids, attachment=2)
     np.testing.assert_array_equal(ids, x * 100 + y + 4000000000)
@@ -130,7 +132,11 @@ def test_blit_scales_and_reaches_the_window(context, egl_window):
     [
         (lambda: rd.blit(rd.RenderTarget(2, 2), rd.RenderTarget(2, 2, samples=2)), ValueError, "multisampled"),
         (lambda: rd.blit(rd.RenderTarget(2, 2, color_format="r32ui"), rd.RenderTarget(2, 2)), ValueError, "integer"),
-        (lambda: rd.blit(rd.RenderTarget(2, 2), rd.RenderTarget(2, 2), filter="cubic"), ValueError, "unknown blit filter"),
+        (
+            lambda: rd.blit(rd.RenderTarget(2, 2), rd.RenderTarget(2, 2), filter="cubic"),
+            ValueError,
+            "unknown blit filter",
+        ),
         (lambda: rd.blit(rd.RenderTarget(2, 2), "window"), TypeError, "into a RenderTarget or a Window"),
         (lambda: rd.RenderTarget(2, 2).read(attachment=1), ValueError, r"attachments 0 \.\. 0, not 1"),
         (lambda: rd.RenderTarget(2, 2, depth=False).read_depth(), RuntimeError, "no depth buffer"),
@@ -156,7 +162,6 @@ def test_single_and_two_channel_targets_read_their_own_type(context, color_forma
     np.testing.assert_array_equal(out, pixels)
     with pytest.raises(ValueError, match="read_into needs a writeable C-contiguous"):
         target.read_into(np.empty(shape, np.float64))
-
 
 
 OUT_OF_MEMORY_TARGET_SCRIPT = """

@@ -225,7 +225,10 @@ def test_sampling_settings_read_back_through_gl(context):
         (lambda: rd.Texture2D.empty(1 << 20, 2, "r8"), "GL_MAX_TEXTURE_SIZE"),
         (lambda: rd.Texture3D.empty(2, 2, 1 << 20, "r8"), "GL_MAX_3D_TEXTURE_SIZE"),
         (lambda: rd.TextureArray.empty(2, 2, 1 << 20, "r8"), "GL_MAX_ARRAY_TEXTURE_LAYERS"),
-        (lambda: rd.Texture2D(np.zeros((2, 2), np.uint8)).write(np.zeros((2, 2), np.int8)), "holds 1 channels of uint8"),
+        (
+            lambda: rd.Texture2D(np.zeros((2, 2), np.uint8)).write(np.zeros((2, 2), np.int8)),
+            "holds 1 channels of uint8",
+        ),
         (lambda: rd.Texture2D(np.zeros((2, 2), np.uint8)).write(np.zeros((2, 2), np.uint8), (1, 0)), "not inside"),
         (lambda: setattr(rd.Texture2D.empty(2, 2, "r8"), "min_filter", "bilinear"), "unknown min filter 'bilinear'"),
         (lambda: setattr(rd.Texture2D.empty(2, 2, "r8"), "wrap", "clamp"), "unknown wrap mode 'clamp'"),
@@ -268,4 +271,3 @@ def test_pictures_show_float_data_through_the_colour_map(context, tmp_path):
     np.testing.assert_array_equal(rb.TextureData(str(path)).numpy(), picture)
     with pytest.raises(ValueError, match="unknown cmap 'jet'"):
         rd.to_image(heat, cmap="jet")
-

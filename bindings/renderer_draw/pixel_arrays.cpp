@@ -29,8 +29,10 @@ renderer::eScalarType ScalarOfDtype(py::dtype const& dtype, char const* what) {
     for (auto const& row : kDtypes) {
         if (native && dtype.kind() == row.kind && dtype.itemsize() == row.itemsize) return row.scalar;
     }
-    throw py::value_error(std::string(what) + " takes arrays of uint8, int8, uint16, int16, uint32, int32, float16 or "
-                          "float32 in native byte order, got " + py::str(py::handle(dtype)).cast<std::string>() +
+    throw py::value_error(std::string(what) +
+                          " takes arrays of uint8, int8, uint16, int16, uint32, int32, float16 or "
+                          "float32 in native byte order, got " +
+                          py::str(py::handle(dtype)).cast<std::string>() +
                           ": convert it yourself (array.astype(numpy.float32)), nothing is cast here");
 }
 

@@ -12,8 +12,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "draw_areas.hpp"
 #include "display.hpp"
+#include "draw_areas.hpp"
 #include "out_array.hpp"
 #include "pixel_arrays.hpp"
 #include "renderer/gl/readback.hpp"
@@ -112,15 +112,16 @@ void ReadInto(RenderTarget& target, py::handle out, int attachment) {
                            (flags & py::detail::npy_api::NPY_ARRAY_WRITEABLE_) != 0;
         if (shaped && dense && py::reinterpret_borrow<py::array>(out).dtype().is(dtype)) {
             target.ReadColor(attachment, array->data,
-                             static_cast<std::size_t>(target.GetWidth()) * static_cast<std::size_t>(target.GetHeight()) *
-                                 target.GetReadPixelBytes(index));
+                             static_cast<std::size_t>(target.GetWidth()) *
+                                 static_cast<std::size_t>(target.GetHeight()) * target.GetReadPixelBytes(index));
             return;
         }
     }
     std::string shape_text;
     for (auto extent : shape) shape_text += (shape_text.empty() ? "" : ", ") + std::to_string(extent);
-    throw py::value_error("RenderTarget.read_into needs a writeable C-contiguous " + py::str(py::handle(dtype)).cast<std::string>() +
-                          " array of shape (" + shape_text + "), got " + DescribeArray(out));
+    throw py::value_error("RenderTarget.read_into needs a writeable C-contiguous " +
+                          py::str(py::handle(dtype)).cast<std::string>() + " array of shape (" + shape_text +
+                          "), got " + DescribeArray(out));
 }
 
 // read_into on an instance of exactly RenderTarget skips pybind11's dispatch,
@@ -146,10 +147,11 @@ py::array ReadDepth(RenderTarget& target) {
 void BindRenderTargetClass(py::module_& m) {
     auto target_class =
         py::class_<RenderTarget, std::shared_ptr<RenderTarget>>(m, "RenderTarget")
-            .def(py::init([](int width, int height, int samples, py::object const& color_format, py::object const& depth) {
-                     return std::make_shared<RenderTarget>(width, height, samples, ColorFormatsFrom(color_format),
-                                                           DepthFrom(depth));
-                 }),
+            .def(py::init(
+                     [](int width, int height, int samples, py::object const& color_format, py::object const& depth) {
+                         return std::make_shared<RenderTarget>(width, height, samples, ColorFormatsFrom(color_format),
+                                                               DepthFrom(depth));
+                     }),
                  py::arg("width"), py::arg("height"), py::arg("samples") = 0, py::arg("color_format") = "rgba8",
                  py::arg("depth") = true)
             .def("Begin", &RenderTarget::Begin)

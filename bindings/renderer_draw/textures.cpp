@@ -39,7 +39,9 @@ struct Extents {
 };
 
 int Side(py::ssize_t extent, char const* what) {
-    if (extent > (1 << 30)) throw py::value_error(std::string(what) + ": an axis of " + std::to_string(extent) + " is larger than any texture");
+    if (extent > (1 << 30))
+        throw py::value_error(std::string(what) + ": an axis of " + std::to_string(extent) +
+                              " is larger than any texture");
     return static_cast<int>(extent);
 }
 
@@ -109,8 +111,7 @@ std::vector<py::ssize_t> LeadingShape(TypedTexture const& texture) {
 
 py::array Read(TypedTexture const& texture) {
     PixelFormat const& format = texture.GetFormat();
-    py::array pixels =
-        NewPixelArray(format.scalar, LeadingShape(texture), format.channels, texture.HasChannelAxis());
+    py::array pixels = NewPixelArray(format.scalar, LeadingShape(texture), format.channels, texture.HasChannelAxis());
     texture.Read(pixels.mutable_data(), static_cast<std::size_t>(pixels.nbytes()));
     return pixels;
 }
@@ -178,8 +179,7 @@ void BindBase(py::module_& m) {
         .def_property("mag_filter", &TypedTexture::GetMagFilter, &TypedTexture::SetMagFilter)
         .def_property("wrap", &Wrap, &SetWrap)
         .def_property(
-            "level_range",
-            [](TypedTexture const& t) { return py::make_tuple(t.GetBaseLevel(), t.GetMaxLevel()); },
+            "level_range", [](TypedTexture const& t) { return py::make_tuple(t.GetBaseLevel(), t.GetMaxLevel()); },
             [](TypedTexture& t, std::tuple<int, int> const& range) {
                 t.SetLevelRange(std::get<0>(range), std::get<1>(range));
             })
@@ -225,8 +225,7 @@ void BindKinds(py::module_& m) {
 
     py::class_<TextureArray, TypedTexture, std::shared_ptr<TextureArray>>(m, "TextureArray")
         .def(py::init([](py::handle array, bool mipmaps, Name const& format) {
-                 return FromArray<TextureArray>(array, mipmaps, format, eTextureKind::TEXTURE_2D_ARRAY,
-                                                "TextureArray");
+                 return FromArray<TextureArray>(array, mipmaps, format, eTextureKind::TEXTURE_2D_ARRAY, "TextureArray");
              }),
              py::arg("array"), py::kw_only(), py::arg("mipmaps") = false, py::arg(kFormatHelp) = py::none())
         .def_static(

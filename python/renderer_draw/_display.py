@@ -57,7 +57,9 @@ def to_image(array, *, vmin=None, vmax=None, cmap="viridis"):
     if data.ndim == 3 and data.shape[2] == 1:
         data = data[..., 0]
     if data.ndim not in (2, 3) or (data.ndim == 3 and data.shape[2] > 4) or data.dtype.kind not in "uif?":
-        raise ValueError(f"to_image takes a numeric array of shape (h, w) or (h, w, 1 .. 4), got {data.dtype} {data.shape}")
+        raise ValueError(
+            f"to_image takes a numeric array of shape (h, w) or (h, w, 1 .. 4), got {data.dtype} {data.shape}"
+        )
     if data.ndim == 2:
         values = data.astype(np.float64)
         low, high = _finite_range(values)

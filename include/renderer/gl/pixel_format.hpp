@@ -27,7 +27,9 @@ struct KORVANE_API PixelFormat {
     eSampledAs sampled_as;
 
     std::size_t PixelBytes() const;
-    bool IsInteger() const { return sampled_as == eSampledAs::SIGNED_INTEGER || sampled_as == eSampledAs::UNSIGNED_INTEGER; }
+    bool IsInteger() const {
+        return sampled_as == eSampledAs::SIGNED_INTEGER || sampled_as == eSampledAs::UNSIGNED_INTEGER;
+    }
     bool IsDepth() const { return sampled_as == eSampledAs::DEPTH || sampled_as == eSampledAs::DEPTH_STENCIL; }
     bool HasStencil() const { return sampled_as == eSampledAs::DEPTH_STENCIL; }
     bool IsColor() const { return !IsDepth(); }

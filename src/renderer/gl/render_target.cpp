@@ -65,7 +65,8 @@ GLName CreateRenderbuffer(int samples, PixelFormat const& format, int width, int
                                   static_cast<std::size_t>(std::max(samples, 1)) * format.PixelBytes();
         throw OutOfMemoryError("RenderTarget attachment of " + std::to_string(width) + " x " + std::to_string(height) +
                                " " + format.name + " pixels with " + std::to_string(samples) + " samples (" +
-                               ByteCountText(bytes) + ") could not be made: OpenGL is out of memory (GL_OUT_OF_MEMORY)");
+                               ByteCountText(bytes) +
+                               ") could not be made: OpenGL is out of memory (GL_OUT_OF_MEMORY)");
     }
     return owned;
 }
@@ -133,7 +134,8 @@ RenderTarget::RenderTarget(int width, int height, int samples, std::vector<Pixel
 
 void RenderTarget::CheckLimits() const {
     if (m_formats.empty()) throw std::invalid_argument("RenderTarget needs at least one colour format");
-    const auto max_attachments = static_cast<std::size_t>(std::min(Limit(GL_MAX_COLOR_ATTACHMENTS), Limit(GL_MAX_DRAW_BUFFERS)));
+    const auto max_attachments =
+        static_cast<std::size_t>(std::min(Limit(GL_MAX_COLOR_ATTACHMENTS), Limit(GL_MAX_DRAW_BUFFERS)));
     if (m_formats.size() > max_attachments) {
         throw std::invalid_argument("RenderTarget with " + std::to_string(m_formats.size()) +
                                     " colour attachments: this OpenGL context takes 1 .. " +
@@ -141,8 +143,7 @@ void RenderTarget::CheckLimits() const {
     }
     for (auto const* format : m_formats) {
         if (format == nullptr || format->IsDepth()) {
-            throw std::invalid_argument(std::string("RenderTarget colour format '") +
-                                        (format ? format->name : "none") +
+            throw std::invalid_argument(std::string("RenderTarget colour format '") + (format ? format->name : "none") +
                                         "' is a depth format: ask for depth with depth=True, 'texture' or 'stencil'");
         }
     }
@@ -286,8 +287,9 @@ void RenderTarget::Clear() {
                 break;
             }
             case eSampledAs::UNSIGNED_INTEGER: {
-                const GLuint values[4] = {static_cast<GLuint>(std::max(c[0], 0.0f)), static_cast<GLuint>(std::max(c[1], 0.0f)),
-                                          static_cast<GLuint>(std::max(c[2], 0.0f)), static_cast<GLuint>(std::max(c[3], 0.0f))};
+                const GLuint values[4] = {
+                    static_cast<GLuint>(std::max(c[0], 0.0f)), static_cast<GLuint>(std::max(c[1], 0.0f)),
+                    static_cast<GLuint>(std::max(c[2], 0.0f)), static_cast<GLuint>(std::max(c[3], 0.0f))};
                 glClearBufferuiv(GL_COLOR, buffer, values);
                 break;
             }
@@ -348,8 +350,8 @@ void RenderTarget::ReadColor(int attachment, void* out, std::size_t bytes) {
                                     " bytes, the destination has " + std::to_string(bytes));
     }
     Resolve();
-    ReadFramebuffer(m_framebuffer.get(), static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + attachment), m_width, m_height,
-                    how, out, bytes);
+    ReadFramebuffer(m_framebuffer.get(), static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + attachment), m_width, m_height, how,
+                    out, bytes);
 }
 
 void RenderTarget::ReadDepth(float* out, std::size_t bytes) {
@@ -390,7 +392,8 @@ void RenderTarget::BlitTo(RenderTarget& destination, std::string const& filter) 
         glReadBuffer(buffer);
         glDrawBuffers(1, &buffer);
         GLbitfield mask = GL_COLOR_BUFFER_BIT;
-        if (i == 0 && depth) mask |= GL_DEPTH_BUFFER_BIT | (m_depth == eDepthAttachment::STENCIL ? GL_STENCIL_BUFFER_BIT : 0u);
+        if (i == 0 && depth)
+            mask |= GL_DEPTH_BUFFER_BIT | (m_depth == eDepthAttachment::STENCIL ? GL_STENCIL_BUFFER_BIT : 0u);
         glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, destination.m_width, destination.m_height, mask, gl_filter);
     }
     SetDrawBuffers(destination.m_formats.size());

@@ -99,7 +99,8 @@ TypedTexture::TypedTexture(eTextureKind kind, int width, int height, int depth, 
     }
     // Integer textures are incomplete (and sample as zero) with linear filters.
     const bool linear = !format.IsInteger();
-    m_min_filter = mipmaps ? (linear ? "linear_mipmap_linear" : "nearest_mipmap_nearest") : (linear ? "linear" : "nearest");
+    m_min_filter =
+        mipmaps ? (linear ? "linear_mipmap_linear" : "nearest_mipmap_nearest") : (linear ? "linear" : "nearest");
     m_mag_filter = linear ? "linear" : "nearest";
     m_max_units = MaxTextureUnits();
 
@@ -109,8 +110,10 @@ TypedTexture::TypedTexture(eTextureKind kind, int width, int height, int depth, 
     Allocate(pixels);
     auto binding = BindFor(m_kind, name);
     const GLenum target = TargetOf(m_kind);
-    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(ConstantNamed("min filter", m_min_filter, kMinFilters)));
-    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(ConstantNamed("mag filter", m_mag_filter, kMagFilters)));
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER,
+                    static_cast<GLint>(ConstantNamed("min filter", m_min_filter, kMinFilters)));
+    glTexParameteri(target, GL_TEXTURE_MAG_FILTER,
+                    static_cast<GLint>(ConstantNamed("mag filter", m_mag_filter, kMagFilters)));
     if (mipmaps) BuildMipmaps();
 }
 
@@ -216,9 +219,10 @@ void TypedTexture::Write(int x, int y, int z, int width, int height, int depth, 
             case eTextureKind::TEXTURE_CUBE: {
                 const std::size_t face_bytes = Product(width, height, 1, f.PixelBytes());
                 for (int face = 0; face < depth; ++face) {
-                    glTexSubImage2D(static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + z + face), 0, x, y, width,
-                                    height, f.format, f.type,
-                                    static_cast<unsigned char const*>(pixels) + static_cast<std::size_t>(face) * face_bytes);
+                    glTexSubImage2D(
+                        static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + z + face), 0, x, y, width, height,
+                        f.format, f.type,
+                        static_cast<unsigned char const*>(pixels) + static_cast<std::size_t>(face) * face_bytes);
                 }
                 break;
             }
@@ -336,8 +340,8 @@ void TypedTexture::SetBorderColor(float const (&color)[4]) {
 }
 
 std::string TypedTexture::ToString() const {
-    std::string text = std::string(KindName(m_kind)) + "(width=" + std::to_string(m_width) +
-                       ", height=" + std::to_string(m_height);
+    std::string text =
+        std::string(KindName(m_kind)) + "(width=" + std::to_string(m_width) + ", height=" + std::to_string(m_height);
     if (m_kind == eTextureKind::TEXTURE_2D_ARRAY) text += ", layers=" + std::to_string(m_depth);
     if (m_kind == eTextureKind::TEXTURE_3D) text += ", depth=" + std::to_string(m_depth);
     return text + ", format='" + m_format->name + "', mipmaps=" + (m_has_mipmaps ? "True" : "False") +

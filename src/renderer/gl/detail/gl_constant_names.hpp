@@ -36,7 +36,7 @@ char const* NameOfConstant(GLenum value, const NamedConstant (&table)[N]) {
 }
 
 inline constexpr NamedConstant kCompareFunctions[] = {
-    {"never", GL_NEVER},   {"less", GL_LESS},          {"equal", GL_EQUAL},   {"lequal", GL_LEQUAL},
+    {"never", GL_NEVER},     {"less", GL_LESS},         {"equal", GL_EQUAL},   {"lequal", GL_LEQUAL},
     {"greater", GL_GREATER}, {"notequal", GL_NOTEQUAL}, {"gequal", GL_GEQUAL}, {"always", GL_ALWAYS},
 };
 
@@ -77,8 +77,11 @@ inline constexpr NamedConstant kBlendFactors[] = {
 };
 
 inline constexpr NamedConstant kBlendEquations[] = {
-    {"add", GL_FUNC_ADD}, {"subtract", GL_FUNC_SUBTRACT}, {"reverse_subtract", GL_FUNC_REVERSE_SUBTRACT},
-    {"min", GL_MIN},      {"max", GL_MAX},
+    {"add", GL_FUNC_ADD},
+    {"subtract", GL_FUNC_SUBTRACT},
+    {"reverse_subtract", GL_FUNC_REVERSE_SUBTRACT},
+    {"min", GL_MIN},
+    {"max", GL_MAX},
 };
 
 inline constexpr NamedConstant kCullFaces[] = {
@@ -89,9 +92,8 @@ inline constexpr NamedConstant kFrontFaces[] = {{"ccw", GL_CCW}, {"cw", GL_CW}};
 inline constexpr NamedConstant kPolygonModes[] = {{"fill", GL_FILL}, {"line", GL_LINE}, {"point", GL_POINT}};
 
 inline constexpr NamedConstant kStencilOps[] = {
-    {"keep", GL_KEEP},         {"zero", GL_ZERO},           {"replace", GL_REPLACE},
-    {"incr", GL_INCR},         {"incr_wrap", GL_INCR_WRAP}, {"decr", GL_DECR},
-    {"decr_wrap", GL_DECR_WRAP}, {"invert", GL_INVERT},
+    {"keep", GL_KEEP},           {"zero", GL_ZERO}, {"replace", GL_REPLACE},     {"incr", GL_INCR},
+    {"incr_wrap", GL_INCR_WRAP}, {"decr", GL_DECR}, {"decr_wrap", GL_DECR_WRAP}, {"invert", GL_INVERT},
 };
 
 inline constexpr NamedConstant kBlitFilters[] = {{"nearest", GL_NEAREST}, {"linear", GL_LINEAR}};

@@ -12,11 +12,12 @@ using S = eScalarType;
 using A = eSampledAs;
 
 // Four channel counts of one family, in lookup order r, rg, rgb, rgba.
-#define KORVANE_FAMILY(prefix, suffix, internal_suffix, base, gl_type, scalar, sampled)                      \
-    {"r" prefix suffix, GL_R##internal_suffix, GL_RED##base, gl_type, scalar, 1, sampled},                   \
-        {"rg" prefix suffix, GL_RG##internal_suffix, GL_RG##base, gl_type, scalar, 2, sampled},              \
-        {"rgb" prefix suffix, GL_RGB##internal_suffix, GL_RGB##base, gl_type, scalar, 3, sampled},           \
-        {"rgba" prefix suffix, GL_RGBA##internal_suffix, GL_RGBA##base, gl_type, scalar, 4, sampled}
+#define KORVANE_FAMILY(prefix, suffix, internal_suffix, base, gl_type, scalar, sampled)              \
+    {"r" prefix suffix, GL_R##internal_suffix, GL_RED##base, gl_type, scalar, 1, sampled},           \
+        {"rg" prefix suffix, GL_RG##internal_suffix, GL_RG##base, gl_type, scalar, 2, sampled},      \
+        {"rgb" prefix suffix, GL_RGB##internal_suffix, GL_RGB##base, gl_type, scalar, 3, sampled}, { \
+        "rgba" prefix suffix, GL_RGBA##internal_suffix, GL_RGBA##base, gl_type, scalar, 4, sampled   \
+    }
 
 constexpr PixelFormat kRows[] = {
     KORVANE_FAMILY("8", "", 8, , GL_UNSIGNED_BYTE, S::UINT_8, A::NORMALIZED),
