@@ -517,6 +517,16 @@ DOCS = {
             as colour with alpha dropped, uint8 as it is and other types scaled from vmin .. vmax (default
             0 .. 1). NaN shows black. The notebook pictures (_repr_png_) use it.
         """,
+        "IndexBuffer": """
+            A renderer_bindings.IndexBuffer of 8-, 16- or 32-bit indices kept as given: a uint8, uint16 or
+            uint32 array chooses the index type, with no cast (other dtypes raise ValueError). Attach it with
+            VertexArray.SetIndexBuffer; draw() reads it with its own index type, counts `first` in its indices
+            and checks its largest index against the vertices like any index buffer.
+        """,
+        "IndexBuffer.__init__": "An index buffer holding `indices`, a 1-dimensional uint8, uint16 or uint32 array, "
+        "with the buffer `usage` hint.",
+        "IndexBuffer.index_size": "Bytes of one index: 1, 2 or 4.",
+        "IndexBuffer.dtype": "The NumPy dtype of the indices.",
         "TypedTexture": """
             What every texture of renderer_draw has: Texture2D, TextureArray, TextureCube and Texture3D. A
             NumPy dtype (uint8, int8, uint16, int16, uint32, int32, float16, float32) and channel count (1 to

@@ -14,7 +14,7 @@ import pybind11_stubgen.typing_ext
 import renderer_bindings
 import typing
 import zentrova
-__all__: list[str] = ['Primitive', 'RenderTarget', 'Texture2D', 'Texture3D', 'TextureArray', 'TextureCube', 'TypedTexture', 'bind_texture', 'blit', 'clear', 'draw', 'info_log', 'link_attributes', 'projection_matrix', 'read_pixels', 'save_image', 'set_blend', 'set_color_mask', 'set_cull_face', 'set_depth_test', 'set_line_width', 'set_point_size', 'set_polygon_mode', 'set_scissor', 'set_stencil', 'set_viewport', 'texture_id', 'to_image', 'update_texture', 'view_matrix']
+__all__: list[str] = ['IndexBuffer', 'Primitive', 'RenderTarget', 'Texture2D', 'Texture3D', 'TextureArray', 'TextureCube', 'TypedTexture', 'bind_texture', 'blit', 'clear', 'draw', 'info_log', 'link_attributes', 'projection_matrix', 'read_pixels', 'save_image', 'set_blend', 'set_color_mask', 'set_cull_face', 'set_depth_test', 'set_line_width', 'set_point_size', 'set_polygon_mode', 'set_scissor', 'set_stencil', 'set_viewport', 'texture_id', 'to_image', 'update_texture', 'view_matrix']
 class Primitive:
     """What draw() assembles from the vertices: POINTS, LINES, LINE_STRIP, TRIANGLES (the default),
     TRIANGLE_STRIP or TRIANGLE_FAN.
@@ -75,6 +75,25 @@ class Primitive:
     @property
     def value(self) -> int:
         """The member's integer value."""
+        ...
+class IndexBuffer(renderer_bindings.IndexBuffer):
+    """A renderer_bindings.IndexBuffer of 8-, 16- or 32-bit indices kept as given: a uint8, uint16 or uint32
+    array chooses the index type, with no cast (other dtypes raise ValueError). Attach it with
+    VertexArray.SetIndexBuffer; draw() reads it with its own index type, counts `first` in its indices and
+    checks its largest index against the vertices like any index buffer.
+    """
+    def __init__(self, indices: numpy.typing.NDArray[numpy.uint8] | numpy.typing.NDArray[numpy.uint16] | numpy.typing.NDArray[numpy.uint32], *, usage: renderer_bindings.BufferUsage = ...) -> None:
+        """An index buffer holding `indices`, a 1-dimensional uint8, uint16 or uint32 array, with the buffer
+        `usage` hint.
+        """
+        ...
+    @property
+    def dtype(self) -> numpy.dtype[typing.Any]:
+        """The NumPy dtype of the indices."""
+        ...
+    @property
+    def index_size(self) -> int:
+        """Bytes of one index: 1, 2 or 4."""
         ...
 class TypedTexture:
     """What every texture of renderer_draw has: Texture2D, TextureArray, TextureCube and Texture3D. A NumPy

@@ -196,6 +196,10 @@ _DRAW_SIGNATURES = {
     "TextureArray.__init__": _texture_init("TextureArray"),
     "TextureCube.__init__": _texture_init("TextureCube"),
     "Texture3D.__init__": _texture_init("Texture3D"),
+    "IndexBuffer.__init__": (
+        "def __init__(self, indices: numpy.typing.NDArray[numpy.uint8] | numpy.typing.NDArray[numpy.uint16] |"
+        " numpy.typing.NDArray[numpy.uint32], *, usage: renderer_bindings.BufferUsage = ...) -> None",
+    ),
     "TypedTexture.read": (f"def read(self) -> {_PIXELS}",),
     "TypedTexture.write": (
         f"def write(self, array: {_PIXELS}, offset: collections.abc.Sequence[typing.SupportsIndex] = ()) -> None",

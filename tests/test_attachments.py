@@ -188,3 +188,40 @@ def test_targets_that_do_not_fit_raise_memory_error_naming_the_size(egl_window):
         "RenderTarget attachment of 2048 x 2048 rgba16f pixels with 4 samples (134217728 bytes)",
         "(4, 4, 4)",
     ]
+
+
+@pytest.mark.parametrize("dtype", [np.uint8, np.uint16, np.uint32])
+def test_index_buffers_keep_their_index_type_and_draw(context, dtype):
+    vertices = np.array([[-1, -1, 0], [0, -1, 0], [0, 1, 0], [-1, 1, 0], [1, -1, 0], [1, 1, 0]], np.float32)
+    array = rb.VertexArray()
+    layout = rb.BufferLayout([["a_position", rb.ElementType.FLOAT_3, False]])
+    array.AddVertexBuffer(rb.VertexBuffer(layout, rb.BufferUsage.STATIC, vertices))
+    indices = rd.IndexBuffer(np.array([0, 2, 3, 1, 4, 5, 1, 5, 2], dtype))  # the left half, then the right
+    assert isinstance(indices, rb.IndexBuffer) and indices.dtype == dtype and indices.count == 9
+    array.SetIndexBuffer(indices)
+    target = rd.RenderTarget(4, 4)
+    program = rb.Program("flat", FLAT_VERTEX, FLAT_FRAGMENT)
+    rd.link_attributes(array, program)
+    with target:
+        program.Bind()
+        program.SetVec4("u_color", np.ones(4, np.float32))
+        rd.draw(array, first=3)  # the offset counts in indices of the buffer's own size
+        pixels = target.read()
+        array.SetIndexBuffer(rd.IndexBuffer(np.array([0, 1, 9], dtype)))
+        with pytest.raises(ValueError, match="holds index 9, but the vertex buffers hold 6 vertices"):
+            rd.draw(array)
+    assert (pixels[:, 2:] == 255).all() and (pixels[:, :2] == 0).all()
+
+
+@pytest.mark.parametrize(
+    "indices, message",
+    [
+        (np.array([0, 1], np.int32), "uint8, uint16 or uint32"),
+        (np.array([0, 1], np.uint64), "uint8, uint16 or uint32"),
+        (np.array([0, 1], ">u2"), "native byte order"),
+        (np.zeros((2, 3), np.uint16), "1-dimensional"),
+    ],
+)
+def test_index_buffers_refuse_other_types(context, indices, message):
+    with pytest.raises(ValueError, match=message):
+        rd.IndexBuffer(indices)

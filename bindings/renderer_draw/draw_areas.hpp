@@ -9,6 +9,7 @@ namespace draw {
 // that name it in their defaults after it.
 void BindDrawCalls(pybind11::module_& m);
 void BindRenderState(pybind11::module_& m);
+void BindIndexBuffers(pybind11::module_& m);
 void BindTextures(pybind11::module_& m);
 void BindTextureUnits(pybind11::module_& m);
 void BindRenderTarget(pybind11::module_& m);

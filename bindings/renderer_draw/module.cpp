@@ -19,6 +19,7 @@ PYBIND11_MODULE(_draw, m) {
     m.attr("__name__") = "renderer_draw";
     draw::BindDrawCalls(m);
     draw::BindRenderState(m);
+    draw::BindIndexBuffers(m);
     draw::BindTextures(m);
     draw::BindTextureUnits(m);
     draw::BindRenderTarget(m);
