@@ -225,3 +225,19 @@ def test_index_buffers_keep_their_index_type_and_draw(context, dtype):
 def test_index_buffers_refuse_other_types(context, indices, message):
     with pytest.raises(ValueError, match=message):
         rd.IndexBuffer(indices)
+
+
+def test_pictures_are_read_on_the_targets_own_context(egl_window):
+    egl_window.Begin()
+    target = rd.RenderTarget(4, 4, color_format="r32f", depth=False)
+    target.clear_color = (2.0, 0.0, 0.0, 0.0)
+    with target:
+        pass
+    other = rb.Window(8, 8, rb.WindowBackend.TYPE_EGL)  # now current
+    png = target._repr_png_()
+    assert png is not None and png.startswith(b"\x89PNG")
+    assert rd.read_pixels(other).shape == (8, 8, 4)  # the other window's context is still the current one
+    with pytest.raises(RuntimeError, match="belongs to another Window's OpenGL context"):
+        target.read()
+    del other
+    egl_window.Begin()
