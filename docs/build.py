@@ -3,7 +3,8 @@
     python docs/build.py [output-folder]      # default: build/docs
 
 pdoc documents the installed modules and takes their signatures and docstrings from the stubs
-installed beside them (stubs/*.pyi; the modules' own __doc__ texts are signatures only). Any warning
+installed beside them (stubs/*.pyi; the modules' own __doc__ texts are signatures only); renderer_batch,
+plain Python, from its own docstrings. Any warning
 fails the build, so the reference cannot drift from the stubs unnoticed.
 """
 
@@ -23,6 +24,9 @@ ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "stubs"))
 
 from rules import MODULES  # noqa: E402
+
+# Pure-Python packages, documented from their own docstrings and annotations.
+PYTHON_MODULES = ("renderer_batch",)
 
 
 class Annotation:
@@ -108,9 +112,10 @@ def build(output):
         show_source=False,
         template_directory=Path(__file__).resolve().parent / "templates",
     )
-    modules = {name: pdoc.doc.Module.from_name(name) for name in MODULES}
+    modules = {name: pdoc.doc.Module.from_name(name) for name in (*MODULES, *PYTHON_MODULES)}
     for module in modules.values():
-        show_stub_signatures(module)
+        if module.modulename in MODULES:
+            show_stub_signatures(module)
         write(output / f"{module.modulename}.html", pdoc.render.html_module(module, modules))
     write(output / "index.html", pdoc.render.html_index(modules))
     write(output / "search.js", pdoc.render.search_index(modules))

@@ -449,10 +449,11 @@ DOCS = {
     },
     "renderer_draw": {
         "": """
-            The draw step for renderer_bindings: draw calls, render state, texture units, offscreen render
-            targets, readback, camera matrices, attribute linking, shader logs and image files, GPU buffers and
-            blocks, programs of any stages, compute, queries, transform feedback and indirect draws, so that a
-            frame needs no second GL library. It takes renderer_bindings objects directly, and works on the context
+            The draw step for renderer_bindings: draw calls, render state, texture units, textures of every
+            format and kind, offscreen render targets, readback, camera matrices, attribute linking, shader
+            logs and image files, GPU buffers and blocks, programs of any stages, compute, queries, transform
+            feedback and indirect draws, so that a frame needs no second GL library. It takes renderer_bindings
+            objects directly, and works on the context
             that is current (the last Window created or begun). Everything raises RuntimeError without one.
         """,
         "Primitive": "What draw() assembles from the vertices: POINTS, LINES, LINE_STRIP, TRIANGLES (the default), "
@@ -473,9 +474,114 @@ DOCS = {
             the texture uses them. The pixels are not cast: other dtypes or shapes raise ValueError, as do a
             channel count other than the texture's and a region outside it.
         """,
-        "set_depth_test": "Enables (with the GL_LESS comparison) or disables depth testing.",
-        "set_blend": "Enables alpha blending (source alpha, one minus source alpha, added) or disables blending.",
-        "set_cull_face": "Enables culling of back faces (counter-clockwise triangles face front) or disables it.",
+        "set_depth_test": "Enables or disables depth testing and sets, in either case, its comparison `func` "
+        "(never, less, equal, lequal, greater, notequal, gequal, always) and whether depth is written (`write`, "
+        "the depth mask). Unknown names raise ValueError listing the accepted ones, before anything changes.",
+        "set_blend": """
+            Enables or disables blending and sets, in either case, the factors for colour (`src`, `dst`) and
+            alpha (`src_alpha`, `dst_alpha`, by default the colour ones) and the `equation` (add, subtract,
+            reverse_subtract, min, max). Factors: zero, one, src_color, one_minus_src_color, dst_color,
+            one_minus_dst_color, src_alpha, one_minus_src_alpha, dst_alpha, one_minus_dst_alpha, constant_color,
+            one_minus_constant_color, constant_alpha, one_minus_constant_alpha, src_alpha_saturate. The default
+            is alpha over: source alpha, one minus source alpha, added. Unknown names raise ValueError listing
+            the accepted ones, before anything changes.
+        """,
+        "set_cull_face": "Enables or disables face culling and sets, in either case, which faces are culled "
+        "(`face`: back, front, front_and_back) and which winding faces front (`front`: ccw, cw).",
+        "set_color_mask": "Which colour channels draws and clears write (glColorMask).",
+        "set_polygon_mode": "How triangles are rasterised, for both faces: 'fill', 'line' (wireframe) or 'point'.",
+        "set_line_width": "The width of lines in pixels (glLineWidth). Raises ValueError outside the context's "
+        "GL_ALIASED_LINE_WIDTH_RANGE.",
+        "set_point_size": "The size of points in pixels (glPointSize); with `program` the vertex shader's "
+        "gl_PointSize decides instead (GL_PROGRAM_POINT_SIZE). Raises ValueError outside GL_POINT_SIZE_RANGE.",
+        "set_stencil": """
+            Enables or disables the stencil test and sets, in either case, its comparison `func` against `ref`
+            through `mask` (glStencilFunc), the operations on stencil fail, depth fail and pass (`fail`,
+            `depth_fail`, `pass_`: keep, zero, replace, incr, incr_wrap, decr, decr_wrap, invert;
+            glStencilOp) and the bits written (`write_mask`, glStencilMask). Needs a target with a stencil
+            buffer (RenderTarget(depth='stencil')).
+        """,
+        "clear": "Clears what is given in the bound framebuffer (a RenderTarget between Begin() and End(), or the "
+        "window): every colour attachment to `color` (RGBA), depth to `depth`, stencil to `stencil`. Scissor and "
+        "write masks apply, as in glClear; GL's own clear values are put back.",
+        "blit": """
+            Copies the colour of `source` into `destination`, a RenderTarget (attachment by attachment, up to
+            the fewer of the two, and depth too when both have the same kind and `filter` is 'nearest') or a
+            Window (attachment 0 into its framebuffer; its context must be current), scaled to the
+            destination's size with `filter` 'nearest' or 'linear'. A multisampled source is resolved first.
+            Raises ValueError for a multisampled destination and for integer colour copied into other formats
+            or with 'linear'.
+        """,
+        "to_image": """
+            Pixel data as an opaque RGB picture: a new uint8 array of shape (height, width, 3). One channel
+            goes through the colour map `cmap` ('viridis', 'magma', 'gray') between `vmin` and `vmax` (by
+            default the data's finite minimum and maximum); two channels show as red and green; three or four
+            as colour with alpha dropped, uint8 as it is and other types scaled from vmin .. vmax (default
+            0 .. 1). NaN shows black. The notebook pictures (_repr_png_) use it.
+        """,
+        "IndexBuffer": """
+            A renderer_bindings.IndexBuffer of 8-, 16- or 32-bit indices kept as given: a uint8, uint16 or
+            uint32 array chooses the index type, with no cast (other dtypes raise ValueError). Attach it with
+            VertexArray.SetIndexBuffer; draw() reads it with its own index type, counts `first` in its indices
+            and checks its largest index against the vertices like any index buffer.
+        """,
+        "IndexBuffer.__init__": "An index buffer holding `indices`, a 1-dimensional uint8, uint16 or uint32 array, "
+        "with the buffer `usage` hint.",
+        "IndexBuffer.index_size": "Bytes of one index: 1, 2 or 4.",
+        "IndexBuffer.dtype": "The NumPy dtype of the indices.",
+        "TypedTexture": """
+            What every texture of renderer_draw has: Texture2D, TextureArray, TextureCube and Texture3D. A
+            NumPy dtype (uint8, int8, uint16, int16, uint32, int32, float16, float32) and channel count (1 to
+            4) choose the format exactly, with no cast: uint8 as normalised bytes (r8 .. rgba8, sampled as 0 .. 1
+            floats), the other integer types as integer formats (r16ui, r32i, ...; usampler and isampler),
+            float16 and float32 as float formats. Rows are stored as given: row 0 of the array is v = 0.
+            Each texture belongs to the context current when it was made.
+        """,
+        "TypedTexture.read": "Level 0 as a new array of the texture's dtype and of the shape it was made from: "
+        "(height, width[, channels]) for Texture2D, (layers | 6 | depth, height, width[, channels]) for the others.",
+        "TypedTexture.write": "Writes `array` (the texture's dtype and channel count, shaped like read()'s) at "
+        "`offset` (x, y for Texture2D; x, y, z with z the layer, face or slice). Mipmaps are rebuilt when the "
+        "texture has them. Raises ValueError for another dtype or channel count or a region outside the texture.",
+        "TypedTexture.build_mipmaps": "Builds the mipmap levels from level 0 (glGenerateMipmap).",
+        "TypedTexture.width": "Width in pixels.",
+        "TypedTexture.height": "Height in pixels.",
+        "TypedTexture.depth": "Layers (TextureArray), 6 (TextureCube), depth (Texture3D) or 1 (Texture2D).",
+        "TypedTexture.format": "The format name: 'r8', 'rgba16f', 'r32ui', 'depth24', ...",
+        "TypedTexture.dtype": "The NumPy dtype of one channel, as read() gives it.",
+        "TypedTexture.channels": "Channels per pixel, 1 to 4.",
+        "TypedTexture.mipmaps": "Whether mipmap levels were built.",
+        "TypedTexture.opengl_id": "The OpenGL texture name, for other GL code.",
+        "TypedTexture.min_filter": "The minifying filter: nearest, linear, nearest_mipmap_nearest, "
+        "linear_mipmap_nearest, nearest_mipmap_linear, linear_mipmap_linear. Default linear (with mipmaps "
+        "linear_mipmap_linear); nearest for integer formats, which GL cannot filter.",
+        "TypedTexture.mag_filter": "The magnifying filter: nearest or linear.",
+        "TypedTexture.wrap": "The wrap mode per axis (s, t[, r]): repeat, mirrored_repeat, clamp_to_edge, "
+        "clamp_to_border. Assign one name for every axis or one per axis.",
+        "TypedTexture.level_range": "The mipmap levels sampling uses, (base, max); default (0, 1000).",
+        "TypedTexture.anisotropy": "The maximum anisotropy of filtering, 1 (off) up to the context's "
+        "GL_MAX_TEXTURE_MAX_ANISOTROPY.",
+        "TypedTexture.compare": "Depth comparison for sampler*Shadow: a comparison function (never, less, equal, "
+        "lequal, greater, notequal, gequal, always) or None (off). Depth formats only.",
+        "TypedTexture._repr_png_": "A Texture2D's level 0 as PNG bytes through to_image, read on the texture's own "
+        "context, so a notebook shows it; None for other kinds, depth formats, or a context that is gone.",
+        "Texture2D": "A 2D texture of any format (see TypedTexture).",
+        "Texture2D.__init__": "A texture holding `array` of shape (height, width) or (height, width, channels), "
+        "its format chosen by the dtype and channel count or named by `format` (which must hold that dtype and "
+        "channel count), with mipmaps built when `mipmaps`. Raises ValueError for other dtypes (float64, int64: "
+        "convert first), shapes or sizes beyond the context's limits.",
+        "Texture2D.empty": "A texture of `width` x `height` pixels of `format` ('r8', 'rg8', 'rgba8', 'r16f', "
+        "'rgba16f', 'r32f', 'rg32f', 'rgba32f', 'r32i', 'r32ui', 'depth24', 'depth32f', 'depth24_stencil8', ...) "
+        "with undefined contents.",
+        "TextureArray": "An array of 2D textures of one size and format (sampler2DArray; see TypedTexture).",
+        "TextureArray.__init__": "A texture array holding `array` of shape (layers, height, width[, channels]).",
+        "TextureArray.empty": "A texture array of `layers` layers of `width` x `height` pixels of `format`.",
+        "TextureCube": "A cube map (samplerCube; see TypedTexture): six square faces +X, -X, +Y, -Y, +Z, -Z.",
+        "TextureCube.__init__": "A cube map holding `array` of shape (6, size, size[, channels]), faces in the "
+        "order +X, -X, +Y, -Y, +Z, -Z.",
+        "TextureCube.empty": "A cube map with faces of `size` x `size` pixels of `format`.",
+        "Texture3D": "A 3D texture (sampler3D; see TypedTexture).",
+        "Texture3D.__init__": "A 3D texture holding `array` of shape (depth, height, width[, channels]).",
+        "Texture3D.empty": "A 3D texture of `width` x `height` x `depth` pixels of `format`.",
         "set_viewport": "Sets the viewport in pixels from the bottom left. Raises ValueError for negative extents or "
         "extents beyond GL_MAX_VIEWPORT_DIMS. Window.Begin() and RenderTarget.Begin() set it to their full size.",
         "set_scissor": "Enables the scissor test with the rectangle (x, y, width, height) in pixels from the bottom "
@@ -502,39 +608,49 @@ DOCS = {
             written.
         """,
         "RenderTarget": """
-            An offscreen framebuffer on the current context: RGBA colour (`color_format`), optionally a float
-            depth buffer, and with `samples` above 0 multisampled buffers that are resolved at End() or before a
-            read. Draw into it between Begin() and End(), or in a `with` block. It keeps its colour texture
-            alive.
+            An offscreen framebuffer on the current context: one or more colour attachments (`color_format`),
+            optionally depth (and stencil), and with `samples` above 0 multisampled buffers that are resolved at
+            End() or before a read. Draw into it between Begin() and End(), or in a `with` block; fragment
+            outputs with layout(location = i) write attachment i. It keeps its textures alive.
         """,
         "RenderTarget.__init__": """
-            A target of `width` x `height` pixels. `color_format` 'rgba8' gives uint8 reads, 'rgba16f' and
-            'rgba32f' float32 reads. Raises ValueError for sizes or sample counts the context does not support
-            or an unknown format, MemoryError when OpenGL runs out of memory, and RuntimeError when the driver
-            cannot complete the framebuffer.
+            A target of `width` x `height` pixels. `color_format` is one colour format or a list of them (one
+            attachment each): 'rgba8', 'rgba16f', 'rgba32f', single- and two-channel ('r8', 'rg16f', 'r32f',
+            ...) and integer ones ('r32ui', 'rgba16i', ...). `depth` is True (a float depth renderbuffer),
+            False, 'texture' (a sampleable depth32f texture, depth_texture) or 'stencil' (depth 24 + stencil
+            8). Raises ValueError for sizes, sample counts or attachment counts the context does not support
+            or an unknown format, MemoryError naming the size when OpenGL runs out of memory, and RuntimeError
+            when the driver cannot complete the framebuffer.
         """,
-        "RenderTarget.Begin": "Binds the target, sets the viewport to its size and clears colour to `clear_color` and "
-        "depth to 1.",
+        "RenderTarget.Begin": "Binds the target, sets the viewport to its size and clears every colour attachment "
+        "to `clear_color` (cast for integer formats), depth to 1 and stencil to 0.",
         "RenderTarget.End": "Resolves a multisampled image and puts back the framebuffers and viewport that were "
         "bound before Begin(). Raises RuntimeError without a Begin() before it.",
         "RenderTarget.__enter__": "Begin(), returning the target, so that `with target:` draws into it.",
         "RenderTarget.__exit__": "End(), also when the block raised; the exception is not suppressed.",
-        "RenderTarget.read": "The colour image as a new (height, width, 4) array, rows from the top: uint8 for "
-        "'rgba8', float32 for the float formats.",
-        "RenderTarget.read_into": "Reads the colour image into `out`, which must be exactly what read() returns: a "
-        "writable C-contiguous array of that dtype and shape (ValueError otherwise). Allocates nothing.",
+        "RenderTarget.read": "Colour attachment `attachment` as a new array, rows from the top: (height, width) for "
+        "one channel, (height, width, channels) otherwise; the format's dtype (uint8 for 'rgba8', uint32 for "
+        "'r32ui', ...), float32 for half and single floats.",
+        "RenderTarget.read_into": "Reads colour attachment `attachment` into `out`, which must be exactly what "
+        "read() returns: a writable C-contiguous array of that dtype and shape (ValueError otherwise). Allocates "
+        "nothing.",
         "RenderTarget.read_depth": "The depth image as a new (height, width) float32 array (0 near, 1 far), rows "
         "from the top. Raises RuntimeError for a target made without depth.",
-        "RenderTarget._repr_png_": "The colour image as PNG bytes (float formats clamped to 0..1), so a notebook "
-        "shows the target.",
+        "RenderTarget._repr_png_": "Attachment 0 as opaque PNG bytes through to_image (float data through the "
+        "colour map or scaled, never clamped blind), read on the target's own context, which is made current for "
+        "the read and the previous one put back, so a notebook shows the target; None when the context is gone.",
         "RenderTarget.active": "True between Begin() and End().",
         "RenderTarget.clear_color": "The colour Begin() clears to (RGBA floats, default (0, 0, 0, 0)). Reading "
         "gives a view that changes the target; assigning takes any array-like of 4 values (RuntimeError for "
         "another count).",
-        "RenderTarget.color_format": "'rgba8', 'rgba16f' or 'rgba32f'.",
-        "RenderTarget.color_texture": "The resolved colour image as a renderer_bindings.Texture, the same object each "
-        "time: after End() it can be bound and sampled.",
-        "RenderTarget.depth": "Whether the target has a depth buffer.",
+        "RenderTarget.color_format": "The colour format name, or the list of them for several attachments.",
+        "RenderTarget.color_texture": "Attachment 0 as a renderer_bindings.Texture (sharing the GL texture of "
+        "color_textures[0]), the same object each time: after End() it can be bound and sampled.",
+        "RenderTarget.color_textures": "The colour attachments as Texture2D objects, in attachment order: after "
+        "End() they hold the resolved image and can be bound, sampled and read.",
+        "RenderTarget.depth_texture": "The depth32f Texture2D of a target made with depth='texture' (None "
+        "otherwise), for sampling depth in a later pass (compare for sampler2DShadow).",
+        "RenderTarget.depth": "True (a depth renderbuffer), False, 'texture' or 'stencil', as given.",
         "RenderTarget.width": "Width in pixels.",
         "RenderTarget.height": "Height in pixels.",
         "RenderTarget.samples": "Samples per pixel of the multisampled buffers; 0 without multisampling.",

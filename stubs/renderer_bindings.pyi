@@ -9,6 +9,8 @@ layout, lists and zentrova vectors; they are converted with NumPy's unchecked ca
 wrap instead of raising.
 """
 from __future__ import annotations
+import typing_extensions
+import collections.abc
 import numpy
 import numpy.typing
 import typing
@@ -160,7 +162,7 @@ class Window:
         Window is destroyed).
         """
         ...
-    def SetClearColor(self, color: numpy.typing.ArrayLike, /) -> None:
+    def SetClearColor(self, color: numpy.typing.NDArray[typing.Any] | typing_extensions.Buffer | collections.abc.Sequence[typing.SupportsFloat] | collections.abc.Sequence[collections.abc.Sequence[typing.SupportsFloat]] | collections.abc.Sequence[collections.abc.Sequence[collections.abc.Sequence[typing.SupportsFloat]]], /) -> None:
         """Sets the colour Begin() clears to: 4 RGBA values from 0 to 1, in any array-like of 4 elements (a
         list, a NumPy array, a zentrova.Vector4f), cast to float32. Raises RuntimeError for another element
         count.
@@ -778,23 +780,23 @@ class Program:
         integers accepted; TypeError beyond 32 bits). A sampler's value is a texture unit number.
         """
         ...
-    def SetMat4(self, name: str, matrix: numpy.typing.ArrayLike, /) -> None:
+    def SetMat4(self, name: str, matrix: numpy.typing.NDArray[typing.Any] | typing_extensions.Buffer | collections.abc.Sequence[typing.SupportsFloat] | collections.abc.Sequence[collections.abc.Sequence[typing.SupportsFloat]] | collections.abc.Sequence[collections.abc.Sequence[collections.abc.Sequence[typing.SupportsFloat]]], /) -> None:
         """Sets the mat4 uniform `name` from a (4, 4) array-like, read in its logical order: `matrix[r][c]` is
         row r, column c of the GLSL matrix, so a matrix written row by row in NumPy arrives as written and
         `matrix.T` gives its transpose. Cast to float32; raises RuntimeError for another shape.
         """
         ...
-    def SetVec2(self, name: str, value: numpy.typing.ArrayLike, /) -> None:
+    def SetVec2(self, name: str, value: numpy.typing.NDArray[typing.Any] | typing_extensions.Buffer | collections.abc.Sequence[typing.SupportsFloat] | collections.abc.Sequence[collections.abc.Sequence[typing.SupportsFloat]] | collections.abc.Sequence[collections.abc.Sequence[collections.abc.Sequence[typing.SupportsFloat]]], /) -> None:
         """Sets the vec2 uniform `name` from any array-like of exactly 2 elements (any shape; a
         zentrova.Vector2f too), cast to float32. Raises RuntimeError for another count.
         """
         ...
-    def SetVec3(self, name: str, value: numpy.typing.ArrayLike, /) -> None:
+    def SetVec3(self, name: str, value: numpy.typing.NDArray[typing.Any] | typing_extensions.Buffer | collections.abc.Sequence[typing.SupportsFloat] | collections.abc.Sequence[collections.abc.Sequence[typing.SupportsFloat]] | collections.abc.Sequence[collections.abc.Sequence[collections.abc.Sequence[typing.SupportsFloat]]], /) -> None:
         """Sets the vec3 uniform `name` from any array-like of exactly 3 elements (any shape; a
         zentrova.Vector3f too), cast to float32. Raises RuntimeError for another count.
         """
         ...
-    def SetVec4(self, name: str, value: numpy.typing.ArrayLike, /) -> None:
+    def SetVec4(self, name: str, value: numpy.typing.NDArray[typing.Any] | typing_extensions.Buffer | collections.abc.Sequence[typing.SupportsFloat] | collections.abc.Sequence[collections.abc.Sequence[typing.SupportsFloat]] | collections.abc.Sequence[collections.abc.Sequence[collections.abc.Sequence[typing.SupportsFloat]]], /) -> None:
         """Sets the vec4 uniform `name` from any array-like of exactly 4 elements (any shape; a
         zentrova.Vector4f too), cast to float32. Raises RuntimeError for another count.
         """
@@ -1041,13 +1043,13 @@ class VertexBuffer:
     def Unbind(self) -> None:
         """Leaves GL_ARRAY_BUFFER unbound."""
         ...
-    def UpdateData(self, data: numpy.typing.ArrayLike, /) -> None:
+    def UpdateData(self, data: numpy.typing.NDArray[typing.Any] | typing_extensions.Buffer | collections.abc.Sequence[typing.SupportsFloat] | collections.abc.Sequence[collections.abc.Sequence[typing.SupportsFloat]] | collections.abc.Sequence[collections.abc.Sequence[collections.abc.Sequence[typing.SupportsFloat]]], /) -> None:
         """Writes `data` (cast to float32) from the start of the buffer; when it holds more bytes than the
         buffer, the buffer is reallocated to that size. Bytes past the data stay as they were. Raises
         OverflowError for 2**30 floats or more.
         """
         ...
-    def __init__(self, layout: BufferLayout, usage: BufferUsage, data: numpy.typing.ArrayLike, /) -> None:
+    def __init__(self, layout: BufferLayout, usage: BufferUsage, data: numpy.typing.NDArray[typing.Any] | typing_extensions.Buffer | collections.abc.Sequence[typing.SupportsFloat] | collections.abc.Sequence[collections.abc.Sequence[typing.SupportsFloat]] | collections.abc.Sequence[collections.abc.Sequence[collections.abc.Sequence[typing.SupportsFloat]]], /) -> None:
         """Uploads `data` to a new buffer: any array-like, cast to float32 (a C-contiguous float32 array is
         read in place) and read as one block in row-major order; its size in bytes is 4 per element,
         whatever the layout says. Raises OverflowError for 2**30 floats or more, and RuntimeError without a
@@ -1081,7 +1083,7 @@ class IndexBuffer:
     def Unbind(self) -> None:
         """Unbinds GL_ELEMENT_ARRAY_BUFFER (from the bound vertex array too)."""
         ...
-    def __init__(self, usage: BufferUsage, indices: numpy.typing.ArrayLike, /) -> None:
+    def __init__(self, usage: BufferUsage, indices: numpy.typing.NDArray[typing.Any] | typing_extensions.Buffer | collections.abc.Sequence[typing.SupportsFloat] | collections.abc.Sequence[collections.abc.Sequence[typing.SupportsFloat]] | collections.abc.Sequence[collections.abc.Sequence[collections.abc.Sequence[typing.SupportsFloat]]], /) -> None:
         """Uploads `indices`, cast to uint32 with NumPy's unchecked cast: in an integer array, -1 becomes
         4294967295 (NumPy 2 refuses such a value in a Python list with TypeError). A C-contiguous uint32
         array is read in place. Raises OverflowError for 2**32 indices or more, and RuntimeError without a
@@ -1267,7 +1269,7 @@ class TextureData:
         """
         ...
     @typing.overload
-    def __init__(self, pixels: numpy.typing.ArrayLike, /) -> None:
+    def __init__(self, pixels: numpy.typing.NDArray[typing.Any] | typing_extensions.Buffer | collections.abc.Sequence[typing.SupportsFloat] | collections.abc.Sequence[collections.abc.Sequence[typing.SupportsFloat]] | collections.abc.Sequence[collections.abc.Sequence[collections.abc.Sequence[typing.SupportsFloat]]], /) -> None:
         """Decodes a PNG or JPEG file at `path` (str, bytes or bytearray; not a pathlib.Path) into 8-bit RGB
         or RGBA; or copies a (height, width, channels, ...) array-like, cast to uint8 with NumPy's
         unchecked cast (uint16 300 becomes 44; further dimensions are ignored). Raises RuntimeError for a
@@ -1790,7 +1792,7 @@ class Camera:
     def __repr__(self) -> str:
         """The text form, `Camera(position=..., target=..., up=..., projection=ProjectionData(...))`."""
         ...
-def check_image_shape(image: numpy.typing.ArrayLike, /) -> None:
+def check_image_shape(image: numpy.typing.NDArray[typing.Any] | typing_extensions.Buffer | collections.abc.Sequence[typing.SupportsFloat] | collections.abc.Sequence[collections.abc.Sequence[typing.SupportsFloat]] | collections.abc.Sequence[collections.abc.Sequence[collections.abc.Sequence[typing.SupportsFloat]]], /) -> None:
     """Logs the shape and the strides (in bytes) of `image`, cast to uint8, at info level, one line per axis.
     For checking how an array reaches TextureData.
     """

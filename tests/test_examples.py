@@ -108,3 +108,64 @@ def test_many_objects_draws_ten_thousand_squares_in_one_call(tmp_path):
     alpha = np.asarray(Image.open(tmp_path / "many.png"))[:, :, 3]
     cells = alpha.reshape(100, 4, 100, 4).transpose(0, 2, 1, 3)  # (row, column) of 4 x 4 pixel cells
     assert (cells[:, :, 1:3, 1:3] == 255).all() and (alpha > 0).sum() == 10_000 * 4
+def pixel_centres(size):
+    """World x, y of each pixel centre of a size × size image seen from above, rows top to bottom."""
+    coordinates = (np.arange(size) + 0.5) / size * 2.0 - 1.0
+    return np.meshgrid(coordinates, coordinates[::-1])
+
+
+def load_example(name):
+    sys.path.insert(0, str(EXAMPLES))
+    try:
+        return __import__(name)
+    finally:
+        sys.path.remove(str(EXAMPLES))
+
+
+def top_object(objects, x, y):
+    """Per pixel, the index of the highest rectangle covering it (the later one on ties)."""
+    top = np.zeros(x.shape, int)
+    height = np.full(x.shape, -np.inf)
+    for index, ((x0, y0, x1, y1, h), _) in enumerate(objects):
+        inside = (x >= x0) & (x <= x1) & (y >= y0) & (y <= y1) & (h >= height)
+        top[inside], height[inside] = index, h
+    return top
+
+
+def test_deferred_shading_lights_the_gbuffer_as_the_lights_say(tmp_path):
+    run_example("deferred_shading.py", tmp_path, cwd=tmp_path)
+    image = read_png(tmp_path / "deferred_shading.png")
+    scene = load_example("deferred_shading")
+    x, y = pixel_centres(image.shape[0])
+    top = top_object(scene.OBJECTS, x, y)
+    albedo = np.array([a for _, a in scene.OBJECTS])[top]
+    position = np.stack([x, y, np.array([r[4] for r, _ in scene.OBJECTS])[top]], -1)
+    light = np.full(x.shape + (3,), 0.1)
+    for source, colour in zip(scene.LIGHTS, scene.LIGHT_COLORS):
+        to_light = source - position
+        distance2 = (to_light**2).sum(-1)
+        lambert = np.maximum(to_light[..., 2] / np.sqrt(distance2), 0.0)  # the normal is +z everywhere
+        light += colour * (lambert / (1.0 + distance2))[..., None]
+    expected = np.round(np.clip(albedo * light, 0, 1) * 255)
+    edges = np.zeros(x.shape, bool)  # pixels on an object's border may go either way
+    for (x0, y0, x1, y1, _), _ in scene.OBJECTS[1:]:
+        for a, b in ((x, x0), (x, x1), (y, y0), (y, y1)):
+            edges |= np.abs(a - b) < 2.0 / image.shape[0]
+    assert np.abs(image - expected)[~edges].max() <= 2
+
+
+def test_shadow_map_shades_the_floor_where_the_tile_blocks_the_light(tmp_path):
+    run_example("shadow_map.py", tmp_path, cwd=tmp_path)
+    image = read_png(tmp_path / "shadow_map.png")
+    scene = load_example("shadow_map")
+    x, y = pixel_centres(image.shape[0])
+    x0, y0, x1, y1, height = scene.TILE
+    on_tile = (x > x0) & (x < x1) & (y > y0) & (y < y1)
+    # a floor point is in shadow when the light's ray through it meets the tile: x - SLANT * height on the tile
+    in_shadow = ~on_tile & (x - scene.SLANT * height > x0) & (x - scene.SLANT * height < x1) & (y > y0) & (y < y1)
+    expected = np.where(on_tile[..., None], scene.TILE_COLOR, np.where(in_shadow[..., None], scene.SHADOWED, scene.LIT))
+    edges = np.zeros(x.shape, bool)
+    for a, b in ((x, x0), (x, x1), (x, x1 + scene.SLANT * height), (y, y0), (y, y1)):
+        edges |= np.abs(a - b) < 2.0 / image.shape[0]
+    assert in_shadow.sum() > 1000
+    assert np.abs(image - np.round(np.asarray(expected) * 255))[~edges].max() <= 1

@@ -170,12 +170,11 @@ def test_read_pixels_refuses_a_window_whose_context_is_not_current(egl_window):
         (dict(width=4, height=1 << 20), ValueError, "GL_MAX_RENDERBUFFER_SIZE"),
         (dict(width=4, height=4, samples=-1), ValueError, "GL_MAX_SAMPLES"),
         (dict(width=4, height=4, samples=1 << 10), ValueError, "GL_MAX_SAMPLES"),
-        (
-            dict(width=4, height=4, color_format="rgb8"),
-            ValueError,
-            "'rgb8' is not one of 'rgba8', 'rgba16f', 'rgba32f'",
-        ),
-        (dict(width=4, height=4, color_format=8), TypeError, "incompatible constructor arguments"),
+        (dict(width=4, height=4, color_format="rgb9"), ValueError, "unknown pixel format 'rgb9': use one of r8, "),
+        (dict(width=4, height=4, color_format="depth24"), ValueError, "is a depth format"),
+        (dict(width=4, height=4, color_format=[]), ValueError, "at least one colour format"),
+        (dict(width=4, height=4, color_format=8), TypeError, "takes a format name or a list of them"),
+        (dict(width=4, height=4, depth="yes"), ValueError, "depth takes True, False, 'texture' or 'stencil'"),
     ],
 )
 def test_targets_outside_the_limits_are_refused(context, arguments, error, message):
@@ -253,16 +252,16 @@ def test_repr_png_shows_the_last_frame(context, tmp_path):
     fill(target, (1, 0, 0, 1), quad(y0=0.0))
     path = tmp_path / "frame.png"
     path.write_bytes(target._repr_png_())
-    np.testing.assert_array_equal(rb.TextureData(str(path)).numpy(), target.read())
+    np.testing.assert_array_equal(rb.TextureData(str(path)).numpy(), target.read()[..., :3])  # opaque
     floats = rd.RenderTarget(2, 2, color_format="rgba32f")
-    fill(floats, (4.0, 0.5, -1.0, 1.0), quad())
+    fill(floats, (4.0, 0.5, -1.0, 0.0), quad())
     path.write_bytes(floats._repr_png_())
-    np.testing.assert_array_equal(rb.TextureData(str(path)).numpy()[0, 0], [255, 128, 0, 255])
+    np.testing.assert_array_equal(rb.TextureData(str(path)).numpy()[0, 0], [255, 128, 0])
 
 
 def test_target_repr_and_properties(context):
     target = rd.RenderTarget(5, 3, samples=2, color_format="rgba16f", depth=False)
-    assert repr(target) == "RenderTarget(width=5, height=3, samples=2, color_format=rgba16f, depth=False)"
+    assert repr(target) == "RenderTarget(width=5, height=3, samples=2, color_format='rgba16f', depth=False)"
     assert (target.width, target.height, target.samples, target.depth, target.active) == (5, 3, 2, False, False)
     target.clear_color = [0.25, 0.5, 0.75, 1.0]
     assert list(target.clear_color) == [0.25, 0.5, 0.75, 1.0]

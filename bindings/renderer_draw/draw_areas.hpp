@@ -9,6 +9,8 @@ namespace draw {
 // that name it in their defaults after it.
 void BindDrawCalls(pybind11::module_& m);
 void BindRenderState(pybind11::module_& m);
+void BindIndexBuffers(pybind11::module_& m);
+void BindTextures(pybind11::module_& m);
 void BindTextureUnits(pybind11::module_& m);
 void BindRenderTarget(pybind11::module_& m);
 void BindCameraMatrices(pybind11::module_& m);
@@ -20,5 +22,6 @@ void BindGpuBuffers(pybind11::module_& m);
 void BindGpuPrograms(pybind11::module_& m);
 void BindQueries(pybind11::module_& m);
 void BindIndirectDraws(pybind11::module_& m);
+void BindDisplay(pybind11::module_& m);
 
 }  // namespace draw

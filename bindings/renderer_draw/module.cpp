@@ -19,6 +19,8 @@ PYBIND11_MODULE(_draw, m) {
     m.attr("__name__") = "renderer_draw";
     draw::BindDrawCalls(m);
     draw::BindRenderState(m);
+    draw::BindIndexBuffers(m);
+    draw::BindTextures(m);
     draw::BindTextureUnits(m);
     draw::BindRenderTarget(m);
     draw::BindCameraMatrices(m);
@@ -28,6 +30,7 @@ PYBIND11_MODULE(_draw, m) {
     draw::BindGpuPrograms(m);
     draw::BindQueries(m);
     draw::BindIndirectDraws(m);
+    draw::BindDisplay(m);
     pybind_support::GuardClasses(m);
     m.attr("__name__") = extension_name;
 }

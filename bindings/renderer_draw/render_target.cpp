@@ -5,17 +5,18 @@
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
+#include "display.hpp"
 #include "draw_areas.hpp"
 #include "out_array.hpp"
-#include "renderer/gl/enums.hpp"
+#include "pixel_arrays.hpp"
 #include "renderer/gl/readback.hpp"
-#include "renderer/image/image_encoder.hpp"
 #include "renderer/platform/window.hpp"
 #include "support/fast_method.hpp"
 #include "support/numpy_convert.hpp"
@@ -27,51 +28,100 @@ namespace draw {
 
 namespace {
 
-using renderer::eColorFormat;
+using renderer::eDepthAttachment;
+using renderer::PixelFormat;
 using renderer::RenderTarget;
 
-eColorFormat ColorFormatFromName(std::string const& name) {
-    for (auto format : {eColorFormat::RGBA8, eColorFormat::RGBA16F, eColorFormat::RGBA32F}) {
-        if (name == renderer::ToString(format)) return format;
+std::vector<PixelFormat const*> ColorFormatsFrom(py::handle value) {
+    std::vector<std::string> names;
+    if (py::isinstance<py::str>(value)) {
+        names.push_back(value.cast<std::string>());
+    } else {
+        try {
+            names = value.cast<std::vector<std::string>>();
+        } catch (py::cast_error const&) {
+            throw py::type_error("RenderTarget color_format takes a format name or a list of them, got " +
+                                 std::string(Py_TYPE(value.ptr())->tp_name));
+        }
     }
-    throw py::value_error("RenderTarget color_format '" + name + "' is not one of 'rgba8', 'rgba16f', 'rgba32f'");
+    std::vector<PixelFormat const*> formats;
+    for (auto const& name : names) formats.push_back(&renderer::PixelFormatNamed(name));
+    return formats;
 }
 
-bool HoldsFloats(RenderTarget const& target) { return target.GetColorFormat() != eColorFormat::RGBA8; }
-
-py::array NewColorArray(RenderTarget const& target) {
-    const py::ssize_t shape[3] = {target.GetHeight(), target.GetWidth(), 4};
-    if (HoldsFloats(target)) return py::array_t<float>(shape);
-    return py::array_t<std::uint8_t>(shape);
+eDepthAttachment DepthFrom(py::handle value) {
+    if (PyBool_Check(value.ptr())) return value.cast<bool>() ? eDepthAttachment::RENDERBUFFER : eDepthAttachment::NONE;
+    if (py::isinstance<py::str>(value)) {
+        const auto name = value.cast<std::string>();
+        if (name == "texture") return eDepthAttachment::TEXTURE;
+        if (name == "stencil") return eDepthAttachment::STENCIL;
+    }
+    throw py::value_error("RenderTarget depth takes True, False, 'texture' or 'stencil', got " +
+                          py::repr(value).cast<std::string>());
 }
 
-py::array Read(RenderTarget& target) {
-    py::array pixels = NewColorArray(target);
-    target.ReadColor(pixels.mutable_data(), static_cast<std::size_t>(pixels.nbytes()));
+py::object DepthValue(RenderTarget const& target) {
+    switch (target.GetDepth()) {
+        case eDepthAttachment::NONE:
+            return py::bool_(false);
+        case eDepthAttachment::RENDERBUFFER:
+            return py::bool_(true);
+        case eDepthAttachment::TEXTURE:
+            return py::str("texture");
+        case eDepthAttachment::STENCIL:
+            return py::str("stencil");
+    }
+    return py::none();
+}
+
+std::size_t Attachment(RenderTarget const& target, int attachment) {
+    if (attachment < 0 || static_cast<std::size_t>(attachment) >= target.GetAttachmentCount()) {
+        throw py::value_error("RenderTarget has colour attachments 0 .. " +
+                              std::to_string(target.GetAttachmentCount() - 1) + ", not " + std::to_string(attachment));
+    }
+    return static_cast<std::size_t>(attachment);
+}
+
+std::vector<py::ssize_t> ReadShape(RenderTarget const& target, std::size_t attachment) {
+    std::vector<py::ssize_t> shape{target.GetHeight(), target.GetWidth()};
+    const int channels = target.GetColorFormat(attachment).channels;
+    if (channels > 1) shape.push_back(channels);
+    return shape;
+}
+
+py::array Read(RenderTarget& target, int attachment) {
+    const std::size_t index = Attachment(target, attachment);
+    py::array pixels = NewPixelArray(target.GetReadScalar(index), {target.GetHeight(), target.GetWidth()},
+                                     target.GetColorFormat(index).channels, false);
+    target.ReadColor(attachment, pixels.mutable_data(), static_cast<std::size_t>(pixels.nbytes()));
     return pixels;
 }
 
 // The caller's array is written in place: it must be exactly what read() would return.
-void ReadInto(RenderTarget& target, py::handle out) {
-    const bool dense =
-        HoldsFloats(target) ? bindings::IsDenseArrayOf<float>(out) : bindings::IsDenseArrayOf<std::uint8_t>(out);
-    if (dense) {
+void ReadInto(RenderTarget& target, py::handle out, int attachment) {
+    const std::size_t index = Attachment(target, attachment);
+    const py::dtype dtype = DtypeOf(target.GetReadScalar(index));
+    const std::vector<py::ssize_t> shape = ReadShape(target, index);
+    const auto& api = py::detail::npy_api::get();
+    if (api.PyArray_Check_(out.ptr())) {
         const auto* array = py::detail::array_proxy(out.ptr());
-        const bool shaped = array->nd == 3 && array->dimensions[0] == target.GetHeight() &&
-                            array->dimensions[1] == target.GetWidth() && array->dimensions[2] == 4;
-        const bool writeable = (array->flags & py::detail::npy_api::NPY_ARRAY_WRITEABLE_) != 0;
-        if (shaped && writeable) {
-            const std::size_t bytes = static_cast<std::size_t>(target.GetWidth()) *
-                                      static_cast<std::size_t>(target.GetHeight()) *
-                                      static_cast<std::size_t>(target.GetColorPixelBytes());
-            target.ReadColor(array->data, bytes);
+        const auto flags = array->flags;
+        bool shaped = array->nd == static_cast<int>(shape.size());
+        for (std::size_t i = 0; shaped && i < shape.size(); ++i) shaped = array->dimensions[i] == shape[i];
+        const bool dense = (flags & py::detail::npy_api::NPY_ARRAY_C_CONTIGUOUS_) != 0 &&
+                           (flags & py::detail::npy_api::NPY_ARRAY_WRITEABLE_) != 0;
+        if (shaped && dense && py::reinterpret_borrow<py::array>(out).dtype().is(dtype)) {
+            target.ReadColor(attachment, array->data,
+                             static_cast<std::size_t>(target.GetWidth()) *
+                                 static_cast<std::size_t>(target.GetHeight()) * target.GetReadPixelBytes(index));
             return;
         }
     }
+    std::string shape_text;
+    for (auto extent : shape) shape_text += (shape_text.empty() ? "" : ", ") + std::to_string(extent);
     throw py::value_error("RenderTarget.read_into needs a writeable C-contiguous " +
-                          std::string(HoldsFloats(target) ? "float32" : "uint8") + " array of shape (" +
-                          std::to_string(target.GetHeight()) + ", " + std::to_string(target.GetWidth()) + ", 4), got " +
-                          DescribeArray(out));
+                          py::str(py::handle(dtype)).cast<std::string>() + " array of shape (" + shape_text +
+                          "), got " + DescribeArray(out));
 }
 
 // read_into on an instance of exactly RenderTarget skips pybind11's dispatch,
@@ -80,7 +130,7 @@ PyObject* FastReadInto(PyObject* fallback, PyObject* const* args, Py_ssize_t nar
     if (nargs == 2 && kwnames == nullptr) {
         if (auto* target = bindings::fast::ExactInstance<RenderTarget>(args[0])) {
             return bindings::fast::ResultOrError([&] {
-                ReadInto(*target, args[1]);
+                ReadInto(*target, args[1], 0);
                 return py::none();
             });
         }
@@ -94,25 +144,14 @@ py::array ReadDepth(RenderTarget& target) {
     return std::move(depth);
 }
 
-// A notebook shows the last frame; float targets are clamped to 0 .. 1 first.
-py::bytes ReprPng(RenderTarget& target) {
-    py::array pixels = Read(target);
-    if (HoldsFloats(target)) {
-        pixels = pixels.attr("clip")(0.0, 1.0).attr("__mul__")(255.0).attr("round")().attr("astype")("uint8");
-    }
-    const auto dense = py::array_t<std::uint8_t, py::array::c_style>::ensure(pixels);
-    const renderer::ImageView image{target.GetWidth(), target.GetHeight(), 4, dense.data()};
-    const auto encoded = renderer::EncodePng(image);
-    return py::bytes(reinterpret_cast<char const*>(encoded.data()), encoded.size());
-}
-
 void BindRenderTargetClass(py::module_& m) {
     auto target_class =
         py::class_<RenderTarget, std::shared_ptr<RenderTarget>>(m, "RenderTarget")
-            .def(py::init([](int width, int height, int samples, std::string const& color_format, bool depth) {
-                     const eColorFormat format = ColorFormatFromName(color_format);
-                     return std::make_shared<RenderTarget>(width, height, samples, format, depth);
-                 }),
+            .def(py::init(
+                     [](int width, int height, int samples, py::object const& color_format, py::object const& depth) {
+                         return std::make_shared<RenderTarget>(width, height, samples, ColorFormatsFrom(color_format),
+                                                               DepthFrom(depth));
+                     }),
                  py::arg("width"), py::arg("height"), py::arg("samples") = 0, py::arg("color_format") = "rgba8",
                  py::arg("depth") = true)
             .def("Begin", &RenderTarget::Begin)
@@ -124,21 +163,38 @@ void BindRenderTargetClass(py::module_& m) {
                  })
             .def("__exit__",
                  [](RenderTarget& target, py::object const&, py::object const&, py::object const&) { target.End(); })
-            .def("read", &Read)
+            .def("read", &Read, py::arg("attachment") = 0)
             .def(
-                "read_into", [](RenderTarget& target, OutArray const& out) { ReadInto(target, out.object); },
-                py::arg("out"))
+                "read_into",
+                [](RenderTarget& target, OutArray const& out, int attachment) {
+                    ReadInto(target, out.object, attachment);
+                },
+                py::arg("out"), py::arg("attachment") = 0)
             .def("read_depth", &ReadDepth)
-            .def("_repr_png_", &ReprPng)
+            .def("_repr_png_",
+                 [](RenderTarget& target) {
+                     return ReadForDisplay(target.Context(), [&] { return DisplayPng(Read(target, 0), false); });
+                 })
             .def_property_readonly("width", &RenderTarget::GetWidth)
             .def_property_readonly("height", &RenderTarget::GetHeight)
             .def_property_readonly("samples", &RenderTarget::GetSamples)
-            .def_property_readonly(
-                "color_format", [](RenderTarget const& target) { return renderer::ToString(target.GetColorFormat()); })
-            .def_property_readonly("depth", &RenderTarget::HasDepth)
+            .def_property_readonly("color_format",
+                                   [](RenderTarget const& target) -> py::object {
+                                       if (target.GetAttachmentCount() == 1) {
+                                           return py::str(target.GetColorFormat(0).name);
+                                       }
+                                       py::list names;
+                                       for (std::size_t i = 0; i < target.GetAttachmentCount(); ++i) {
+                                           names.append(target.GetColorFormat(i).name);
+                                       }
+                                       return std::move(names);
+                                   })
+            .def_property_readonly("depth", &DepthValue)
             .def_property_readonly("active", &RenderTarget::IsActive)
             .def_property_readonly("opengl_id", &RenderTarget::GetFramebufferId)
             .def_property_readonly("color_texture", &RenderTarget::GetColorTexture)
+            .def_property_readonly("color_textures", &RenderTarget::GetColorTextures)
+            .def_property_readonly("depth_texture", &RenderTarget::GetDepthTexture)
             .def_property("clear_color", &RenderTarget::GetClearColor,
                           [](RenderTarget& target, bindings::FloatArray const& color) {
                               target.SetClearColor(bindings::nparray_to_vector<4>(color));
@@ -160,9 +216,27 @@ py::array ReadPixels(renderer::Window const& window) {
 
 }  // namespace
 
+void Blit(RenderTarget& source, py::object const& destination, std::string const& filter) {
+    if (py::isinstance<RenderTarget>(destination)) {
+        source.BlitTo(destination.cast<RenderTarget&>(), filter);
+        return;
+    }
+    if (py::isinstance<renderer::Window>(destination)) {
+        auto const& window = destination.cast<renderer::Window const&>();
+        if (!window.IsContextCurrent()) {
+            throw std::runtime_error("blit: the window's OpenGL context is not current: call its Begin() first");
+        }
+        source.BlitToWindow(window.GetWidth(), window.GetHeight(), filter);
+        return;
+    }
+    throw py::type_error("blit copies into a RenderTarget or a Window, got " +
+                         std::string(Py_TYPE(destination.ptr())->tp_name));
+}
+
 void BindRenderTarget(py::module_& m) {
     BindRenderTargetClass(m);
     m.def("read_pixels", &ReadPixels, py::arg("window"));
+    m.def("blit", &Blit, py::arg("source"), py::arg("destination"), py::kw_only(), py::arg("filter") = "nearest");
 }
 
 }  // namespace draw

@@ -11,6 +11,7 @@
 #include "draw_areas.hpp"
 #include "out_array.hpp"
 #include "renderer/gl/texture.hpp"
+#include "renderer/gl/typed_texture.hpp"
 #include "support/fast_method.hpp"
 
 namespace py = pybind11;
@@ -80,9 +81,20 @@ void UpdateTexture(Texture& texture, OutArray const& argument, int x, int y) {
 
 void BindTextureUnits(py::module_& m) {
     m.def("bind_texture", &BindTexture, py::arg("texture"), py::arg("unit"));
+    m.def(
+        "bind_texture",
+        [](renderer::TypedTexture const& texture, long long unit) {
+            if (unit < 0 || unit > UINT_MAX) {
+                throw py::value_error("texture unit " + std::to_string(unit) + " does not exist: units count from 0");
+            }
+            texture.BindToUnit(static_cast<unsigned int>(unit));
+        },
+        py::arg("texture"), py::arg("unit"));
     bindings::InstallFastMethod(m, "bind_texture", &FastBindTexture);
     m.def(
         "texture_id", [](Texture const& texture) { return texture.GetOpenGLId(); }, py::arg("texture"));
+    m.def(
+        "texture_id", [](renderer::TypedTexture const& texture) { return texture.GetOpenGLId(); }, py::arg("texture"));
     m.def("update_texture", &UpdateTexture, py::arg("texture"), py::arg("array"), py::arg("x") = 0, py::arg("y") = 0);
 }
 

@@ -8,6 +8,7 @@ import pathlib
 import numpy as np
 
 import renderer_bindings as rb
+import renderer_draw as rd
 import zentrova as zv
 
 window = rb.Window(64, 64, rb.WindowBackend.TYPE_EGL)
@@ -37,6 +38,10 @@ program.SetInt("u", "one")  # E: arg-type
 program.SetInt("u", 1.5)  # E: arg-type
 program.SetFloat("u", "0.5")  # E: arg-type
 program.SetMat4(None, np.identity(4))  # E: arg-type
+program.SetMat4("u_model", "identity")  # E: arg-type
+program.SetVec4("u_tint", "red")  # E: arg-type
+rd.Texture2D("image.png")  # E: arg-type
+rd.set_blend(True, "one")  # E: call-arg
 program.SetVec3("u", None)  # E: arg-type
 rb.Shader("s", 0, "void main() {}")  # E: arg-type
 input_state.IsKeyDown("a")  # E: arg-type

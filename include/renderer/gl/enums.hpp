@@ -40,9 +40,6 @@ enum class eTextureIntFormat { RED = 0, RG = 1, RGB = 2, RGBA = 3, DEPTH = 4, DE
 
 enum class ePrimitive { POINTS = 0, LINES, LINE_STRIP, TRIANGLES, TRIANGLE_STRIP, TRIANGLE_FAN };
 
-// Colour storage of a render target: 8-bit normalised, or half or single floats.
-enum class eColorFormat { RGBA8 = 0, RGBA16F = 1, RGBA32F = 2 };
-
 // Member names ("TYPE_EGL", "VERTEX", ...); a value that names no member gives
 // "UNKNOWN(<value>)".
 std::string ToString(eWindowBackend const& value);
@@ -56,6 +53,5 @@ std::string ToString(eTextureWrap const& value);
 std::string ToString(eTextureFilter const& value);
 std::string ToString(eTextureIntFormat const& value);
 std::string ToString(ePrimitive const& value);
-std::string ToString(eColorFormat const& value);
 
 }  // namespace renderer

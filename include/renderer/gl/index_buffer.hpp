@@ -31,13 +31,22 @@ public:
 
     void RequireUsable() const { m_opengl_id.RequireUsable("IndexBuffer"); }
 
+    // Bytes of one index: 4 (uint32), or 1 or 2 for a TypedIndexBuffer.
+    unsigned int GetIndexSize() const { return m_index_size; }
+
     std::string ToString() const;
+
+protected:
+    // `count` indices of `index_size` bytes (1, 2 or 4), `max_index` the largest of them.
+    IndexBuffer(eBufferUsage usage, unsigned int count, void const* indices, unsigned int index_size,
+                unsigned int max_index);
 
 private:
     eBufferUsage m_usage;
     GLName m_opengl_id;
     unsigned int m_count = 0;
     unsigned int m_max_index = 0;
+    unsigned int m_index_size = 4;
 };
 
 }  // namespace renderer

@@ -2,24 +2,37 @@
 
 #include <cstddef>
 
+#include "renderer/api.hpp"
+#include "renderer/gl/pixel_format.hpp"
+
 namespace renderer {
 
-// What one pixel of a readback holds: RGBA bytes, RGBA floats, or one depth float.
-enum class ePixelRead { RGBA_UINT_8, RGBA_FLOAT_32, DEPTH_FLOAT_32 };
+// How a read moves one pixel: GL format and type, and its bytes in client memory.
+struct KORVANE_API PixelRead {
+    unsigned int format;
+    unsigned int type;
+    std::size_t pixel_bytes;
+};
 
-// Bytes of one pixel of that kind.
-std::size_t PixelReadBytes(ePixelRead kind);
+// A colour attachment of `format` read in its own client layout, except half
+// floats, which are read as float32.
+KORVANE_API PixelRead ColorRead(PixelFormat const& format);
+// One float of depth per pixel.
+KORVANE_API PixelRead DepthRead();
 
 // Reads the `width` x `height` rectangle at the origin of `framebuffer` (0:
 // the current context's window) into `out`, tightly packed, rows from the top
-// as images are stored. `bytes` must be exactly what that needs
-// (std::invalid_argument otherwise, before any GL call). Whatever pack state
-// and read binding others left is restored afterwards. Needs a current
-// context; the caller has checked that `framebuffer` belongs to it.
-void ReadFramebuffer(unsigned int framebuffer, int width, int height, ePixelRead kind, void* out, std::size_t bytes);
+// as images are stored; `read_buffer` (GL_COLOR_ATTACHMENTi, or 0 to keep the
+// framebuffer's own) selects the colour attachment. `bytes` must be exactly
+// what that needs (std::invalid_argument otherwise, before any GL call).
+// Whatever pack state and read binding others left is restored afterwards.
+// Needs a current context; the caller has checked that `framebuffer`
+// belongs to it.
+KORVANE_API void ReadFramebuffer(unsigned int framebuffer, unsigned int read_buffer, int width, int height,
+                                 PixelRead const& how, void* out, std::size_t bytes);
 
-// The current context's window, as ReadFramebuffer(0, ...), after checking
-// that a context is current (std::runtime_error otherwise).
-void ReadWindowPixels(int width, int height, unsigned char* out, std::size_t bytes);
+// The current context's window as RGBA bytes, after checking that a context
+// is current (std::runtime_error otherwise).
+KORVANE_API void ReadWindowPixels(int width, int height, unsigned char* out, std::size_t bytes);
 
 }  // namespace renderer

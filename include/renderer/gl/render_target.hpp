@@ -3,30 +3,41 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "math/vector.hpp"
-#include "renderer/gl/enums.hpp"
+#include "renderer/api.hpp"
 #include "renderer/gl/gl_name.hpp"
+#include "renderer/gl/pixel_format.hpp"
 #include "renderer/gl/texture.hpp"
+#include "renderer/gl/typed_texture.hpp"
 
 namespace renderer {
 
-// An offscreen framebuffer on the context current when it is made: RGBA
-// colour of `format`, optionally a 32-bit float depth buffer, and with
-// `samples` > 0 multisampled renderbuffers that are resolved into the colour
-// texture (and the single-sampled depth buffer) at End() or before a read.
+// What a render target keeps depth in: nothing, a 32-bit float renderbuffer,
+// a sampleable depth32f texture, or a depth24_stencil8 renderbuffer.
+enum class eDepthAttachment { NONE, RENDERBUFFER, TEXTURE, STENCIL };
+
+// An offscreen framebuffer on the context current when it is made: one or
+// more colour attachments (Texture2D of any colour format, drawn by
+// `layout(location = i)` outputs), optionally depth (and stencil), and with
+// `samples` > 0 multisampled renderbuffers that are resolved into the
+// textures at End() or before a read.
 //
-// Begin() binds it, sets the viewport to its size and clears colour (to the
-// clear colour) and depth (to 1); End() resolves and puts the previous
-// framebuffers and viewport back. Reads give rows top to bottom.
-class RenderTarget {
+// Begin() binds it, sets the viewport to its size and clears every
+// attachment (colour to the clear colour, depth to 1, stencil to 0); End()
+// resolves and puts the previous framebuffers and viewport back. Reads give
+// rows top to bottom.
+class KORVANE_API RenderTarget {
 public:
     // Sizes outside 1 .. GL_MAX_RENDERBUFFER_SIZE (and GL_MAX_TEXTURE_SIZE),
-    // or samples outside 0 .. GL_MAX_SAMPLES, throw std::invalid_argument
-    // before any GL object is made; GL running out of memory throws
-    // std::bad_alloc; a framebuffer the driver cannot complete throws
-    // std::runtime_error.
-    RenderTarget(int width, int height, int samples, eColorFormat format, bool depth);
+    // samples outside 0 .. GL_MAX_SAMPLES, no colour format, more than
+    // GL_MAX_COLOR_ATTACHMENTS, or a depth format among the colours throw
+    // std::invalid_argument before any GL object is made; GL running out of
+    // memory throws OutOfMemoryError naming the size; a framebuffer the driver
+    // cannot complete throws std::runtime_error.
+    RenderTarget(int width, int height, int samples, std::vector<PixelFormat const*> const& formats,
+                 eDepthAttachment depth);
 
     RenderTarget(const RenderTarget&) = delete;
     RenderTarget& operator=(const RenderTarget&) = delete;
@@ -35,51 +46,73 @@ public:
     // Throws std::runtime_error without a Begin() before it.
     void End();
 
-    // Colour into `out`: width x height RGBA pixels of ColorPixelBytes()
-    // each; `bytes` must be exactly that (std::invalid_argument otherwise).
-    void ReadColor(void* out, std::size_t bytes);
-    // Depth into `out`, one float per pixel; std::runtime_error without a
-    // depth buffer.
+    // Colour attachment `attachment` into `out`, ReadPixelBytes(attachment)
+    // per pixel; `bytes` must be exactly width x height of those.
+    void ReadColor(int attachment, void* out, std::size_t bytes);
+    // Depth into `out`, one float per pixel; std::runtime_error without depth.
     void ReadDepth(float* out, std::size_t bytes);
+
+    // Copies colour (attachment pairs up to the fewer of the two) and, with
+    // "nearest" and equal depth formats, depth into `destination`, scaled to
+    // its size; multisampled sources are resolved first. A multisampled
+    // destination, or colours of different kinds (integer and float), throw
+    // std::invalid_argument.
+    void BlitTo(RenderTarget& destination, std::string const& filter);
+    // Colour attachment 0 into the current context's window framebuffer of
+    // `width` x `height` pixels.
+    void BlitToWindow(int width, int height, std::string const& filter);
 
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }
     int GetSamples() const { return m_samples; }
-    eColorFormat GetColorFormat() const { return m_format; }
-    bool HasDepth() const { return m_depth; }
+    std::size_t GetAttachmentCount() const { return m_formats.size(); }
+    PixelFormat const& GetColorFormat(std::size_t attachment = 0) const;
+    // The client type readback gives: the attachment's own, except that half
+    // floats are read as float32.
+    eScalarType GetReadScalar(std::size_t attachment) const;
+    std::size_t GetReadPixelBytes(std::size_t attachment) const;
+    eDepthAttachment GetDepth() const { return m_depth; }
+    bool HasDepth() const { return m_depth != eDepthAttachment::NONE; }
     bool IsActive() const { return m_active; }
-    std::size_t GetColorPixelBytes() const;
     // The framebuffer that holds the resolved image (the one reads use).
     unsigned int GetFramebufferId() const { return m_framebuffer.get(); }
-    std::shared_ptr<Texture> const& GetColorTexture() const { return m_color_texture; }
+    std::vector<std::shared_ptr<Texture2D>> const& GetColorTextures() const { return m_color_textures; }
+    std::shared_ptr<Texture2D> const& GetDepthTexture() const { return m_depth_texture; }
+    // Attachment 0 as a renderer Texture (a view sharing its GL texture), the same object each time.
+    std::shared_ptr<Texture> const& GetColorTexture() const { return m_color_texture_view; }
     math::Vector4<float> const& GetClearColor() const { return m_clear_color; }
     void SetClearColor(math::Vector4<float> const& color) { m_clear_color = color; }
 
     void RequireUsable() const { m_framebuffer.RequireUsable("RenderTarget"); }
+    std::shared_ptr<GLContext> Context() const { return m_framebuffer.Context(); }
 
     std::string ToString() const;
 
 private:
     void CheckLimits() const;
     void CreateAttachments();
+    void CreateMultisampleAttachments();
     void CheckComplete(unsigned int framebuffer) const;
     void Clear();
-    // Copies the multisampled image into the resolved one (nothing to do without samples).
     void Resolve();
+    void CheckAttachment(int attachment) const;
     unsigned int DrawFramebuffer() const;
+    std::string DepthText() const;
 
     int m_width;
     int m_height;
     int m_samples;
-    eColorFormat m_format;
-    bool m_depth;
+    std::vector<PixelFormat const*> m_formats;
+    eDepthAttachment m_depth;
     math::Vector4<float> m_clear_color{0.0f, 0.0f, 0.0f, 0.0f};
 
-    std::shared_ptr<Texture> m_color_texture;
+    std::vector<std::shared_ptr<Texture2D>> m_color_textures;
+    std::shared_ptr<Texture2D> m_depth_texture;
+    std::shared_ptr<Texture> m_color_texture_view;
     GLName m_framebuffer;
     GLName m_depth_buffer;
     GLName m_multisample_framebuffer;
-    GLName m_multisample_color;
+    std::vector<GLName> m_multisample_colors;
     GLName m_multisample_depth;
 
     bool m_active = false;

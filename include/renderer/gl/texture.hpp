@@ -4,6 +4,7 @@
 #include <string>
 
 #include "math/vector.hpp"
+#include "renderer/api.hpp"
 #include "renderer/gl/enums.hpp"
 #include "renderer/gl/gl_name.hpp"
 #include "renderer/image/texture_data.hpp"
@@ -15,19 +16,18 @@ namespace renderer {
 // min filter LINEAR_MIPMAP_LINEAR (mipmaps are generated), mag LINEAR, wrap
 // REPEAT, border (0, 0, 0, 0). Setters apply to the GL texture at once and
 // leave the current texture binding as it was. Needs a current context.
-class Texture {
+class KORVANE_API Texture {
 public:
     // Decodes the file as TextureData(path) does, then uploads it.
     explicit Texture(char const* path);
     // Throws std::invalid_argument for null data, or data GL cannot take
     // (channel count outside 1..4, storage other than UINT_8).
     explicit Texture(std::shared_ptr<TextureData> data);
-    // An RGBA texture of that size and format with no contents yet, to render
-    // into: min and mag filter LINEAR (no mipmaps), wrap CLAMP_TO_EDGE. Its
-    // TextureData describes it and holds no pixels. Sizes outside 1 ..
-    // GL_MAX_TEXTURE_SIZE throw std::invalid_argument; GL running out of
-    // memory throws std::bad_alloc.
-    Texture(int width, int height, eColorFormat format);
+    // A view of a texture another object owns (a render target's colour
+    // attachment): it shares that GL texture, keeps `owner` alive and never
+    // deletes the name. `description` says what it holds, without pixels.
+    // Its sampling defaults are LINEAR filters and CLAMP_TO_EDGE.
+    Texture(std::shared_ptr<void const> owner, unsigned int name, std::shared_ptr<TextureData> description);
     ~Texture();
 
     Texture(const Texture&) = delete;
@@ -93,6 +93,7 @@ private:
     std::shared_ptr<TextureData> m_texture_data;
     unsigned int m_max_units = 0;
     bool m_has_mipmaps = false;
+    std::shared_ptr<void const> m_owner;
 };
 
 }  // namespace renderer

@@ -61,6 +61,18 @@ void CheckInstances(VertexArray const& array, DrawCall const& call) {
     }
 }
 
+// The index type is the buffer's own: 8-, 16- or 32-bit.
+GLenum IndexType(IndexBuffer const& indices) {
+    switch (indices.GetIndexSize()) {
+        case 1:
+            return GL_UNSIGNED_BYTE;
+        case 2:
+            return GL_UNSIGNED_SHORT;
+        default:
+            return GL_UNSIGNED_INT;
+    }
+}
+
 void DrawIndexed(VertexArray const& array, IndexBuffer const& indices, DrawCall const& call, GLenum mode) {
     const GLsizei count = CheckedRange(call, indices.GetCount(), "indices");
     const auto vertices = array.GetVertexLimit();
@@ -69,12 +81,14 @@ void DrawIndexed(VertexArray const& array, IndexBuffer const& indices, DrawCall 
                ", but the vertex buffers hold " + std::to_string(*vertices) + " vertices (indices 0 .. " +
                std::to_string(static_cast<long long>(*vertices) - 1) + ")");
     }
-    const auto* offset = reinterpret_cast<void const*>(static_cast<std::uintptr_t>(call.first) * sizeof(GLuint));
+    const GLenum type = IndexType(indices);
+    const auto* offset =
+        reinterpret_cast<void const*>(static_cast<std::uintptr_t>(call.first) * indices.GetIndexSize());
     glBindVertexArray(array.GetOpenGLId());
     if (call.instances == 1) {
-        glDrawElements(mode, count, GL_UNSIGNED_INT, offset);
+        glDrawElements(mode, count, type, offset);
     } else {
-        glDrawElementsInstanced(mode, count, GL_UNSIGNED_INT, offset, static_cast<GLsizei>(call.instances));
+        glDrawElementsInstanced(mode, count, type, offset, static_cast<GLsizei>(call.instances));
     }
 }
 

@@ -83,10 +83,4 @@ std::string ToString(ePrimitive const& value) {
     return NameOf(value, names);
 }
 
-// The names users write (RenderTarget(color_format="rgba16f")).
-std::string ToString(eColorFormat const& value) {
-    static constexpr std::array<std::string_view, 3> names{"rgba8", "rgba16f", "rgba32f"};
-    return NameOf(value, names);
-}
-
 }  // namespace renderer

@@ -17,6 +17,14 @@ IndexBuffer::IndexBuffer(eBufferUsage usage, unsigned int count, unsigned int co
         indices == nullptr ? std::numeric_limits<unsigned int>::max() : *std::max_element(indices, indices + count);
 }
 
+IndexBuffer::IndexBuffer(eBufferUsage usage, unsigned int count, void const* indices, unsigned int index_size,
+                         unsigned int max_index)
+    : m_usage(usage), m_opengl_id(CreateGLBuffer()), m_index_size(index_size) {
+    AllocateBufferData(m_opengl_id.get(), std::size_t{count} * index_size, indices, m_usage, "IndexBuffer");
+    m_count = count;
+    m_max_index = count == 0 ? 0 : max_index;
+}
+
 void IndexBuffer::Bind() const {
     RequireUsable();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_opengl_id.get());

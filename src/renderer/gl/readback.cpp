@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gl/detail/gl_loader.hpp"
+#include "gl/detail/gl_scoped_binding.hpp"
 #include "gl/detail/pixel_store.hpp"
 #include "renderer/gl/gl_context.hpp"
 
@@ -62,21 +63,6 @@ private:
     bool m_invert;
 };
 
-class ScopedReadFramebuffer {
-public:
-    explicit ScopedReadFramebuffer(GLuint framebuffer) {
-        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &m_previous);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-    }
-    ~ScopedReadFramebuffer() { glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(m_previous)); }
-
-    ScopedReadFramebuffer(const ScopedReadFramebuffer&) = delete;
-    ScopedReadFramebuffer& operator=(const ScopedReadFramebuffer&) = delete;
-
-private:
-    GLint m_previous = 0;
-};
-
 // GL's rows run bottom to top: swaps them in place through a small stack
 // buffer, so a readback allocates nothing.
 void FlipRows(unsigned char* pixels, std::size_t row_bytes, int height) {
@@ -93,43 +79,24 @@ void FlipRows(unsigned char* pixels, std::size_t row_bytes, int height) {
     }
 }
 
-struct GLPixelFormat {
-    GLenum format;
-    GLenum type;
-};
-
-GLPixelFormat FormatOf(ePixelRead kind) {
-    switch (kind) {
-        case ePixelRead::RGBA_UINT_8:
-            return {GL_RGBA, GL_UNSIGNED_BYTE};
-        case ePixelRead::RGBA_FLOAT_32:
-            return {GL_RGBA, GL_FLOAT};
-        case ePixelRead::DEPTH_FLOAT_32:
-            return {GL_DEPTH_COMPONENT, GL_FLOAT};
-    }
-    throw std::invalid_argument("unknown pixel kind " + std::to_string(static_cast<int>(kind)));
-}
-
 }  // namespace
 
-std::size_t PixelReadBytes(ePixelRead kind) {
-    switch (kind) {
-        case ePixelRead::RGBA_UINT_8:
-            return 4;
-        case ePixelRead::RGBA_FLOAT_32:
-            return 16;
-        case ePixelRead::DEPTH_FLOAT_32:
-            return 4;
+PixelRead ColorRead(PixelFormat const& format) {
+    if (format.scalar == eScalarType::FLOAT_16) {
+        return {format.format, GL_FLOAT, 4 * static_cast<std::size_t>(format.channels)};
     }
-    throw std::invalid_argument("unknown pixel kind " + std::to_string(static_cast<int>(kind)));
+    return {format.format, format.type, format.PixelBytes()};
 }
 
-void ReadFramebuffer(unsigned int framebuffer, int width, int height, ePixelRead kind, void* out, std::size_t bytes) {
+PixelRead DepthRead() { return {GL_DEPTH_COMPONENT, GL_FLOAT, sizeof(float)}; }
+
+void ReadFramebuffer(unsigned int framebuffer, unsigned int read_buffer, int width, int height, PixelRead const& how,
+                     void* out, std::size_t bytes) {
     if (width < 0 || height < 0) {
         throw std::invalid_argument("cannot read " + std::to_string(width) + " x " + std::to_string(height) +
                                     " pixels: extents must not be negative");
     }
-    const std::size_t row_bytes = static_cast<std::size_t>(width) * PixelReadBytes(kind);
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * how.pixel_bytes;
     const std::size_t needed = row_bytes * static_cast<std::size_t>(height);
     if (bytes != needed) {
         throw std::invalid_argument("reading " + std::to_string(width) + " x " + std::to_string(height) +
@@ -137,20 +104,20 @@ void ReadFramebuffer(unsigned int framebuffer, int width, int height, ePixelRead
                                     std::to_string(bytes));
     }
     if (needed == 0) return;
-    const GLPixelFormat format = FormatOf(kind);
     const bool invert = CanPackInverted();
     {
-        ScopedReadFramebuffer binding(framebuffer);
+        ScopedFramebufferBinding binding(framebuffer, kReadFramebuffer);
+        if (read_buffer != 0) glReadBuffer(read_buffer);
         ScopedPackedPack pack;
         ScopedPackInvert inverted(invert);
-        glReadPixels(0, 0, width, height, format.format, format.type, out);
+        glReadPixels(0, 0, width, height, how.format, how.type, out);
     }
     if (!invert) FlipRows(static_cast<unsigned char*>(out), row_bytes, height);
 }
 
 void ReadWindowPixels(int width, int height, unsigned char* out, std::size_t bytes) {
     GLContext::RequireCurrent();
-    ReadFramebuffer(0, width, height, ePixelRead::RGBA_UINT_8, out, bytes);
+    ReadFramebuffer(0, 0, width, height, PixelRead{GL_RGBA, GL_UNSIGNED_BYTE, 4}, out, bytes);
 }
 
 }  // namespace renderer

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "gl/detail/gl_constant_names.hpp"
 #include "gl/detail/gl_loader.hpp"
 #include "renderer/gl/gl_context.hpp"
 
@@ -26,25 +27,106 @@ void CheckExtents(char const* what, int width, int height) {
     }
 }
 
+void CheckInRange(char const* what, float value, GLenum range_query, char const* range_name) {
+    GLfloat range[2] = {0.0f, 0.0f};
+    glGetFloatv(range_query, range);
+    if (!(value >= range[0] && value <= range[1])) {
+        throw std::invalid_argument(std::string(what) + " " + std::to_string(value) + " is outside " +
+                                    std::to_string(range[0]) + " .. " + std::to_string(range[1]) + " (" + range_name +
+                                    " of this OpenGL context)");
+    }
+}
+
 }  // namespace
 
-void SetDepthTest(bool enabled) {
+void SetDepthTest(bool enabled, std::string const& func, bool write) {
+    const GLenum gl_func = ConstantNamed("depth function", func, kCompareFunctions);
     SetCapability(GL_DEPTH_TEST, enabled);
-    if (enabled) glDepthFunc(GL_LESS);
+    glDepthFunc(gl_func);
+    glDepthMask(write ? GL_TRUE : GL_FALSE);
 }
 
-void SetBlend(bool enabled) {
+void SetBlend(bool enabled, std::string const& src, std::string const& dst, std::string const& src_alpha,
+              std::string const& dst_alpha, std::string const& equation) {
+    const GLenum factors[4] = {ConstantNamed("blend factor", src, kBlendFactors),
+                               ConstantNamed("blend factor", dst, kBlendFactors),
+                               ConstantNamed("blend factor", src_alpha, kBlendFactors),
+                               ConstantNamed("blend factor", dst_alpha, kBlendFactors)};
+    const GLenum gl_equation = ConstantNamed("blend equation", equation, kBlendEquations);
     SetCapability(GL_BLEND, enabled);
-    if (!enabled) return;
-    glBlendEquation(GL_FUNC_ADD);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendFuncSeparate(factors[0], factors[1], factors[2], factors[3]);
+    glBlendEquation(gl_equation);
 }
 
-void SetCullFace(bool enabled) {
+void SetColorMask(bool red, bool green, bool blue, bool alpha) {
+    GLContext::RequireCurrent();
+    glColorMask(red, green, blue, alpha);
+}
+
+void SetCullFace(bool enabled, std::string const& face, std::string const& front) {
+    const GLenum gl_face = ConstantNamed("cull face", face, kCullFaces);
+    const GLenum gl_front = ConstantNamed("front face", front, kFrontFaces);
     SetCapability(GL_CULL_FACE, enabled);
-    if (!enabled) return;
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CCW);
+    glCullFace(gl_face);
+    glFrontFace(gl_front);
+}
+
+void SetPolygonMode(std::string const& mode) {
+    const GLenum gl_mode = ConstantNamed("polygon mode", mode, kPolygonModes);
+    GLContext::RequireCurrent();
+    glPolygonMode(GL_FRONT_AND_BACK, gl_mode);
+}
+
+void SetLineWidth(float width) {
+    GLContext::RequireCurrent();
+    CheckInRange("line width", width, GL_ALIASED_LINE_WIDTH_RANGE, "GL_ALIASED_LINE_WIDTH_RANGE");
+    glLineWidth(width);
+}
+
+void SetPointSize(float size, bool program) {
+    GLContext::RequireCurrent();
+    CheckInRange("point size", size, GL_POINT_SIZE_RANGE, "GL_POINT_SIZE_RANGE");
+    glPointSize(size);
+    SetCapability(GL_PROGRAM_POINT_SIZE, program);
+}
+
+void SetStencil(bool enabled, std::string const& func, int ref, unsigned int mask, std::string const& fail,
+                std::string const& depth_fail, std::string const& pass, unsigned int write_mask) {
+    const GLenum gl_func = ConstantNamed("stencil function", func, kCompareFunctions);
+    const GLenum ops[3] = {ConstantNamed("stencil operation", fail, kStencilOps),
+                           ConstantNamed("stencil operation", depth_fail, kStencilOps),
+                           ConstantNamed("stencil operation", pass, kStencilOps)};
+    SetCapability(GL_STENCIL_TEST, enabled);
+    glStencilFunc(gl_func, ref, mask);
+    glStencilOp(ops[0], ops[1], ops[2]);
+    glStencilMask(write_mask);
+}
+
+void Clear(std::optional<math::Vector4<float>> const& color, std::optional<float> depth, std::optional<int> stencil) {
+    GLContext::RequireCurrent();
+    GLbitfield mask = 0;
+    GLfloat saved_color[4] = {};
+    GLfloat saved_depth = 1.0f;
+    GLint saved_stencil = 0;
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, saved_color);
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &saved_depth);
+    glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &saved_stencil);
+    if (color) {
+        glClearColor(color->data()[0], color->data()[1], color->data()[2], color->data()[3]);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (depth) {
+        glClearDepth(*depth);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (stencil) {
+        glClearStencil(*stencil);
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    if (mask != 0) glClear(mask);
+    glClearColor(saved_color[0], saved_color[1], saved_color[2], saved_color[3]);
+    glClearDepth(saved_depth);
+    glClearStencil(saved_stencil);
 }
 
 void SetViewport(int x, int y, int width, int height) {

@@ -1,5 +1,6 @@
 #include "renderer/gl/texture.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -10,14 +11,18 @@
 #include "gl/detail/gl_loader.hpp"
 #include "gl/detail/gl_scoped_binding.hpp"
 #include "gl/detail/pixel_store.hpp"
+#include "gl/detail/texture_limits.hpp"
 #include "math/vector_text.hpp"
 #include "renderer/gl/out_of_memory_error.hpp"
+#include "renderer/gl/typed_texture.hpp"
 
 namespace renderer {
 
 namespace {
 
 void DeleteTextureName(unsigned int name) { glDeleteTextures(1, &name); }
+// The owner of a viewed texture deletes it.
+void KeepTextureName(unsigned int) {}
 
 struct PixelLayout {
     eTextureIntFormat internal_format;
@@ -112,25 +117,6 @@ unsigned int MaxTextureUnits() {
     return static_cast<unsigned int>(units);
 }
 
-struct RenderableLayout {
-    GLint gl_internal_format;
-    GLenum gl_type;
-    eStorageType storage;
-};
-
-RenderableLayout RenderableLayoutFor(eColorFormat format) {
-    switch (format) {
-        case eColorFormat::RGBA8:
-            return {GL_RGBA8, GL_UNSIGNED_BYTE, eStorageType::UINT_8};
-        case eColorFormat::RGBA16F:
-            return {GL_RGBA16F, GL_FLOAT, eStorageType::FLOAT_32};
-        case eColorFormat::RGBA32F:
-            return {GL_RGBA32F, GL_FLOAT, eStorageType::FLOAT_32};
-    }
-    throw std::invalid_argument("unknown colour format " + std::to_string(static_cast<int>(format)) +
-                                ": use rgba8, rgba16f or rgba32f");
-}
-
 std::string Extents(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
 
 // Checks the context before a file is decoded for nothing.
@@ -150,31 +136,17 @@ Texture::Texture(std::shared_ptr<TextureData> data) : m_texture_data(std::move(d
     Upload();
 }
 
-Texture::Texture(int width, int height, eColorFormat format) {
-    GLContext::RequireCurrent();
-    const RenderableLayout layout = RenderableLayoutFor(format);
-    GLint max_size = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
-    if (width < 1 || height < 1 || width > max_size || height > max_size) {
-        throw std::invalid_argument("a texture to render into of " + Extents(width, height) +
-                                    " pixels is outside what this OpenGL allows (1 .. " + std::to_string(max_size) +
-                                    " on each side)");
-    }
-    m_texture_data = std::make_shared<TextureData>(width, height, 4, layout.storage);
+Texture::Texture(std::shared_ptr<void const> owner, unsigned int name, std::shared_ptr<TextureData> description)
+    : m_texture_data(std::move(description)), m_owner(std::move(owner)) {
+    if (!m_texture_data || !m_owner) throw std::invalid_argument("a Texture view needs its owner and a description");
+    m_name = GLName(name, &KeepTextureName);
+    static constexpr eTextureIntFormat kByChannels[] = {eTextureIntFormat::RED, eTextureIntFormat::RG,
+                                                        eTextureIntFormat::RGB, eTextureIntFormat::RGBA};
+    m_internal_format = kByChannels[std::min(std::max(m_texture_data->GetChannels(), 1), 4) - 1];
     m_min_filter = eTextureFilter::LINEAR;
     m_wrap_mode_u = eTextureWrap::CLAMP_TO_EDGE;
     m_wrap_mode_v = eTextureWrap::CLAMP_TO_EDGE;
     m_max_units = MaxTextureUnits();
-
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    m_name = GLName(name, &DeleteTextureName);
-    ScopedTextureBinding binding(name);
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    glTexImage2D(GL_TEXTURE_2D, 0, layout.gl_internal_format, width, height, 0, GL_RGBA, layout.gl_type, nullptr);
-    if (glGetError() == GL_OUT_OF_MEMORY) throw std::bad_alloc();
-    ApplyParameters();
 }
 
 Texture::~Texture() = default;
@@ -183,13 +155,7 @@ void Texture::Upload() {
     GLContext::RequireCurrent();
     const TextureData& data = *m_texture_data;
     const PixelLayout layout = LayoutFor(data);
-    GLint max_size = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
-    if (data.GetWidth() > max_size || data.GetHeight() > max_size) {
-        throw std::runtime_error("Texture of " + std::to_string(data.GetWidth()) + " x " +
-                                 std::to_string(data.GetHeight()) + " pixels is larger than this OpenGL allows (" +
-                                 std::to_string(max_size) + " x " + std::to_string(max_size) + ")");
-    }
+    CheckTextureExtents("Texture", eTextureKind::TEXTURE_2D, data.GetWidth(), data.GetHeight(), 1, 0);
 
     GLuint name = 0;
     glGenTextures(1, &name);

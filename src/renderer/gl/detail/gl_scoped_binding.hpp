@@ -56,9 +56,34 @@ struct Texture2DTarget {
     static void Bind(GLuint name) { glBindTexture(GL_TEXTURE_2D, name); }
 };
 
+// Any texture target of the active texture unit (arrays, cube maps, 3D).
+struct TextureTarget {
+    GLenum target;
+    GLenum query;
+    void Bind(GLuint name) const { glBindTexture(target, name); }
+};
+
+// GL_DRAW_FRAMEBUFFER or GL_READ_FRAMEBUFFER, each restored on its own.
+struct FramebufferTarget {
+    GLenum target;
+    GLenum query;
+    void Bind(GLuint name) const { glBindFramebuffer(target, name); }
+};
+
+inline constexpr FramebufferTarget kDrawFramebuffer{GL_DRAW_FRAMEBUFFER, GL_DRAW_FRAMEBUFFER_BINDING};
+inline constexpr FramebufferTarget kReadFramebuffer{GL_READ_FRAMEBUFFER, GL_READ_FRAMEBUFFER_BINDING};
+
+struct RenderbufferTarget {
+    GLenum query = GL_RENDERBUFFER_BINDING;
+    static void Bind(GLuint name) { glBindRenderbuffer(GL_RENDERBUFFER, name); }
+};
+
 using ScopedBufferBinding = ScopedBinding<BufferTarget>;
 using ScopedVertexArrayBinding = ScopedBinding<VertexArrayTarget>;
 using ScopedProgramBinding = ScopedBinding<ProgramTarget>;
 using ScopedTextureBinding = ScopedBinding<Texture2DTarget>;
+using ScopedAnyTextureBinding = ScopedBinding<TextureTarget>;
+using ScopedFramebufferBinding = ScopedBinding<FramebufferTarget>;
+using ScopedRenderbufferBinding = ScopedBinding<RenderbufferTarget>;
 
 }  // namespace renderer

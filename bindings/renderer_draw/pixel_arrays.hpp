@@ -1,0 +1,28 @@
+#pragma once
+
+// NumPy arrays as pixels: the dtype names the channel type exactly (no cast),
+// and arrays made for reads have the dtype and shape the pixels need.
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <string>
+#include <vector>
+
+#include "renderer/gl/pixel_format.hpp"
+
+namespace draw {
+
+// The dtypes pixels are taken in, and their channel types.
+renderer::eScalarType ScalarOfDtype(pybind11::dtype const& dtype, char const* what);
+pybind11::dtype DtypeOf(renderer::eScalarType scalar);
+
+// `value` as a C-contiguous array (copied once only when it is not one).
+pybind11::array DenseArray(pybind11::handle value);
+
+// An array of `scalar` with `leading` extents, then the channel axis unless
+// one channel and no channel axis is asked for.
+pybind11::array NewPixelArray(renderer::eScalarType scalar, std::vector<pybind11::ssize_t> leading, int channels,
+                              bool channel_axis);
+
+}  // namespace draw

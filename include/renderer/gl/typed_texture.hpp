@@ -1,0 +1,134 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "renderer/api.hpp"
+#include "renderer/gl/gl_name.hpp"
+#include "renderer/gl/pixel_format.hpp"
+
+namespace renderer {
+
+enum class eTextureKind { TEXTURE_2D, TEXTURE_2D_ARRAY, TEXTURE_CUBE, TEXTURE_3D };
+
+// A texture of any format and kind, on the context current when it is made.
+// Pixels move in the format's client layout (PixelFormat), tightly packed,
+// rows in the order given: row 0 is v = 0. `depth` is 1 for 2D textures, the
+// layer count of arrays, 6 for cube maps (faces +X, -X, +Y, -Y, +Z, -Z) and
+// the depth of 3D textures. Sizes are checked against the context's limits
+// before any GL call (std::invalid_argument); GL running out of memory
+// throws OutOfMemoryError naming the size. Every call leaves the caller's
+// texture binding and pixel-store state as they were.
+class KORVANE_API TypedTexture {
+public:
+    // `pixels` (may be null: storage only) holds depth x height x width
+    // pixels. With `mipmaps` the levels are built and the min filter uses them.
+    TypedTexture(eTextureKind kind, int width, int height, int depth, PixelFormat const& format, void const* pixels,
+                 bool mipmaps);
+    virtual ~TypedTexture();
+
+    TypedTexture(const TypedTexture&) = delete;
+    TypedTexture& operator=(const TypedTexture&) = delete;
+
+    // Level 0 into `out`; `bytes` must be exactly ByteCount().
+    void Read(void* out, std::size_t bytes) const;
+    // The region at (x, y, z) of width x height x depth pixels (z: layer,
+    // face or slice); outside the texture, or `bytes` not exactly the
+    // region's, throws std::invalid_argument before anything changes.
+    // Mipmaps are rebuilt when the texture has them.
+    void Write(int x, int y, int z, int width, int height, int depth, void const* pixels, std::size_t bytes);
+    void BuildMipmaps();
+    // Rebuilds the mipmaps when the texture has them (after rendering into it).
+    void RefreshMipmaps();
+    // A unit past GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS throws std::invalid_argument.
+    void BindToUnit(unsigned int unit) const;
+
+    // Sampling settings by GL's lower-case names ("linear", "clamp_to_edge",
+    // "lequal"); an unknown name throws std::invalid_argument listing the accepted ones.
+    void SetMinFilter(std::string const& filter);
+    void SetMagFilter(std::string const& filter);
+    // axis 0, 1, 2: s, t, r.
+    void SetWrap(int axis, std::string const& mode);
+    void SetLevelRange(int base, int max);
+    // 1 (off) .. GL_MAX_TEXTURE_MAX_ANISOTROPY.
+    void SetAnisotropy(float value);
+    // "" turns depth comparison off; otherwise a comparison function.
+    void SetCompare(std::string const& func);
+    void SetBorderColor(float const (&color)[4]);
+
+    std::string GetMinFilter() const { return m_min_filter; }
+    std::string GetMagFilter() const { return m_mag_filter; }
+    std::string GetWrap(int axis) const;
+    int GetBaseLevel() const { return m_base_level; }
+    int GetMaxLevel() const { return m_max_level; }
+    float GetAnisotropy() const { return m_anisotropy; }
+    std::string GetCompare() const { return m_compare; }
+
+    eTextureKind GetKind() const { return m_kind; }
+    PixelFormat const& GetFormat() const { return *m_format; }
+    int GetWidth() const { return m_width; }
+    int GetHeight() const { return m_height; }
+    int GetDepth() const { return m_depth; }
+    bool HasMipmaps() const { return m_has_mipmaps; }
+    std::size_t ByteCount() const;
+    unsigned int GetOpenGLId() const { return m_name.get(); }
+    unsigned int GetTarget() const;
+    void RequireUsable() const;
+    std::shared_ptr<GLContext> Context() const { return m_name.Context(); }
+
+    // Whether single-channel pixels were given with a channel axis of 1, so
+    // that reads give back the shape that was written.
+    bool HasChannelAxis() const { return m_channel_axis || m_format->channels > 1; }
+    void SetChannelAxis(bool channel_axis) { m_channel_axis = channel_axis; }
+
+    std::string ToString() const;
+
+private:
+    void Allocate(void const* pixels);
+    void SetParameter(unsigned int parameter, int value);
+    void CheckRegion(int x, int y, int z, int width, int height, int depth, std::size_t bytes) const;
+
+    eTextureKind m_kind;
+    int m_width;
+    int m_height;
+    int m_depth;
+    PixelFormat const* m_format;
+    GLName m_name;
+    bool m_has_mipmaps = false;
+    std::string m_min_filter;
+    std::string m_mag_filter;
+    std::string m_wrap[3] = {"repeat", "repeat", "repeat"};
+    int m_base_level = 0;
+    int m_max_level = 1000;
+    float m_anisotropy = 1.0f;
+    std::string m_compare;
+    unsigned int m_max_units = 0;
+    bool m_channel_axis = false;
+};
+
+// The four kinds, one Python class each.
+class KORVANE_API Texture2D final : public TypedTexture {
+public:
+    Texture2D(int width, int height, PixelFormat const& format, void const* pixels, bool mipmaps)
+        : TypedTexture(eTextureKind::TEXTURE_2D, width, height, 1, format, pixels, mipmaps) {}
+};
+
+class KORVANE_API TextureArray final : public TypedTexture {
+public:
+    TextureArray(int width, int height, int layers, PixelFormat const& format, void const* pixels, bool mipmaps)
+        : TypedTexture(eTextureKind::TEXTURE_2D_ARRAY, width, height, layers, format, pixels, mipmaps) {}
+};
+
+class KORVANE_API TextureCube final : public TypedTexture {
+public:
+    TextureCube(int size, PixelFormat const& format, void const* pixels, bool mipmaps)
+        : TypedTexture(eTextureKind::TEXTURE_CUBE, size, size, 6, format, pixels, mipmaps) {}
+};
+
+class KORVANE_API Texture3D final : public TypedTexture {
+public:
+    Texture3D(int width, int height, int depth, PixelFormat const& format, void const* pixels, bool mipmaps)
+        : TypedTexture(eTextureKind::TEXTURE_3D, width, height, depth, format, pixels, mipmaps) {}
+};
+
+}  // namespace renderer

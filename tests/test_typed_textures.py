@@ -1,0 +1,273 @@
+"""renderer_draw's textures of every format and kind: arrays in, the same arrays out, texels as shaders see them."""
+
+import numpy as np
+import pytest
+
+import renderer_bindings as rb
+import renderer_draw as rd
+
+DTYPES = ["uint8", "int8", "uint16", "int16", "uint32", "int32", "float16", "float32"]
+FULL_SCREEN = "#version 330 core\nvoid main() { gl_Position = vec4(vec2(gl_VertexID & 1, gl_VertexID >> 1) * 4.0 - 1.0, 0.0, 1.0); }\n"
+
+
+@pytest.fixture
+def context(gl):
+    return gl
+
+
+def sample_array(dtype, shape, seed=0):
+    """Values each format holds exactly: integers within the type, floats on the format's grid."""
+    rng = np.random.default_rng(seed)
+    dtype = np.dtype(dtype)
+    if dtype.kind == "f":
+        return rng.uniform(-100, 100, shape).astype(dtype)
+    info = np.iinfo(dtype)
+    return rng.integers(info.min, info.max, shape, dtype=dtype, endpoint=True)
+
+
+def shape_of(leading, channels):
+    return (*leading, channels) if channels > 1 else tuple(leading)
+
+
+def target_format(texture):
+    """The renderable format that holds what the texture holds (rgb formats are drawn into their rgba form)."""
+    name = texture.format
+    return "rgba" + name[3:] if name.startswith("rgb") and not name.startswith("rgba") else name
+
+
+def prefix(texture):
+    name = texture.format
+    return "u" if name.endswith("ui") else "i" if name.endswith("i") else ""
+
+
+def fetch_program(texture, sampler, coordinate):
+    p = prefix(texture)
+    fragment = (
+        f"#version 330 core\nuniform {p}{sampler} u_texture;\nuniform int u_layer;\nout {p}vec4 color;\n"
+        f"void main() {{ ivec2 xy = ivec2(gl_FragCoord.xy); color = {coordinate}; }}\n"
+    )
+    return rb.Program("fetch", FULL_SCREEN, fragment)
+
+
+def draw_through(texture, program, layer=0):
+    """The texture's texels drawn one per pixel into a target of the matching format, read back."""
+    target = rd.RenderTarget(texture.width, texture.height, color_format=target_format(texture), depth=False)
+    with target:
+        program.Bind()
+        program.SetInt("u_texture", 3)
+        program.SetInt("u_layer", layer)
+        rd.bind_texture(texture, 3)
+        rd.draw(rb.VertexArray(), count=3)
+    pixels = target.read()
+    if pixels.ndim == 3 and texture.channels == 3:
+        pixels = pixels[..., :3]
+    return pixels[::-1]  # reads run top to bottom, texture rows from v = 0
+
+
+def expected_read(array):
+    """What a render target of the matching format reads: integers as they are, floats as float32."""
+    return array.astype(np.float32) if array.dtype == np.float16 else array
+
+
+def expected_texels(array, texture):
+    if texture.format.startswith(("r8", "rg8", "rgb8", "rgba8")) and array.dtype == np.uint8 and prefix(texture) == "":
+        return array  # normalised bytes come back as the same bytes
+    return expected_read(array)
+
+
+@pytest.mark.parametrize("channels", [1, 2, 3, 4])
+@pytest.mark.parametrize("dtype", DTYPES)
+def test_texture_2d_texels_reach_the_shader_exactly(context, dtype, channels):
+    array = sample_array(dtype, shape_of((5, 7), channels))
+    texture = rd.Texture2D(array)
+    assert texture.dtype == np.dtype(dtype) and texture.channels == channels
+    pixels = draw_through(texture, fetch_program(texture, "sampler2D", "texelFetch(u_texture, xy, 0)"))
+    np.testing.assert_array_equal(pixels, expected_texels(array, texture))
+    result = texture.read()
+    assert result.dtype == array.dtype and result.shape == array.shape
+    np.testing.assert_array_equal(result, array)
+
+
+LAYERED = [("uint8", 4), ("float32", 1), ("int32", 2), ("float16", 3), ("uint16", 1)]
+
+
+@pytest.mark.parametrize("dtype, channels", LAYERED)
+@pytest.mark.parametrize(
+    "kind, sampler, coordinate",
+    [
+        (rd.TextureArray, "sampler2DArray", "texelFetch(u_texture, ivec3(xy, u_layer), 0)"),
+        (rd.Texture3D, "sampler3D", "texelFetch(u_texture, ivec3(xy, u_layer), 0)"),
+    ],
+)
+def test_layered_textures_reach_the_shader_exactly(context, kind, sampler, coordinate, dtype, channels):
+    array = sample_array(dtype, shape_of((3, 4, 6), channels), seed=channels)
+    texture = kind(array)
+    program = fetch_program(texture, sampler, coordinate)
+    for layer in range(3):
+        np.testing.assert_array_equal(draw_through(texture, program, layer), expected_texels(array[layer], texture))
+    np.testing.assert_array_equal(texture.read(), array)
+
+
+# The direction through texel (s, t) of each face, +X, -X, +Y, -Y, +Z, -Z, as GL's cube-map table defines it.
+CUBE_DIRECTION = """
+vec3 direction(int face, vec2 st) {
+    vec2 c = st * 2.0 - 1.0;
+    if (face == 0) return vec3(1.0, -c.y, -c.x);
+    if (face == 1) return vec3(-1.0, -c.y, c.x);
+    if (face == 2) return vec3(c.x, 1.0, c.y);
+    if (face == 3) return vec3(c.x, -1.0, -c.y);
+    if (face == 4) return vec3(c.x, -c.y, 1.0);
+    return vec3(-c.x, -c.y, -1.0);
+}
+"""
+
+
+@pytest.mark.parametrize("dtype, channels", [("uint8", 4), ("float32", 1), ("uint32", 2)])
+def test_cube_faces_come_in_the_order_given(context, dtype, channels):
+    array = sample_array(dtype, shape_of((6, 4, 4), channels), seed=3)
+    texture = rd.TextureCube(array)
+    p = prefix(texture)
+    fragment = (
+        f"#version 330 core\nuniform {p}samplerCube u_texture;\nuniform int u_layer;\nout {p}vec4 color;\n"
+        + CUBE_DIRECTION
+        + "void main() { color = texture(u_texture, direction(u_layer, gl_FragCoord.xy / 4.0)); }\n"
+    )
+    texture.min_filter = texture.mag_filter = "nearest"
+    program = rb.Program("cube", FULL_SCREEN, fragment)
+    for face in range(6):
+        np.testing.assert_array_equal(draw_through(texture, program, face), expected_texels(array[face], texture))
+    np.testing.assert_array_equal(texture.read(), array)
+
+
+@pytest.mark.parametrize(
+    "make, shape",
+    [
+        (lambda: rd.Texture2D.empty(5, 3, "rg16f"), (3, 5, 2)),
+        (lambda: rd.Texture2D.empty(5, 3, "r32ui"), (3, 5)),
+        (lambda: rd.TextureArray.empty(2, 3, 4, "rgba8"), (4, 3, 2, 4)),
+        (lambda: rd.TextureCube.empty(2, "r32f"), (6, 2, 2)),
+        (lambda: rd.Texture3D.empty(2, 3, 4, "rgb16i"), (4, 3, 2, 3)),
+        (lambda: rd.Texture2D.empty(4, 4, "depth24"), (4, 4)),
+    ],
+)
+def test_empty_textures_have_the_shape_of_their_format(context, make, shape):
+    texture = make()
+    assert texture.read().shape == shape
+
+
+def test_write_replaces_a_region_only(context):
+    array = np.zeros((4, 6, 3), np.float32)
+    texture = rd.Texture2D(array)
+    patch = np.arange(2 * 3 * 3, dtype=np.float32).reshape(2, 3, 3)
+    texture.write(patch, offset=(2, 1))
+    array[1:3, 2:5] = patch
+    np.testing.assert_array_equal(texture.read(), array)
+    layers = rd.TextureArray(np.zeros((3, 2, 2), np.int16))
+    layers.write(np.full((1, 2, 2), -7, np.int16), offset=(0, 0, 2))
+    assert (layers.read()[2] == -7).all() and (layers.read()[:2] == 0).all()
+
+
+def test_a_channel_axis_of_one_is_kept(context):
+    array = np.arange(6, dtype=np.uint8).reshape(2, 3, 1)
+    assert rd.Texture2D(array).read().shape == (2, 3, 1)
+    assert rd.Texture2D(array[..., 0]).read().shape == (2, 3)
+
+
+def test_format_keyword_chooses_among_formats_of_the_same_data(context):
+    array = np.arange(4, dtype=np.uint8).reshape(2, 2)
+    assert rd.Texture2D(array).format == "r8"
+    assert rd.Texture2D(array, format="r8ui").format == "r8ui"
+    assert rd.Texture2D(np.zeros((2, 2, 3), np.uint16), format="rgb16").format == "rgb16"
+
+
+def test_mipmaps_are_built_on_request(context):
+    texture = rd.Texture2D(np.full((8, 8, 4), 200, np.uint8))
+    assert not texture.mipmaps and texture.min_filter == "linear"
+    texture.build_mipmaps()
+    assert texture.mipmaps
+    with_mipmaps = rd.Texture2D(np.full((8, 8), 1.0, np.float32), mipmaps=True)
+    assert with_mipmaps.mipmaps and with_mipmaps.min_filter == "linear_mipmap_linear"
+    with_mipmaps.level_range = (1, 3)
+    assert with_mipmaps.level_range == (1, 3)
+
+
+def test_sampling_settings_read_back_through_gl(context):
+    gl = context
+    texture = rd.Texture2D.empty(4, 4, "depth32f")
+    texture.min_filter, texture.mag_filter, texture.wrap = "nearest", "nearest", ("clamp_to_edge", "mirrored_repeat")
+    texture.compare = "lequal"
+    rd.bind_texture(texture, 0)
+    get = lambda name: gl.glGetTexParameteriv(gl.GL_TEXTURE_2D, name)  # noqa: E731
+    assert get(gl.GL_TEXTURE_MIN_FILTER) == gl.GL_NEAREST and get(gl.GL_TEXTURE_WRAP_T) == gl.GL_MIRRORED_REPEAT
+    assert get(gl.GL_TEXTURE_COMPARE_MODE) == gl.GL_COMPARE_REF_TO_TEXTURE
+    assert get(gl.GL_TEXTURE_COMPARE_FUNC) == gl.GL_LEQUAL
+    assert texture.wrap == ("clamp_to_edge", "mirrored_repeat") and texture.compare == "lequal"
+    texture.compare = None
+    assert get(gl.GL_TEXTURE_COMPARE_MODE) == gl.GL_NONE and texture.compare is None
+    limit = gl.glGetFloatv(0x84FF)
+    texture.anisotropy = float(limit)
+    assert texture.anisotropy == pytest.approx(limit)
+    gl.glBindTexture(gl.GL_TEXTURE_2D, 0)
+
+
+@pytest.mark.parametrize(
+    "call, message",
+    [
+        (lambda: rd.Texture2D(np.zeros((2, 2), np.float64)), "got float64: convert it yourself"),
+        (lambda: rd.Texture2D(np.zeros((2, 2), ">f4")), "in native byte order"),
+        (lambda: rd.Texture2D(np.zeros((2, 2, 5), np.uint8)), "takes 1 to 4 channels, got 5"),
+        (lambda: rd.Texture2D(np.zeros(4, np.uint8)), r"shape \(height, width\)"),
+        (lambda: rd.TextureCube(np.zeros((5, 2, 2), np.uint8)), "takes 6 faces"),
+        (lambda: rd.TextureCube(np.zeros((6, 2, 3), np.uint8)), "faces must be square"),
+        (lambda: rd.Texture2D(np.zeros((2, 2), np.uint8), format="r16ui"), "holds 1 channels of uint16"),
+        (lambda: rd.Texture2D.empty(2, 2, "rgba9"), "unknown pixel format 'rgba9': use one of r8, "),
+        (lambda: rd.Texture2D.empty(0, 2, "r8"), "each side must be 1 .. "),
+        (lambda: rd.Texture2D.empty(1 << 20, 2, "r8"), "GL_MAX_TEXTURE_SIZE"),
+        (lambda: rd.Texture3D.empty(2, 2, 1 << 20, "r8"), "GL_MAX_3D_TEXTURE_SIZE"),
+        (lambda: rd.TextureArray.empty(2, 2, 1 << 20, "r8"), "GL_MAX_ARRAY_TEXTURE_LAYERS"),
+        (
+            lambda: rd.Texture2D(np.zeros((2, 2), np.uint8)).write(np.zeros((2, 2), np.int8)),
+            "holds 1 channels of uint8",
+        ),
+        (lambda: rd.Texture2D(np.zeros((2, 2), np.uint8)).write(np.zeros((2, 2), np.uint8), (1, 0)), "not inside"),
+        (lambda: setattr(rd.Texture2D.empty(2, 2, "r8"), "min_filter", "bilinear"), "unknown min filter 'bilinear'"),
+        (lambda: setattr(rd.Texture2D.empty(2, 2, "r8"), "wrap", "clamp"), "unknown wrap mode 'clamp'"),
+        (lambda: setattr(rd.Texture2D.empty(2, 2, "r8"), "compare", "less"), "needs a depth format"),
+        (lambda: setattr(rd.Texture2D.empty(2, 2, "r8"), "anisotropy", 0.5), "anisotropy"),
+        (lambda: setattr(rd.Texture2D.empty(2, 2, "r8"), "level_range", (2, 1)), "mipmap levels 2 .. 1"),
+        (lambda: rd.bind_texture(rd.Texture2D.empty(2, 2, "r8"), 1 << 20), "does not exist"),
+    ],
+)
+def test_bad_input_is_refused_with_a_message(context, call, message):
+    with pytest.raises(ValueError, match=message):
+        call()
+
+
+def test_textures_belong_to_their_context(egl_window):
+    other = rb.Window(8, 8, rb.WindowBackend.TYPE_EGL)
+    texture = rd.Texture2D(np.zeros((2, 2), np.float32))
+    egl_window.Begin()
+    with pytest.raises(RuntimeError, match="belongs to another Window's OpenGL context"):
+        texture.read()
+    other.Begin()
+    assert texture.read().shape == (2, 2)
+    del texture, other
+    egl_window.Begin()
+
+
+def test_pictures_show_float_data_through_the_colour_map(context, tmp_path):
+    heat = np.linspace(0.0, 50.0, 64, dtype=np.float32).reshape(8, 8)
+    picture = rd.to_image(heat)
+    assert picture.shape == (8, 8, 3) and picture.dtype == np.uint8
+    # viridis runs from dark blue-violet to yellow; the range is the data's own, so nothing saturates
+    np.testing.assert_allclose(picture[0, 0], [68, 1, 84], atol=4)
+    np.testing.assert_allclose(picture[-1, -1], [253, 231, 37], atol=4)
+    assert len(np.unique(picture.reshape(-1, 3), axis=0)) > 32
+    np.testing.assert_array_equal(rd.to_image(heat, vmin=0, vmax=100, cmap="gray")[0, 0], [0, 0, 0])
+    png = rd.Texture2D(heat)._repr_png_()
+    assert png.startswith(b"\x89PNG")
+    path = tmp_path / "heat.png"
+    path.write_bytes(png)
+    np.testing.assert_array_equal(rb.TextureData(str(path)).numpy(), picture)
+    with pytest.raises(ValueError, match="unknown cmap 'jet'"):
+        rd.to_image(heat, cmap="jet")
