@@ -196,24 +196,35 @@ class _Batch:
         self._serial = 0
 
     def run(self, chunks):
-        timeout = None if self.deadline is None else max(0.0, self.deadline - time.monotonic())
-        self._completed = distributed.as_completed(with_results=True, raise_errors=False, timeout=timeout)
+        # Results are fetched here, one finished task at a time, not by as_completed(with_results=True):
+        # a result whose worker died before it was fetched is computed again, and that fetch may then fail
+        # (KilledWorker) inside as_completed's own callback, where the future would never be handed out.
+        self._ready = []
         try:
             self._submit(chunks, "chunk")
             while True:
                 try:
-                    future, result = next(self._completed)
+                    future = self._next()
                 except StopIteration:
                     if not self._alone:
                         return
                     self._submit([[self._alone.pop(0)]], "alone")
                     continue
                 indices, phase = self._tasks.pop(future)
-                future.release()  # the result is here: a worker lost from now on costs nothing
-                if future.status == "error" or isinstance(result, tuple):
-                    self._failed(indices, phase, result[1] if isinstance(result, tuple) else result)
+                try:
+                    result = future.result(timeout=self._remaining())
+                except SetupError:
+                    raise
+                except TimeoutError:
+                    self._tasks[future] = (indices, phase)  # still running: cancelled below
+                    raise
+                except Exception as error:
+                    self._failed(indices, phase, error)
                 else:
                     self._done(indices, result)
+                finally:
+                    if future not in self._tasks:
+                        future.release()  # the result is here: a worker lost from now on costs nothing
         except TimeoutError:
             raise TimeoutError(
                 f"the batch did not finish within its timeout: {sum(f is not None for f in self.frames)} of "
@@ -222,6 +233,24 @@ class _Batch:
         finally:
             if self._tasks:
                 self.session._client.cancel(list(self._tasks))
+
+    def _remaining(self):
+        if self.deadline is None:
+            return None
+        remaining = self.deadline - time.monotonic()
+        if remaining <= 0:
+            raise TimeoutError
+        return remaining
+
+    def _next(self):
+        """The next finished task; TimeoutError at the deadline, StopIteration when none is left."""
+        if not self._ready:
+            pending = list(self._tasks)
+            if not pending:
+                raise StopIteration
+            done, _ = distributed.wait(pending, timeout=self._remaining(), return_when="FIRST_COMPLETED")
+            self._ready.extend(future for future in pending if future in done)
+        return self._ready.pop(0)
 
     def _submit(self, chunks, phase):
         keys = []
@@ -233,7 +262,6 @@ class _Batch:
         for key, chunk, future in zip(keys, chunks, futures):
             self.keys[key] = chunk
             self._tasks[future] = (chunk, phase)
-        self._completed.update(futures)
 
     def _done(self, indices, result):
         self.workers.add(result.worker)

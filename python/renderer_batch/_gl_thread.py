@@ -171,7 +171,7 @@ def wait(future, closed, poll=0.25):
                 raise RuntimeError("the batch renderer was closed") from None
 
 
-def save_atomically(path, frame):
+def save_atomically(path, frame, fast_png=True):
     """Readers never see a partial file, and a job run twice replaces the file with the same bytes. The
     temporary name is short and hidden, whatever the length of the final name."""
     import renderer_draw as rd
@@ -179,7 +179,7 @@ def save_atomically(path, frame):
     path = Path(path)
     temporary = path.with_name(f".rb-{uuid.uuid4().hex[:12]}{path.suffix}")  # the suffix picks the format
     try:
-        rd.save_image(str(temporary), frame)
+        rd.save_image(str(temporary), frame, fast=fast_png)
         os.replace(temporary, path)
     except OSError as error:
         raise OSError(error.errno, f"cannot write frame {path}: {error.strerror}") from None
