@@ -8,8 +8,8 @@ Dask owns the scheduling and re-runs the tasks of a worker that died. What is ad
 - each task's result is taken as soon as it is done (and its future dropped), so a worker lost afterwards
   costs nothing; the frames of a chunk travel in one array;
 - a chunk that Dask gave up on after its workers kept dying (`KilledWorker`) is split into one task per job,
-  and jobs that fail that way again while others ran beside them are tried once more alone: only a job
-  that kills its worker by itself is named, and every other frame is rendered;
+  and a job that fails that way again is tried once more alone, after all the others, one task at a time:
+  only a job that kills its worker by itself is named, and every other frame is rendered;
 - `_RunCounter`, a scheduler plugin, logs each time one of the session's tasks starts processing; a task
   that started twice was re-run after its worker was lost (read through the client's public
   `get_events`).
@@ -61,12 +61,15 @@ def local_client(
         raise ValueError("devices must name at least one device (or be None: each worker's default)")
     # The nanny reads this whenever it starts a worker, replacements included: so set, not scoped.
     dask.config.set({"distributed.worker.multiprocessing-method": "spawn"})
+    # A chunk whose worker died twice is run again job by job by the batch itself (see _Batch): Dask's
+    # default of four deaths per task would cost a job that kills its worker twelve restarts, not six.
     options: dict[str, Any] = dict(threads_per_worker=1, processes=True, dashboard_address=":0")
     options.update(cluster_options)
     env = {"LP_NUM_THREADS": str(lp_num_threads), **options.pop("env", {})}
     # The client starts the cluster (and closes it with itself) empty; then one spec per worker, so that
     # each gets its own device; a replacement worker keeps its spec.
-    client = distributed.Client(n_workers=0, **options)
+    with dask.config.set({"distributed.scheduler.allowed-failures": 1}):
+        client = distributed.Client(n_workers=0, **options)
     try:
         cluster = client.cluster
         ((_, spec),) = cluster.new_worker_spec().items()
@@ -286,7 +289,7 @@ class _Batch:
         self.retried.update(indices)
         if len(indices) > 1:
             self._submit([[index] for index in indices], "single")
-        elif phase == "single" and self._tasks:
+        elif phase != "alone":
             self._alone.append(indices[0])  # perhaps only queued beside the job that killed the worker
         else:
             self.errors[indices[0]] = RuntimeError(
