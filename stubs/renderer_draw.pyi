@@ -11,7 +11,7 @@ import numpy.typing
 import renderer_bindings as renderer_bindings
 import typing
 import zentrova
-__all__: list[str] = ['Primitive', 'RenderTarget', 'bind_texture', 'draw', 'info_log', 'link_attributes', 'projection_matrix', 'read_pixels', 'save_image', 'set_blend', 'set_cull_face', 'set_depth_test', 'set_scissor', 'set_viewport', 'texture_id', 'update_texture', 'view_matrix']
+__all__: list[str] = ['EglDevice', 'Primitive', 'RenderTarget', 'bind_texture', 'chosen_egl_device', 'draw', 'egl_devices', 'info_log', 'link_attributes', 'projection_matrix', 'read_pixels', 'save_image', 'set_blend', 'set_cull_face', 'set_depth_test', 'set_scissor', 'set_viewport', 'texture_id', 'update_texture', 'view_matrix']
 class Primitive:
     """What draw() assembles from the vertices: POINTS, LINES, LINE_STRIP, TRIANGLES (the default),
     TRIANGLE_STRIP or TRIANGLE_FAN.
@@ -166,9 +166,43 @@ class RenderTarget:
     def width(self) -> int:
         """Width in pixels."""
         ...
+class EglDevice:
+    """One EGL device a headless window can render on, as `egl_devices()` lists it. `repr` gives one line:
+    index, software or hardware, vendor and renderer where known, DRM node.
+    """
+    def __repr__(self) -> str:
+        """The object's text form, `ClassName(field=value, ...)`, with the values of its fields."""
+        ...
+    @property
+    def drm_node(self) -> typing.Any:
+        """The DRM device file, else the render node (a path RENDERER_EGL_DEVICE takes), or None."""
+        ...
+    @property
+    def index(self) -> int:
+        """Its index in EGL's order: what RENDERER_EGL_DEVICE=<index> chooses."""
+        ...
+    @property
+    def renderer(self) -> typing.Any:
+        """The device's renderer, or None where the driver does not say."""
+        ...
+    @property
+    def software(self) -> bool:
+        """True for Mesa's software rasteriser (llvmpipe, on the CPU), False for a GPU."""
+        ...
+    @property
+    def vendor(self) -> typing.Any:
+        """The device's vendor, or None where the driver does not say (EGL_EXT_device_query_name)."""
+        ...
 def bind_texture(texture: renderer_bindings.Texture, unit: typing.SupportsIndex) -> None:
     """Makes texture unit `unit` active and binds `texture` there, for a sampler uniform set to `unit`. Raises
     ValueError for a unit below 0 or beyond what the context has.
+    """
+    ...
+def chosen_egl_device() -> typing.Any:
+    """The device a headless window made now would use: the one RENDERER_EGL_DEVICE names (an index, a DRM
+    node path or 'software'), else the first hardware device; None for Mesa's surfaceless platform
+    (software rendering, the choice without a GPU). Raises ValueError, listing the devices, when
+    RENDERER_EGL_DEVICE names no device.
     """
     ...
 def draw(vertex_array: renderer_bindings.VertexArray, primitive: Primitive = ..., count: typing.SupportsIndex | None = None, first: typing.SupportsIndex = 0, instances: typing.SupportsIndex = 1) -> None:
@@ -178,6 +212,9 @@ def draw(vertex_array: renderer_bindings.VertexArray, primitive: Primitive = ...
     reading outside a buffer: a negative value, a range past the end, an index at or beyond the vertex
     count, or more instances than a per-instance buffer holds.
     """
+    ...
+def egl_devices() -> list[EglDevice]:
+    """The EGL devices of this machine, in EGL's order. Raises RuntimeError when libEGL cannot be loaded."""
     ...
 @typing.overload
 def info_log(shader_or_program: renderer_bindings.Program) -> str:
@@ -209,10 +246,12 @@ def read_pixels(window: renderer_bindings.Window) -> numpy.typing.NDArray[numpy.
     context is current.
     """
     ...
-def save_image(path: str | os.PathLike[str], array: numpy.typing.NDArray[numpy.uint8], quality: typing.SupportsIndex = 90) -> None:
+def save_image(path: str | os.PathLike[str], array: numpy.typing.NDArray[numpy.uint8], quality: typing.SupportsIndex = 90, *, fast: bool = False) -> None:
     """Writes a uint8 array of shape (height, width) or (height, width, channels), rows from the top, to
-    `path` as PNG or JPEG by its extension (.png, .jpg, .jpeg); `quality` (1 to 100) applies to JPEG. The
-    pixels are not cast: other dtypes raise ValueError. Raises OSError when the file cannot be written.
+    `path` as PNG or JPEG by its extension (.png, .jpg, .jpeg); `quality` (1 to 100) applies to JPEG.
+    `fast` applies to PNG: libpng's fast mode, about five times quicker to encode a rendered frame, for
+    files about a sixth larger. The pixels are not cast: other dtypes raise ValueError. Raises OSError when
+    the file cannot be written.
     """
     ...
 def set_blend(enabled: bool) -> None:
