@@ -16,6 +16,7 @@ _STATE = {}
 def _state(size, samples):
     if size not in _STATE:
         import moderngl
+
         from scene import FRAGMENT_SHADER, VERTEX_SHADER, checkerboard, cube, look_at, perspective
 
         ctx = moderngl.create_standalone_context(backend="egl")
@@ -45,6 +46,7 @@ def render_chunk(chunk, out, size, samples, clear_color):
     """Renders (index, pose) pairs into out/frame_{index:05d}.png; returns how many."""
     import moderngl
     from PIL import Image
+
     from scene import rotation
 
     ctx, program, vao, texture, multisampled, resolved = _state(size, samples)

@@ -100,7 +100,9 @@ def main():
     print(f"{os.cpu_count()} cores; load average {os.getloadavg()[0]:.1f}; {args.poses} frames per run")
     print(f"batch render, 1 worker   {one:8.1f} frames/s")
     print(f"batch render, 2 workers  {two:8.1f} frames/s   (rounds: {', '.join(f'{r:.1f}' for r in rates['2'])})")
-    print(f"moderngl + Dask by hand  {hand:8.1f} frames/s   (rounds: {', '.join(f'{r:.1f}' for r in rates['moderngl'])})")
+    print(
+        f"moderngl + Dask by hand  {hand:8.1f} frames/s   (rounds: {', '.join(f'{r:.1f}' for r in rates['moderngl'])})"
+    )
     print(f"ratio 2 / 1 workers      {ratio:8.2f}   goal >= {GOAL}   {'met' if ratio >= GOAL else 'MISSED'}")
     print(f"ceiling: 2 processes of plain Python did {ceiling:.2f} x the work of 1 here just before")
     print(

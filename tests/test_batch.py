@@ -142,7 +142,10 @@ def setup_unlinked_program(window):
 
 @pytest.mark.parametrize(
     "setup, words",
-    [(fail_setup, r"setup raised ValueError: no scene here"), (setup_unlinked_program, r"program 'broken' did not link")],
+    [
+        (fail_setup, r"setup raised ValueError: no scene here"),
+        (setup_unlinked_program, r"program 'broken' did not link"),
+    ],
 )
 @pytest.mark.parametrize("where", ["cluster", "process"])
 def test_a_scene_that_cannot_be_set_up_stops_the_batch_at_once_with_the_workers_words(

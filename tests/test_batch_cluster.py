@@ -66,8 +66,9 @@ def cluster(tmp_path):
         for number, command in enumerate(commands):
             with open(logs / f"{command[0]}-{number}.log", "w") as log:
                 processes.append(
-                    subprocess.Popen([str(DASK), *command], env=env, stdout=log, stderr=subprocess.STDOUT,
-                                     start_new_session=True)  # fmt: skip
+                    subprocess.Popen(
+                        [str(DASK), *command], env=env, stdout=log, stderr=subprocess.STDOUT, start_new_session=True
+                    )  # fmt: skip
                 )
             if number == 0:
                 wait_until(scheduler_file.exists, 60, "the scheduler wrote no scheduler file")
@@ -108,7 +109,7 @@ def test_a_command_line_cluster_renders_every_frame_through_a_killed_worker(clus
                     JOBS, setup_scene, Slowly(), width=SIZE, height=SIZE, samples=4, clear_color=CLEAR_COLOR,
                     client=client, out_dir=out, progress=False, timeout=300,
                 )  # fmt: skip
-            except BaseException as error:  # noqa: BLE001: the test reports it
+            except BaseException as error:  # the test reports it
                 outcome["error"] = error
 
         runner = threading.Thread(target=batch)

@@ -44,7 +44,9 @@ def test_the_choice_among_faked_devices(request_, chosen):
 
 @pytest.mark.parametrize("request_", ["99", "/dev/dri/renderD200", "gpu0", "-1"])
 def test_a_device_that_does_not_exist_raises_listing_the_devices(request_):
-    code = FAKE + """
+    code = (
+        FAKE
+        + """
 import renderer_bindings as rb
 for call in (rd.chosen_egl_device, lambda: rb.Window(8, 8, rb.WindowBackend.TYPE_EGL)):
     try:
@@ -52,6 +54,7 @@ for call in (rd.chosen_egl_device, lambda: rb.Window(8, 8, rb.WindowBackend.TYPE
     except Exception as error:
         print(type(error).__name__, error)
 """
+    )
     out = run_python(code, env={"RENDERER_EGL_DEVICE": request_})
     lines = out.stdout.splitlines()
     assert [line.split()[0] for line in lines] == ["ValueError", "RuntimeError"], out.stdout + out.stderr

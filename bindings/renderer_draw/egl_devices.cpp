@@ -26,9 +26,8 @@ void BindEglDevices(py::module_& m) {
         .def_property_readonly("renderer", [](EglDeviceInfo const& device) { return TextOrNone(device.renderer); })
         .def_property_readonly("drm_node", [](EglDeviceInfo const& device) { return TextOrNone(device.drm_node); })
         .def_readonly("software", &EglDeviceInfo::software)
-        .def("__repr__", [](EglDeviceInfo const& device) {
-            return "EglDevice(" + renderer::DescribeEglDevice(device) + ")";
-        });
+        .def("__repr__",
+             [](EglDeviceInfo const& device) { return "EglDevice(" + renderer::DescribeEglDevice(device) + ")"; });
     m.def("egl_devices", &renderer::EglDevices);
     m.def("chosen_egl_device", []() -> py::object {
         const auto devices = renderer::EglDevices();

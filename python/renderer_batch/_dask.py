@@ -256,10 +256,8 @@ class _Batch:
         return self._ready.pop(0)
 
     def _submit(self, chunks, phase):
-        keys = []
-        for chunk in chunks:
-            self._serial += 1
-            keys.append(f"{self.prefix}-{phase}-{self._serial}")
+        keys = [f"{self.prefix}-{phase}-{self._serial + number}" for number in range(1, len(chunks) + 1)]
+        self._serial += len(chunks)
         work = [([self.jobs[i] for i in chunk], [self.paths[i] for i in chunk]) for chunk in chunks]
         futures = self.session.submit(keys, work, self.render, self.retries)
         for key, chunk, future in zip(keys, chunks, futures):

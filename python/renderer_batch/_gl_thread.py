@@ -95,7 +95,7 @@ class GLThread:
         try:
             try:
                 self._open(state, setup, width, height, samples, clear_color)
-            except BaseException as error:  # noqa: BLE001: every failure of the user's setup is reported
+            except BaseException as error:  # every failure of the user's setup is reported
                 self.ready.set_exception(error if isinstance(error, SetupError) else _setup_error(error))
                 return
             self.ready.set_result(None)
@@ -106,7 +106,7 @@ class GLThread:
                 elif future.set_running_or_notify_cancel():
                     try:
                         future.set_result(function(*arguments))
-                    except BaseException as error:  # noqa: BLE001: handed to the waiting thread
+                    except BaseException as error:  # handed to the waiting thread
                         future.set_exception(error)
         finally:
             # GL objects go on the thread whose context is current: the scene's first, the window last.

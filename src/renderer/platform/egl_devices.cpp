@@ -31,8 +31,8 @@ std::string DeviceString(EGLDeviceEXT device, const char* extensions, const char
 EglDeviceInfo Describe(EGLDeviceEXT device, int index) {
     EglDeviceInfo info;
     info.index = index;
-    const char* extensions = eglQueryDeviceStringEXT != nullptr ? eglQueryDeviceStringEXT(device, EGL_EXTENSIONS)
-                                                                : nullptr;
+    const char* extensions =
+        eglQueryDeviceStringEXT != nullptr ? eglQueryDeviceStringEXT(device, EGL_EXTENSIONS) : nullptr;
     info.software = HasEglExtension(extensions, "EGL_MESA_device_software");
     info.vendor = DeviceString(device, extensions, "EGL_EXT_device_query_name", kDeviceVendor);
     info.renderer = DeviceString(device, extensions, "EGL_EXT_device_query_name", kDeviceRenderer);
@@ -132,8 +132,8 @@ std::optional<int> ChooseEglDevice(std::vector<EglDeviceInfo> const& devices, st
 
 std::string DescribeEglDevice(EglDeviceInfo const& device) {
     std::string text = std::to_string(device.index) + ": " + (device.software ? "software" : "hardware");
-    const std::string name = device.vendor + (device.vendor.empty() || device.renderer.empty() ? "" : " ") +
-                             device.renderer;
+    const std::string name =
+        device.vendor + (device.vendor.empty() || device.renderer.empty() ? "" : " ") + device.renderer;
     if (!name.empty()) text += ", " + name;
     if (!device.drm_node.empty()) text += ", " + device.drm_node;
     return text;
