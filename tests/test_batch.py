@@ -370,3 +370,34 @@ def test_a_job_that_kills_every_worker_it_runs_on_is_the_only_one_named(client, 
     assert "died each time" in str(caught.value.failures[9])
     assert sorted(p.name for p in tmp_path.iterdir()) == [f"frame_{i:05d}.png" for i in range(32) if i != 9]
     client.wait_for_workers(2, timeout=60)
+
+
+def test_ctrl_c_stops_an_in_process_batch_at_once_and_the_interpreter_exits(tmp_path):
+    import subprocess
+
+    script = tmp_path / "interrupted.py"
+    script.write_text(
+        "import sys, time\n"
+        f"sys.path[:0] = {[str(Path(__file__).resolve().parent.parent / 'examples')]!r}\n"
+        "import renderer_batch\n"
+        "from batch_render import poses, setup_scene\n"
+        "def slow(scene, pose, target):\n"
+        "    time.sleep(30)\n"
+        "print('started', flush=True)\n"
+        "try:\n"
+        "    renderer_batch.render_batch(poses(4), setup_scene, slow, width=8, height=8, progress=False)\n"
+        "except KeyboardInterrupt:\n"
+        "    print('interrupted', flush=True)\n"
+    )
+    env = {**os.environ, "PYTHONPATH": os.pathsep.join(sys.path), "RENDERER_LOG_LEVEL": "off"}
+    child = subprocess.Popen([sys.executable, str(script)], stdout=subprocess.PIPE, text=True, env=env)
+    try:
+        assert child.stdout.readline().strip() == "started"
+        time.sleep(2)
+        start = time.monotonic()
+        child.send_signal(signal.SIGINT)
+        out, _ = child.communicate(timeout=20)
+    finally:
+        child.kill()
+    assert out.strip() == "interrupted" and child.returncode == 0
+    assert time.monotonic() - start < 10  # not the 30 s the job still has to run
