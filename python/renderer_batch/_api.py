@@ -22,8 +22,9 @@ NAME_MAX = 255  # bytes in one file name on Linux file systems
 
 @dataclasses.dataclass(frozen=True)
 class BatchSummary:
-    """What a batch took: `seconds` runs from the first job's submission to the last frame's arrival
-    (worker set-up excluded); `workers` counts the worker processes that rendered (0 in process);
+    """What a batch took: `seconds` runs from the first job's submission to the last frame's arrival (on a
+    cluster, a session's first batch includes the workers' set-up, which overlaps it); `workers` counts the
+    worker processes that rendered (0 in process);
     `retried` counts jobs that ran again because their worker died or they raised."""
 
     frames: int
