@@ -127,7 +127,11 @@ wheel: system-deps venv
 	PATH="$(CURDIR)/$(VENV)/bin:$$PATH" $(VENV)/bin/auditwheel repair --wheel-dir dist build/wheelhouse/renderer_bindings-*.whl
 	$(VENV)/bin/auditwheel show dist/renderer_bindings-*manylinux*.whl
 
+# debootstrap makes the minimal root file system; installed here when missing.
 wheel-check: wheel
+	@command -v debootstrap >/dev/null 2>&1 || { echo "Installing Debian packages: debootstrap"; \
+		$(SUDO) apt-get update -qq && \
+		$(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap; }
 	PYTHON=$(CURDIR)/$(PY) scripts/wheel_check.sh
 
 system-deps:

@@ -1,9 +1,14 @@
-"""Batch rendering throughput: the demo cube's poses on 2 Dask workers against 1 worker.
+"""Batch rendering throughput: the demo cube's poses on 2 Dask workers against 1 worker, and against
+the same frames rendered by hand with moderngl on the same 2-worker cluster.
 
-Goal: on a 2-core machine, 2 workers (one llvmpipe thread each) render at least 1.5 x the
-frames per second of 1 worker. Both clusters stay up through the run and take turns, so load
-from other processes hits both alike; the figure is the median of the rounds. The frames are the
-example's: 256 x 256, 4 samples, written as PNG files.
+Goals: on a 2-core machine, 2 workers (one llvmpipe thread each) render at least 1.5 x the frames
+per second of 1 worker; and renderer_batch renders at least 1.1 x the frames per second of a
+hand-chunked moderngl + Dask pipeline (bench/batch_moderngl.py: one standalone context per worker,
+equal chunks through client.map, frames written with Pillow). Both clusters stay up through the run
+and everything takes turns, so load from other processes hits all alike; the figures are medians of
+the rounds. The frames are the example's: 256 x 256, 4 samples, written as PNG files. Each
+pipeline keeps its scene across rounds (a renderer_batch.Renderer; moderngl's context in a module
+global), and each is warmed up first.
 
 On a machine busy with other sessions the ratio says little: Linux's autogroup scheduling gives
 each session one share of the CPUs, so this session's workers split one share however many they
@@ -24,12 +29,15 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "examples"))
+sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from batch_render import render  # noqa: E402
+import batch_moderngl  # noqa: E402
+from batch_render import CLEAR_COLOR, SAMPLES, SIZE, poses, render_pose, setup_scene  # noqa: E402
 
 import renderer_batch  # noqa: E402
 
 GOAL = 1.5
+GOAL_MODERNGL = 1.1
 
 
 def spin(seconds):
@@ -49,6 +57,22 @@ def parallel_ceiling(seconds=1.0):
     return work[2] / work[1]
 
 
+def renderer_for(client):
+    return renderer_batch.Renderer(
+        client, setup_scene, width=SIZE, height=SIZE, samples=SAMPLES, clear_color=CLEAR_COLOR
+    )  # fmt: skip
+
+
+def ours(renderer, count, out):
+    return renderer.render(poses(count), render_pose, out_dir=out, progress=False).summary.frames_per_second
+
+
+def by_hand(client, count, out):
+    start = time.perf_counter()
+    batch_moderngl.render(client, poses(count), out, SIZE, SAMPLES, CLEAR_COLOR)
+    return count / (time.perf_counter() - start)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--poses", type=int, default=200)
@@ -56,22 +80,35 @@ def main():
     args = parser.parse_args()
 
     ceiling = parallel_ceiling()
-    rates = {1: [], 2: []}
+    rates = {"1": [], "2": [], "moderngl": []}
     with tempfile.TemporaryDirectory() as out:
         with renderer_batch.local_client(1) as one, renderer_batch.local_client(2) as two:
-            clients = {1: one, 2: two}
-            for client in clients.values():  # warm-up: worker start and first frames
-                render(client, 8, out)
-            for round_index in range(args.rounds):
-                for workers in (1, 2) if round_index % 2 == 0 else (2, 1):
-                    rates[workers].append(render(clients[workers], args.poses, out).frames_per_second)
-    one, two = statistics.median(rates[1]), statistics.median(rates[2])
-    ratio = two / one
+            with renderer_for(one) as renderer_one, renderer_for(two) as renderer_two:
+                runs = {
+                    "1": lambda: ours(renderer_one, args.poses, out),
+                    "2": lambda: ours(renderer_two, args.poses, out),
+                    "moderngl": lambda: by_hand(two, args.poses, out),
+                }
+                # Warm-up: scenes set up, first frames, moderngl's contexts made on both workers.
+                ours(renderer_one, 8, out), ours(renderer_two, 8, out), by_hand(two, 8, out)
+                order = list(runs)
+                for round_index in range(args.rounds):
+                    for name in order if round_index % 2 == 0 else reversed(order):
+                        rates[name].append(runs[name]())
+    one, two, hand = (statistics.median(rates[name]) for name in ("1", "2", "moderngl"))
+    ratio, versus = two / one, two / hand
     print(f"{os.cpu_count()} cores; load average {os.getloadavg()[0]:.1f}; {args.poses} frames per run")
     print(f"batch render, 1 worker   {one:8.1f} frames/s")
-    print(f"batch render, 2 workers  {two:8.1f} frames/s")
+    print(f"batch render, 2 workers  {two:8.1f} frames/s   (rounds: {', '.join(f'{r:.1f}' for r in rates['2'])})")
+    print(
+        f"moderngl + Dask by hand  {hand:8.1f} frames/s   (rounds: {', '.join(f'{r:.1f}' for r in rates['moderngl'])})"
+    )
     print(f"ratio 2 / 1 workers      {ratio:8.2f}   goal >= {GOAL}   {'met' if ratio >= GOAL else 'MISSED'}")
     print(f"ceiling: 2 processes of plain Python did {ceiling:.2f} x the work of 1 here just before")
+    print(
+        f"ratio ours / moderngl    {versus:8.2f}   goal >= {GOAL_MODERNGL}   "
+        f"{'met' if versus >= GOAL_MODERNGL else 'MISSED'}   (2 workers, same cluster, same frames)"
+    )
 
 
 if __name__ == "__main__":

@@ -604,8 +604,27 @@ DOCS = {
         "save_image": """
             Writes a uint8 array of shape (height, width) or (height, width, channels), rows from the top, to
             `path` as PNG or JPEG by its extension (.png, .jpg, .jpeg); `quality` (1 to 100) applies to JPEG.
-            The pixels are not cast: other dtypes raise ValueError. Raises OSError when the file cannot be
-            written.
+            `fast` applies to PNG: libpng's fast mode, about five times quicker to encode a rendered frame, for
+            files about a sixth larger. The pixels are not cast: other dtypes raise ValueError. Raises OSError
+            when the file cannot be written.
+        """,
+        "EglDevice": """
+            One EGL device a headless window can render on, as `egl_devices()` lists it. `repr` gives one line:
+            index, software or hardware, vendor and renderer where known, DRM node.
+        """,
+        "EglDevice.index": "Its index in EGL's order: what RENDERER_EGL_DEVICE=<index> chooses.",
+        "EglDevice.vendor": "The device's vendor, or None where the driver does not say (EGL_EXT_device_query_name).",
+        "EglDevice.renderer": "The device's renderer, or None where the driver does not say.",
+        "EglDevice.drm_node": "The DRM device file, else the render node (a path RENDERER_EGL_DEVICE takes), or None.",
+        "EglDevice.software": "True for Mesa's software rasteriser (llvmpipe, on the CPU), False for a GPU.",
+        "egl_devices": """
+            The EGL devices of this machine, in EGL's order. Raises RuntimeError when libEGL cannot be loaded.
+        """,
+        "chosen_egl_device": """
+            The device a headless window made now would use: the one RENDERER_EGL_DEVICE names (an index, a DRM
+            node path or 'software'), else the first hardware device; None for Mesa's surfaceless platform
+            (software rendering, the choice without a GPU). Raises ValueError, listing the devices, when
+            RENDERER_EGL_DEVICE names no device.
         """,
         "RenderTarget": """
             An offscreen framebuffer on the current context: one or more colour attachments (`color_format`),

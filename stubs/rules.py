@@ -230,7 +230,7 @@ _DRAW_SIGNATURES = {
     ),
     "save_image": (
         "def save_image(path: str | os.PathLike[str], array: numpy.typing.NDArray[numpy.uint8],"
-        " quality: typing.SupportsIndex = 90) -> None",
+        " quality: typing.SupportsIndex = 90, *, fast: bool = False) -> None",
     ),
     "read_pixels": ("def read_pixels(window: renderer_bindings.Window) -> numpy.typing.NDArray[numpy.uint8]",),
     "RenderTarget.read_depth": ("def read_depth(self) -> numpy.typing.NDArray[numpy.float32]",),

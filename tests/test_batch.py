@@ -106,7 +106,9 @@ def test_frames_rendered_by_two_workers_equal_frames_rendered_in_process(client,
 def test_a_job_whose_first_attempt_fails_is_rerun_and_reported(client, reference, tmp_path, how):
     out = tmp_path / "frames"
     pids = set(client.run(os.getpid).values())
-    result = render_poses(render=FailOnce(POSES[5], str(tmp_path / "marker"), how), client=client, out_dir=out)
+    result = render_poses(
+        render=FailOnce(POSES[5], str(tmp_path / "marker"), how), client=client, out_dir=out, retries=1
+    )  # fmt: skip
     assert (tmp_path / "marker").exists(), "the failing attempt never ran"
     assert result.summary.frames == 16 and result.summary.retried >= 1
     assert "retried" in str(result.summary)
@@ -134,11 +136,35 @@ def fail_setup(window):
     raise ValueError("no scene here")
 
 
-@pytest.mark.slow  # a Dask cluster
-def test_a_setup_that_fails_raises_its_own_error_and_leaves_the_cluster_usable(client, reference):
-    with pytest.raises(ValueError, match="no scene here"):
-        renderer_batch.render_batch(POSES, fail_setup, render_pose, width=SIZE, height=SIZE, client=client)
-    assert np.array_equal(render_poses(jobs=POSES[:1], client=client).frames[0], reference[0])
+def setup_unlinked_program(window):
+    import renderer_bindings as rb
+
+    return {"cube": rb.Program("broken", "#version 330 core\nvoid main() { gl_Position = vec4(undefined_name); }",
+                               "#version 330 core\nout vec4 c; void main() { c = vec4(1); }")}  # fmt: skip
+
+
+@pytest.mark.parametrize(
+    "setup, words",
+    [
+        (fail_setup, r"setup raised ValueError: no scene here"),
+        (setup_unlinked_program, r"program 'broken' did not link"),
+    ],
+)
+@pytest.mark.parametrize("where", [pytest.param("cluster", marks=pytest.mark.slow), "process"])
+def test_a_scene_that_cannot_be_set_up_stops_the_batch_at_once_with_the_workers_words(
+    request, reference, tmp_path, setup, words, where
+):
+    client = request.getfixturevalue("client") if where == "cluster" else None
+    start = time.monotonic()
+    with pytest.raises(renderer_batch.BatchError, match=words) as caught:
+        renderer_batch.render_batch(
+            POSES, setup, SlowRender(), width=SIZE, height=SIZE, client=client, out_dir=tmp_path, progress=False
+        )  # fmt: skip
+    assert time.monotonic() - start < 20 and not list(tmp_path.iterdir())
+    if setup is setup_unlinked_program:
+        assert "undefined_name" in caught.value.setup_error  # the compiler's own words
+    if client is not None:
+        assert np.array_equal(render_poses(jobs=POSES[:1], client=client).frames[0], reference[0])
 
 
 def test_writing_in_process_is_atomic_and_a_rerun_writes_the_same_bytes(egl_window, reference, tmp_path):
@@ -191,7 +217,7 @@ def test_the_core_modules_never_import_dask_and_the_batch_module_says_what_is_mi
 
 
 def test_in_process_a_job_that_raises_once_is_retried_in_place(egl_window, reference, tmp_path):
-    result = render_poses(jobs=POSES[:4], render=FailOnce(POSES[2], str(tmp_path / "marker"), "raise"))
+    result = render_poses(jobs=POSES[:4], render=FailOnce(POSES[2], str(tmp_path / "marker"), "raise"), retries=1)
     assert result.summary.retried == 1 and result.summary.frames == 4
     assert all(np.array_equal(frame, expected) for frame, expected in zip(result.frames, reference))
 
@@ -202,6 +228,12 @@ def test_in_process_a_job_that_raises_once_is_retried_in_place(egl_window, refer
         ({"filename": "frame.png"}, r"filename 'frame.png' gives several jobs one file: put \{index\} in it"),
         ({"retries": -1}, r"retries must be 0 or more, not -1"),
         ({"chunk_size": 0}, r"chunk_size must be 1 or more \(or None: chosen per cluster\), not 0"),
+        ({"filename": "frame_{index}.tiff"}, r"its extension picks the format, one of .png, .jpg, .jpeg"),
+        ({"filename": "frame_{index}"}, r"its extension picks the format"),
+        ({"filename": "../frame_{index}.png"}, r"names must stay inside out_dir"),
+        ({"filename": "x" * 250 + "_{index}.png"}, r"longer than 255 bytes"),
+        ({"filename": "frame_{nope}.png"}, r"cannot be formatted"),
+        ({"timeout": 0}, r"timeout must be positive seconds"),
     ],
 )
 def test_bad_arguments_are_refused_before_anything_renders_or_is_written(tmp_path, options, message):
@@ -221,3 +253,156 @@ def test_a_batch_that_runs_past_its_timeout_raises_and_the_cluster_stays_usable(
     with pytest.raises(TimeoutError):
         render_poses(render=SlowRender(), client=client, timeout=0.5)
     assert np.array_equal(render_poses(jobs=POSES[:1], client=client).frames[0], reference[0])
+
+
+class CountedFailure:
+    """Appends a line to `log` for every attempt at `pose`, which always raises."""
+
+    def __init__(self, pose, log):
+        self.pose, self.log = pose, log
+
+    def __call__(self, scene, pose, target):
+        if pose == self.pose:
+            with open(self.log, "a") as log:
+                log.write("attempt\n")
+            raise ValueError("never drawn")
+        render_pose(scene, pose, target)
+
+
+@pytest.mark.parametrize("retries", [0, 2])
+@pytest.mark.parametrize("where", ["cluster", "process"])
+def test_a_job_that_always_raises_runs_exactly_one_plus_retries_times(request, tmp_path, retries, where):
+    client = request.getfixturevalue("client") if where == "cluster" else request.getfixturevalue("egl_window") and None
+    log = tmp_path / "attempts"
+    with pytest.raises(renderer_batch.BatchError, match=r"job indices \[7\]") as caught:
+        render_poses(render=CountedFailure(POSES[7], str(log)), client=client, retries=retries)
+    assert log.read_text().count("attempt") == 1 + retries
+    assert caught.value.summary.frames == 15 and caught.value.summary.retried == (1 if retries else 0)
+
+
+def counting_setup(log):
+    def setup(window):
+        with open(log, "a") as file:
+            file.write(f"{os.getpid()}\n")
+        return setup_scene(window)
+
+    return setup
+
+
+def test_a_renderer_sets_its_scene_up_once_per_worker_for_many_batches(client, reference, tmp_path):
+    log = tmp_path / "setups"
+    with renderer_batch.Renderer(
+        client, counting_setup(str(log)), width=SIZE, height=SIZE, samples=4, clear_color=CLEAR_COLOR
+    ) as renderer:  # fmt: skip
+        for count in (16, 3, 8):
+            result = renderer.render(POSES[:count], render_pose, progress=False)
+            assert all(np.array_equal(frame, expected) for frame, expected in zip(result.frames, reference))
+    pids = log.read_text().split()
+    assert sorted(pids) == sorted(set(pids)) and len(pids) == 2, pids
+
+
+def test_a_renderer_in_process_sets_its_scene_up_once(egl_window, reference, tmp_path):
+    log = tmp_path / "setups"
+    with renderer_batch.Renderer(None, counting_setup(str(log)), width=SIZE, height=SIZE, samples=4,
+                                 clear_color=CLEAR_COLOR) as renderer:  # fmt: skip
+        for first in (0, 4, 8):
+            frames = renderer.render(POSES[first : first + 4], render_pose, progress=False).frames
+            assert all(np.array_equal(a, b) for a, b in zip(frames, reference[first : first + 4]))
+    assert log.read_text().split() == [str(os.getpid())]
+
+
+class VerySlowRender:
+    def __call__(self, scene, pose, target):
+        time.sleep(15)
+
+
+def never_set_up(window):
+    time.sleep(3600)
+
+
+@pytest.mark.parametrize(
+    "setup, render", [(setup_scene, VerySlowRender()), (never_set_up, render_pose)], ids=["render", "setup"]
+)
+@pytest.mark.parametrize("where", ["cluster", "process"])
+def test_timeout_bounds_the_whole_call_whatever_is_stuck(request, setup, render, where):
+    client = request.getfixturevalue("client") if where == "cluster" else None
+    start = time.monotonic()
+    with pytest.raises(TimeoutError):
+        renderer_batch.render_batch(
+            POSES[:4], setup, render, width=SIZE, height=SIZE, client=client, timeout=2, progress=False
+        )  # fmt: skip
+    assert time.monotonic() - start < 8
+
+
+def test_file_names_up_to_the_limit_and_in_sub_folders_are_written(egl_window, reference, tmp_path):
+    name = "n" * (255 - len("_0.png")) + "_{index}.png"
+    result = render_poses(jobs=POSES[:2], out_dir=tmp_path, filename=name)
+    assert [path.name for path in result.frames] == [name.format(index=i) for i in range(2)]
+    result = render_poses(jobs=POSES[:2], out_dir=tmp_path, filename="pose_{index}/frame.jpg")
+    assert result.frames == [tmp_path / f"pose_{i}" / "frame.jpg" for i in range(2)]
+    assert all(path.stat().st_size > 0 for path in result.frames)
+
+
+def test_a_batch_started_while_workers_join_waits_for_them_and_names_them(reference):
+    with renderer_batch.local_client(1) as fresh:
+        fresh.cluster.scale(0)
+        while fresh.scheduler_info()["workers"]:
+            time.sleep(0.1)
+        fresh.cluster.scale(1)
+        result = render_poses(jobs=POSES[:2], client=fresh)
+    assert result.summary.workers == 1 and "on 1 worker;" in str(result.summary)
+    assert all(np.array_equal(frame, expected) for frame, expected in zip(result.frames, reference))
+
+
+class KillsItsWorker:
+    def __init__(self, pose):
+        self.pose = pose
+
+    def __call__(self, scene, pose, target):
+        if pose == self.pose:
+            os.kill(os.getpid(), signal.SIGKILL)
+        render_pose(scene, pose, target)
+
+
+@pytest.mark.slow
+def test_a_job_that_kills_every_worker_it_runs_on_is_the_only_one_named(client, reference, tmp_path):
+    jobs = poses(32)
+    with pytest.raises(renderer_batch.BatchError, match=r"1 of 32 jobs failed \(job indices \[9\]\)") as caught:
+        renderer_batch.render_batch(
+            jobs, setup_scene, KillsItsWorker(jobs[9]), width=SIZE, height=SIZE, samples=4, clear_color=CLEAR_COLOR,
+            client=client, out_dir=tmp_path, progress=False, timeout=240,
+        )  # fmt: skip
+    assert "died each time" in str(caught.value.failures[9])
+    assert sorted(p.name for p in tmp_path.iterdir()) == [f"frame_{i:05d}.png" for i in range(32) if i != 9]
+    client.wait_for_workers(2, timeout=60)
+
+
+def test_ctrl_c_stops_an_in_process_batch_at_once_and_the_interpreter_exits(tmp_path):
+    import subprocess
+
+    script = tmp_path / "interrupted.py"
+    script.write_text(
+        "import sys, time\n"
+        f"sys.path[:0] = {[str(Path(__file__).resolve().parent.parent / 'examples')]!r}\n"
+        "import renderer_batch\n"
+        "from batch_render import poses, setup_scene\n"
+        "def slow(scene, pose, target):\n"
+        "    time.sleep(30)\n"
+        "print('started', flush=True)\n"
+        "try:\n"
+        "    renderer_batch.render_batch(poses(4), setup_scene, slow, width=8, height=8, progress=False)\n"
+        "except KeyboardInterrupt:\n"
+        "    print('interrupted', flush=True)\n"
+    )
+    env = {**os.environ, "PYTHONPATH": os.pathsep.join(sys.path), "RENDERER_LOG_LEVEL": "off"}
+    child = subprocess.Popen([sys.executable, str(script)], stdout=subprocess.PIPE, text=True, env=env)
+    try:
+        assert child.stdout.readline().strip() == "started"
+        time.sleep(2)
+        start = time.monotonic()
+        child.send_signal(signal.SIGINT)
+        out, _ = child.communicate(timeout=20)
+    finally:
+        child.kill()
+    assert out.strip() == "interrupted" and child.returncode == 0
+    assert time.monotonic() - start < 10  # not the 30 s the job still has to run

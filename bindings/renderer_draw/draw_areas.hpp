@@ -23,5 +23,6 @@ void BindGpuPrograms(pybind11::module_& m);
 void BindQueries(pybind11::module_& m);
 void BindIndirectDraws(pybind11::module_& m);
 void BindDisplay(pybind11::module_& m);
+void BindEglDevices(pybind11::module_& m);
 
 }  // namespace draw

@@ -29,7 +29,7 @@ renderer::ImageView ImageOf(py::array_t<std::uint8_t, py::array::c_style> const&
             pixels.data()};
 }
 
-void SaveImage(py::object const& path, OutArray const& argument, int quality) {
+void SaveImage(py::object const& path, OutArray const& argument, int quality, bool fast) {
     // The file system's own bytes: a name that is not UTF-8 is written as given.
     const std::string file = py::bytes(py::module_::import("os").attr("fsencode")(path));
     if (file.find('\0') != std::string::npos) {
@@ -50,7 +50,7 @@ void SaveImage(py::object const& path, OutArray const& argument, int quality) {
     const renderer::ImageView image = ImageOf(pixels);
     try {
         py::gil_scoped_release unlocked;
-        renderer::SaveImage(file, image, quality);
+        renderer::SaveImage(file, image, quality, fast);
     } catch (std::system_error const& error) {
         errno = error.code().value();
         PyErr_SetFromErrnoWithFilename(PyExc_OSError, file.c_str());
@@ -61,7 +61,8 @@ void SaveImage(py::object const& path, OutArray const& argument, int quality) {
 }  // namespace
 
 void BindImages(py::module_& m) {
-    m.def("save_image", &SaveImage, py::arg("path"), py::arg("array"), py::arg("quality") = 90);
+    m.def("save_image", &SaveImage, py::arg("path"), py::arg("array"), py::arg("quality") = 90, py::kw_only(),
+          py::arg("fast") = false);
 }
 
 }  // namespace draw

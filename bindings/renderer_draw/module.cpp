@@ -31,6 +31,7 @@ PYBIND11_MODULE(_draw, m) {
     draw::BindQueries(m);
     draw::BindIndirectDraws(m);
     draw::BindDisplay(m);
+    draw::BindEglDevices(m);
     pybind_support::GuardClasses(m);
     m.attr("__name__") = extension_name;
 }

@@ -58,8 +58,11 @@ renderer::Window& Require(WindowPtr const& window) {
 
 }  // namespace
 
+void BindEglDevicesFake(py::module_& m);  // egl_devices_fake.cpp
+
 PYBIND11_MODULE(_event_driver, m) {
     /* the package imports renderer_bindings before this module: it registers Window */
+    BindEglDevicesFake(m);
 
     m.def(
         "deliver_key",

@@ -18,7 +18,9 @@ struct ImageView {
 // positive, a channel count the format cannot hold (JPEG: 1, 3 or 4, alpha
 // dropped) or null pixels throw std::invalid_argument; an encoder failure
 // std::runtime_error.
-std::vector<unsigned char> EncodePng(ImageView const& image);
+// `fast` favours speed over size (libpng's PNG_IMAGE_FLAG_FAST): about five times quicker to
+// encode a rendered frame, for files about a sixth larger.
+std::vector<unsigned char> EncodePng(ImageView const& image, bool fast = false);
 // `quality` 1 .. 100.
 std::vector<unsigned char> EncodeJpeg(ImageView const& image, int quality);
 
@@ -26,6 +28,7 @@ std::vector<unsigned char> EncodeJpeg(ImageView const& image, int quality);
 // any other std::invalid_argument). The image is encoded before the file is
 // opened, so a failed encode leaves no file behind; a file that cannot be
 // written throws std::system_error with its errno.
-void SaveImage(std::string const& path, ImageView const& image, int quality);
+// `fast_png` as EncodePng's `fast`.
+void SaveImage(std::string const& path, ImageView const& image, int quality, bool fast_png = false);
 
 }  // namespace renderer

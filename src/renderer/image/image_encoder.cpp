@@ -22,9 +22,9 @@ std::string LowerExtension(std::string const& path) {
     return extension;
 }
 
-std::vector<unsigned char> EncodeFor(std::string const& path, ImageView const& image, int quality) {
+std::vector<unsigned char> EncodeFor(std::string const& path, ImageView const& image, int quality, bool fast_png) {
     const std::string extension = LowerExtension(path);
-    if (extension == ".png") return EncodePng(image);
+    if (extension == ".png") return EncodePng(image, fast_png);
     if (extension == ".jpg" || extension == ".jpeg") return EncodeJpeg(image, quality);
     throw std::invalid_argument("cannot tell the image format of '" + path +
                                 "': give it a .png, .jpg or .jpeg extension");
@@ -36,8 +36,8 @@ std::vector<unsigned char> EncodeFor(std::string const& path, ImageView const& i
 
 }  // namespace
 
-void SaveImage(std::string const& path, ImageView const& image, int quality) {
-    const std::vector<unsigned char> encoded = EncodeFor(path, image, quality);
+void SaveImage(std::string const& path, ImageView const& image, int quality, bool fast_png) {
+    const std::vector<unsigned char> encoded = EncodeFor(path, image, quality, fast_png);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
     if (!file) ThrowFileError(path);
     if (std::fwrite(encoded.data(), 1, encoded.size(), file.get()) != encoded.size()) ThrowFileError(path);

@@ -34,7 +34,7 @@ png_uint_32 PngFormat(int channels) {
 
 }  // namespace
 
-std::vector<unsigned char> EncodePng(ImageView const& view) {
+std::vector<unsigned char> EncodePng(ImageView const& view, bool fast) {
     CheckImageView(view, "PNG");
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -42,6 +42,7 @@ std::vector<unsigned char> EncodePng(ImageView const& view) {
     image.width = static_cast<png_uint_32>(view.width);
     image.height = static_cast<png_uint_32>(view.height);
     image.format = PngFormat(view.channels);
+    if (fast) image.flags |= PNG_IMAGE_FLAG_FAST;
     PngImageGuard guard{image};
 
     // Room for the largest PNG the image can make, so one pass compresses it

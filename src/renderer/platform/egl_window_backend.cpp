@@ -1,15 +1,19 @@
 #include "platform/egl_window_backend.hpp"
 
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include <glad/egl.h>
 
 #include "gl/detail/gl_loader.hpp"
+#include "platform/egl_client.hpp"
 #include "platform/egl_current.hpp"
 #include "platform/process_state.hpp"
+#include "renderer/platform/egl_devices.hpp"
 #include "utils/logger.hpp"
 
 namespace renderer {
@@ -27,37 +31,66 @@ std::string EglErrorText(const char* what) {
                              ". Is Mesa's EGL installed (Debian: libegl1 libgl1-mesa-dri)?");
 }
 
-bool HasExtension(const char* extensions, const char* name) {
-    if (extensions == nullptr) return false;
-    const std::size_t length = std::strlen(name);
-    for (const char* at = std::strstr(extensions, name); at != nullptr; at = std::strstr(at + 1, name)) {
-        const bool starts = at == extensions || at[-1] == ' ';
-        const bool ends = at[length] == '\0' || at[length] == ' ';
-        if (starts && ends) return true;
+// Logged once per choice, at info level when there was a choice to make.
+void LogChoice(std::vector<EglDeviceInfo> const& devices, std::string const& request, std::optional<int> chosen) {
+    static std::mutex mutex;
+    static std::string last;
+    std::string text = "headless EGL windows use Mesa's surfaceless platform (software rendering)";
+    for (auto const& device : devices) {
+        if (chosen && device.index == *chosen) text = "headless EGL windows use device " + DescribeEglDevice(device);
     }
-    return false;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (text == last) return;
+    last = text;
+    auto logger = utils::Logger::GetInstance().core_logger();
+    const std::string why = request.empty() ? "" : " (RENDERER_EGL_DEVICE='" + request + "')";
+    if (devices.size() > 1 || !request.empty()) {
+        logger->info("{}{}", text, why);
+    } else {
+        logger->debug("{}{}", text, why);
+    }
 }
 
-// A display that needs no display server: Mesa's surfaceless platform, else
-// the first EGL device, else the default display.
-EGLDisplay OpenHeadlessDisplay() {
-    if (gladLoaderLoadEGL(EGL_NO_DISPLAY) == 0) {
-        throw std::runtime_error(
-            "cannot create a headless EGL window: libEGL.so.1 could not be loaded. "
-            "Install an EGL implementation (Debian: libegl1 libgl1-mesa-dri)");
+// The device RENDERER_EGL_DEVICE names, else a hardware device, else Mesa's surfaceless platform;
+// without either, the first device, else the default display.
+std::optional<int> ChooseDevice() {
+    try {
+        LoadEglClient();
+    } catch (std::runtime_error const& error) {
+        throw std::runtime_error(std::string("cannot create a headless EGL window: ") + error.what());
     }
+    const auto devices = EglDevices();
+    const std::string request = RequestedEglDevice();
+    std::optional<int> chosen;
+    try {
+        chosen = ChooseEglDevice(devices, request);
+    } catch (std::invalid_argument const& error) {
+        throw std::runtime_error(std::string("cannot create a headless EGL window: ") + error.what());
+    }
+    LogChoice(devices, request, chosen);
+    return chosen;
+}
+
+EGLDisplay OpenHeadlessDisplay(std::optional<int> device_index) {
     const char* client_extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    if (eglGetPlatformDisplayEXT != nullptr && HasExtension(client_extensions, "EGL_MESA_platform_surfaceless")) {
+    const bool platforms = eglGetPlatformDisplayEXT != nullptr;
+    const auto devices = QueryEglDeviceHandles();
+    if (device_index) {
+        if (static_cast<std::size_t>(*device_index) >= devices.size() || !platforms) {
+            throw std::runtime_error("cannot create a headless EGL window: EGL device " +
+                                     std::to_string(*device_index) + " is not present (EGL lists " +
+                                     std::to_string(devices.size()) + " devices)");
+        }
+        return eglGetPlatformDisplayEXT(EGL_PLATFORM_DEVICE_EXT, devices[static_cast<std::size_t>(*device_index)],
+                                        nullptr);
+    }
+    if (platforms && HasEglExtension(client_extensions, "EGL_MESA_platform_surfaceless")) {
         EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         if (display != EGL_NO_DISPLAY) return display;
     }
-    if (eglQueryDevicesEXT != nullptr && HasExtension(client_extensions, "EGL_EXT_platform_device")) {
-        EGLDeviceEXT device = nullptr;
-        EGLint count = 0;
-        if (eglQueryDevicesEXT(1, &device, &count) && count > 0) {
-            EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_DEVICE_EXT, device, nullptr);
-            if (display != EGL_NO_DISPLAY) return display;
-        }
+    if (platforms && !devices.empty() && HasEglExtension(client_extensions, "EGL_EXT_platform_device")) {
+        EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_DEVICE_EXT, devices.front(), nullptr);
+        if (display != EGL_NO_DISPLAY) return display;
     }
     return eglGetDisplay(EGL_DEFAULT_DISPLAY);
 }
@@ -67,16 +100,20 @@ EGLDisplay OpenHeadlessDisplay() {
 // The process's EGL display, initialised while any EGL window exists.
 class EglDisplay {
 public:
+    // One display per device in use, shared by the windows on it: RENDERER_EGL_DEVICE is read for each
+    // new window, so windows of one process may use several devices.
     static std::shared_ptr<EglDisplay> Acquire() {
         static std::mutex mutex;
-        static std::weak_ptr<EglDisplay> shared;
+        static std::map<int, std::weak_ptr<EglDisplay>> shared;  // -1: the surfaceless platform
         std::lock_guard<std::mutex> lock(mutex);
         if (process::InheritedWindowing()) {
             throw std::runtime_error(process::ForkedChildMessage("cannot create a headless EGL window"));
         }
-        if (auto existing = shared.lock()) return existing;
-        auto display = std::shared_ptr<EglDisplay>(new EglDisplay());
-        shared = display;
+        const std::optional<int> device = ChooseDevice();
+        auto& slot = shared[device.value_or(-1)];
+        if (auto existing = slot.lock()) return existing;
+        auto display = std::shared_ptr<EglDisplay>(new EglDisplay(device));
+        slot = display;
         return display;
     }
 
@@ -87,7 +124,7 @@ public:
     EGLDisplay handle() const { return m_display; }
 
 private:
-    EglDisplay() : m_display(OpenHeadlessDisplay()) {
+    explicit EglDisplay(std::optional<int> device) : m_display(OpenHeadlessDisplay(device)) {
         if (m_display == EGL_NO_DISPLAY) ThrowEglError("eglGetDisplay");
         EGLint major = 0, minor = 0;
         if (!eglInitialize(m_display, &major, &minor)) ThrowEglError("eglInitialize");
