@@ -10,7 +10,8 @@
 #   make demo      build, install and run the headless demo
 #   make bench     build, install and time the hot paths beside moderngl, PyOpenGL and
 #                  the binding and C floors (bench/run.py), and batch rendering on 1 and 2
-#                  Dask workers (bench/bench_batch.py); not part of the tests
+#                  Dask workers (bench/bench_batch.py), and the current-context check with and
+#                  without Mesa's query (bench/bench_current_context.py); not part of the tests
 #   make sanitize  build with ASan and UBSan and run the test suite on that build
 #   make docs      build, install and write the HTML API reference and user guide to build/docs
 #                  (the test suite builds it too, so it cannot go stale)
@@ -88,6 +89,7 @@ bench: install
 		-DPython_EXECUTABLE=$(abspath $(PY)) -Dpybind11_DIR="$$($(PY) -m pybind11 --cmakedir)"
 	cmake --build $(BENCH_BUILD) --target bench_floor
 	$(PY) bench/run.py --floor $(BENCH_BUILD)/bench/floor
+	$(PY) bench/bench_current_context.py
 	$(PY) bench/bench_batch.py
 
 sanitize: system-deps venv

@@ -18,6 +18,7 @@
 #include "renderer/image/image_encoder.hpp"
 #include "renderer/platform/window.hpp"
 #include "support/fast_method.hpp"
+#include "support/numpy_access.hpp"
 #include "support/numpy_convert.hpp"
 #include "support/text_form.hpp"
 
@@ -55,18 +56,13 @@ py::array Read(RenderTarget& target) {
 void ReadInto(RenderTarget& target, py::handle out) {
     const bool dense =
         HoldsFloats(target) ? bindings::IsDenseArrayOf<float>(out) : bindings::IsDenseArrayOf<std::uint8_t>(out);
-    if (dense) {
-        const auto* array = py::detail::array_proxy(out.ptr());
-        const bool shaped = array->nd == 3 && array->dimensions[0] == target.GetHeight() &&
-                            array->dimensions[1] == target.GetWidth() && array->dimensions[2] == 4;
-        const bool writeable = (array->flags & py::detail::npy_api::NPY_ARRAY_WRITEABLE_) != 0;
-        if (shaped && writeable) {
-            const std::size_t bytes = static_cast<std::size_t>(target.GetWidth()) *
-                                      static_cast<std::size_t>(target.GetHeight()) *
-                                      static_cast<std::size_t>(target.GetColorPixelBytes());
-            target.ReadColor(array->data, bytes);
-            return;
-        }
+    if (void* data =
+            dense ? bindings::WriteableDataOfShape(out, {target.GetHeight(), target.GetWidth(), 4}) : nullptr) {
+        const std::size_t bytes = static_cast<std::size_t>(target.GetWidth()) *
+                                  static_cast<std::size_t>(target.GetHeight()) *
+                                  static_cast<std::size_t>(target.GetColorPixelBytes());
+        target.ReadColor(data, bytes);
+        return;
     }
     throw py::value_error("RenderTarget.read_into needs a writeable C-contiguous " +
                           std::string(HoldsFloats(target) ? "float32" : "uint8") + " array of shape (" +

@@ -12,6 +12,7 @@
 #include "out_array.hpp"
 #include "renderer/gl/texture.hpp"
 #include "support/fast_method.hpp"
+#include "support/numpy_access.hpp"
 
 namespace py = pybind11;
 
@@ -56,10 +57,8 @@ int Extent(py::array const& pixels, py::ssize_t axis) {
 
 // Pixels are taken as uint8 only: a cast here would change the values.
 void UpdateTexture(Texture& texture, OutArray const& argument, int x, int y) {
-    const auto& api = py::detail::npy_api::get();
     py::handle object = argument.object;
-    if (!api.PyArray_Check_(object.ptr()) ||
-        py::reinterpret_borrow<py::array>(object).dtype().num() != py::dtype::of<std::uint8_t>().num()) {
+    if (!bindings::IsByteArray(object)) {
         throw py::value_error("update_texture takes a uint8 array of shape (height, width, channels), got " +
                               DescribeArray(object));
     }

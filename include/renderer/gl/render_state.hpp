@@ -1,21 +1,23 @@
 #pragma once
 
+#include "renderer/api.hpp"
+
 namespace renderer {
 
 // Fixed-function state of the current context (std::runtime_error without
 // one). Each setting stays until changed, per context.
 
 // Depth test with GL_LESS.
-void SetDepthTest(bool enabled);
+KORVANE_API void SetDepthTest(bool enabled);
 // Standard alpha blending: source alpha over one minus source alpha.
-void SetBlend(bool enabled);
+KORVANE_API void SetBlend(bool enabled);
 // Culls back faces (counter-clockwise triangles face the viewer).
-void SetCullFace(bool enabled);
+KORVANE_API void SetCullFace(bool enabled);
 // Negative extents throw std::invalid_argument; extents past the context's
 // GL_MAX_VIEWPORT_DIMS too (GL would clamp them silently).
-void SetViewport(int x, int y, int width, int height);
+KORVANE_API void SetViewport(int x, int y, int width, int height);
 // Enables or disables the scissor test; when enabling, sets its rectangle
 // (negative extents throw std::invalid_argument).
-void SetScissor(bool enabled, int x, int y, int width, int height);
+KORVANE_API void SetScissor(bool enabled, int x, int y, int width, int height);
 
 }  // namespace renderer

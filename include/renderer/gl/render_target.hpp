@@ -5,6 +5,7 @@
 #include <string>
 
 #include "math/vector.hpp"
+#include "renderer/api.hpp"
 #include "renderer/gl/enums.hpp"
 #include "renderer/gl/gl_name.hpp"
 #include "renderer/gl/texture.hpp"
@@ -19,7 +20,7 @@ namespace renderer {
 // Begin() binds it, sets the viewport to its size and clears colour (to the
 // clear colour) and depth (to 1); End() resolves and puts the previous
 // framebuffers and viewport back. Reads give rows top to bottom.
-class RenderTarget {
+class KORVANE_API RenderTarget {
 public:
     // Sizes outside 1 .. GL_MAX_RENDERBUFFER_SIZE (and GL_MAX_TEXTURE_SIZE),
     // or samples outside 0 .. GL_MAX_SAMPLES, throw std::invalid_argument

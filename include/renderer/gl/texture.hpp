@@ -4,6 +4,7 @@
 #include <string>
 
 #include "math/vector.hpp"
+#include "renderer/api.hpp"
 #include "renderer/gl/enums.hpp"
 #include "renderer/gl/gl_name.hpp"
 #include "renderer/image/texture_data.hpp"
@@ -15,7 +16,7 @@ namespace renderer {
 // min filter LINEAR_MIPMAP_LINEAR (mipmaps are generated), mag LINEAR, wrap
 // REPEAT, border (0, 0, 0, 0). Setters apply to the GL texture at once and
 // leave the current texture binding as it was. Needs a current context.
-class Texture {
+class KORVANE_API Texture {
 public:
     // Decodes the file as TextureData(path) does, then uploads it.
     explicit Texture(char const* path);

@@ -146,13 +146,7 @@ void InitialiseGlfw(bool automatic) {
     std::atexit(&TerminateAtExit);
 }
 
-void RequireConnection(char const* what) {
-    if (XErrorTrap::ConnectionLost()) {
-        throw std::runtime_error(
-            std::string(what) +
-            " failed: the connection to the X server was lost (GLFW windows can no longer be used)");
-    }
-}
+void RequireConnection(char const* what) { XErrorTrap::RequireConnection(what); }
 
 // The glfwPollEvents call in progress on this thread. One poll delivers the
 // events of every window, so a handler's failure belongs to the poll (it
