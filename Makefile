@@ -12,8 +12,9 @@
 #                  the binding and C floors (bench/run.py), GPU buffers and one multi-draw of
 #                  1,000 objects beside C and moderngl (bench/bench_gpu_buffers.py), typed
 #                  textures and single-channel readback beside moderngl (bench/bench_textures.py),
-#                  and batch rendering on 1 and 2 Dask workers (bench/bench_batch.py); not part
-#                  of the tests
+#                  the current-context check with and without Mesa's query
+#                  (bench/bench_current_context.py), and batch rendering on 1 and 2 Dask workers
+#                  (bench/bench_batch.py); not part of the tests
 #   make sanitize  build with ASan and UBSan and run the test suite on that build
 #   make docs      build, install and write the HTML API reference and user guide to build/docs
 #                  (the test suite builds it too, so it cannot go stale)
@@ -92,6 +93,7 @@ bench: install
 	cmake --build $(BENCH_BUILD) --target bench_floor bench_gpu_floor
 	$(PY) bench/run.py --floor $(BENCH_BUILD)/bench/floor
 	$(PY) bench/bench_gpu_buffers.py --floor $(BENCH_BUILD)/bench/floor
+	$(PY) bench/bench_current_context.py
 	$(PY) bench/bench_batch.py
 	$(PY) bench/bench_textures.py
 

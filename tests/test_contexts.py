@@ -82,7 +82,9 @@ def assert_ok(code, timeout=60, env=None):
 # ------------------------------------------------------------------ 1, 2: the real current context
 
 
-def test_begin_takes_the_context_back_from_another_librarys_egl_context():
+# Both ways of asking which context is current: Mesa's query and, with it turned off, EGL's.
+@pytest.mark.parametrize("mesa_query", ["1", "0"])
+def test_begin_takes_the_context_back_from_another_librarys_egl_context(mesa_query):
     assert_ok(
         """
         from foreign_gl import ForeignEglContext
@@ -115,8 +117,35 @@ def test_begin_takes_the_context_back_from_another_librarys_egl_context():
         window.Begin()
         assert not GL.glIsBuffer(name)
         print("ok")
-        """
+        """,
+        env={"RENDERER_MESA_CONTEXT_QUERY": mesa_query},
     )
+
+
+@pytest.mark.parametrize("switch", [None, "0"])
+def test_the_current_context_check_logs_once_which_query_it_uses(switch):
+    """Mesa's private _glapi_get_context where this Mesa has it (libglapi.so.0 loaded), eglGetCurrentContext
+    otherwise or when RENDERER_MESA_CONTEXT_QUERY turns it off."""
+    out, err = assert_ok(
+        """
+        first, second = rb.Window(16, 16, B.TYPE_EGL), rb.Window(16, 16, B.TYPE_EGL)
+        for rgba in [(10, 20, 30, 255), (40, 50, 60, 255)]:
+            frame(first, rgba)
+            frame(second, rgba)
+        with open("/proc/self/maps") as maps:
+            print("libglapi loaded:", "/libglapi.so.0" in maps.read())
+        print("ok")
+        """,
+        env={"RENDERER_LOG_LEVEL": "debug", "RENDERER_MESA_CONTEXT_QUERY": switch},
+    )
+    lines = [line for line in err.splitlines() if "current-context check:" in line]
+    if switch == "0":
+        expected = "eglGetCurrentContext (Mesa's query turned off by RENDERER_MESA_CONTEXT_QUERY)"
+    elif "libglapi loaded: True" in out:
+        expected = "Mesa's _glapi_get_context (libglapi.so.0)"
+    else:
+        expected = "eglGetCurrentContext (libglapi.so.0 is not loaded)"
+    assert len(lines) == 1 and lines[0].endswith(expected), err
 
 
 def test_frames_and_moderngl_contexts_in_turn():
@@ -679,6 +708,27 @@ def test_a_server_without_glx_still_gives_a_window(private_xvfb):
         env={"DISPLAY": display},
     )
     assert "backend: WindowBackend.TYPE_" in out
+
+
+@needs_display
+def test_the_x_connection_watch_logs_which_libx11_path_it_uses():
+    """libX11 1.7+ has XSetIOErrorExitHandler (looked up with dlsym), and a lost connection is survived;
+    an older one ends the process, and says so."""
+    out, err = assert_ok(
+        """
+        window = glfw_window(16, 16)
+        frame(window, (1, 2, 3, 255))
+        x11 = ctypes.CDLL("libX11.so.6")
+        print("exit handler:", hasattr(x11, "XSetIOErrorExitHandler"))
+        print("ok")
+        """,
+        env={"RENDERER_LOG_LEVEL": "debug"},
+    )
+    if "exit handler: True" in out:
+        expected = "lost X connections are survived through libX11's XSetIOErrorExitHandler"
+    else:
+        expected = "a lost X connection still ends the process"
+    assert [line for line in err.splitlines() if "X connection" in line][-1].endswith(expected), err
 
 
 def test_a_lost_x_server_becomes_an_exception(private_xvfb):

@@ -133,3 +133,25 @@ def test_enumeration_texts(enum):
 
 def test_zentrova_is_loaded_for_the_texts_above():
     assert type(rb.WindowConfig().clear_color) is zentrova.Vector4f
+
+
+# ---------------------------------------------------------------- where pybind11's internals are read
+
+
+def test_pin_lists_exactly_the_files_that_read_pybind11_internals():
+    """Every use of pybind11's detail:: is in bindings/support and named in the pin's list; custom
+    type casters (pybind11's documented extension point, in namespace pybind11::detail) do not count."""
+    from pathlib import Path
+
+    bindings = Path(__file__).resolve().parent.parent / "bindings"
+    caster_scope = re.compile(r"namespace pybind11::detail \{|\}  // namespace pybind11::detail")
+    reading = sorted(
+        str(path.relative_to(bindings))
+        for path in bindings.rglob("*.[ch]pp")
+        if path.name != "pybind11_pin.hpp"
+        and re.search(r"(?<![\w])(?:py|pybind11)::detail::", caster_scope.sub("", path.read_text()))
+    )
+    pin = (bindings / "support" / "pybind11_pin.hpp").read_text()
+    listed = sorted(re.findall(r"^//\s+(support/\w+\.[ch]pp)\s", pin, re.MULTILINE))
+    assert reading == listed
+    assert all(path.startswith("support/") for path in reading)

@@ -19,7 +19,7 @@ import pytest
 
 import renderer_bindings as rb
 import zentrova
-from conftest import headless_window, run_isolated
+from conftest import headless_window, run_isolated, run_python
 
 REGISTER = [
     "RegisterKeyboardCallback",
@@ -613,3 +613,10 @@ def test_failures_and_closes_in_another_windows_handler_during_begin(x_server):
         """
     )
     assert out.strip() == "ok"
+
+
+def test_the_module_logs_which_interpreter_finalizing_check_it_was_built_with():
+    """CPython 3.11 and 3.12 only have the private _Py_IsFinalizing; 3.13 made it public as Py_IsFinalizing."""
+    result = run_python("import renderer_bindings", env={"RENDERER_LOG_LEVEL": "debug"})
+    expected = "_Py_IsFinalizing (private" if sys.version_info < (3, 13) else "Py_IsFinalizing (public"
+    assert result.returncode == 0 and f"interpreter-finalizing check: {expected}" in result.stderr, result.stderr

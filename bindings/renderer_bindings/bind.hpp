@@ -2,9 +2,8 @@
 
 #include <pybind11/pybind11.h>
 
-#include <cstddef>
-
 #include "renderer/scene/input_codes.hpp"
+#include "support/named_codes.hpp"
 
 namespace bindings {
 
@@ -18,12 +17,5 @@ void BindBuffers(pybind11::module_& m);
 void BindTextures(pybind11::module_& m);
 void BindManagers(pybind11::module_& m);
 void BindCamera(pybind11::module_& m);
-
-// A Python enumeration whose members are one of the input code tables, in order.
-template <typename Code, std::size_t N>
-void BindNamedCodes(pybind11::module_& m, char const* name, renderer::NamedCode<Code> const (&codes)[N]) {
-    pybind11::enum_<Code> bound(m, name);
-    for (auto const& code : codes) bound.value(code.name, code.code);
-}
 
 }  // namespace bindings

@@ -84,15 +84,7 @@ std::unique_ptr<renderer::BufferLayout> LayoutFromList(py::list const& items) {
 
 void BindElementType(py::module_& m) {
     using renderer::eElementType;
-    py::enum_<eElementType>(m, "ElementType")
-        .value("FLOAT_1", eElementType::FLOAT_1)
-        .value("FLOAT_2", eElementType::FLOAT_2)
-        .value("FLOAT_3", eElementType::FLOAT_3)
-        .value("FLOAT_4", eElementType::FLOAT_4)
-        .value("INT_1", eElementType::INT_1)
-        .value("INT_2", eElementType::INT_2)
-        .value("INT_3", eElementType::INT_3)
-        .value("INT_4", eElementType::INT_4);
+    BindNamedCodes(m, "ElementType", renderer::EnumNames<renderer::eElementType>::kNamed);
 }
 
 void BindBufferElement(py::module_& m) {
@@ -125,9 +117,7 @@ void BindBufferLayout(py::module_& m) {
 
 void BindBufferUsage(py::module_& m) {
     using renderer::eBufferUsage;
-    py::enum_<eBufferUsage>(m, "BufferUsage")
-        .value("STATIC", eBufferUsage::STATIC)
-        .value("DYNAMIC", eBufferUsage::DYNAMIC);
+    BindNamedCodes(m, "BufferUsage", renderer::EnumNames<renderer::eBufferUsage>::kNamed);
 }
 
 void BindVertexBuffer(py::module_& m) {

@@ -39,9 +39,7 @@ void BindCamera(py::module_& m) {
     using renderer::ProjectionData;
     using Vector3f = math::Vector3<float>;
 
-    py::enum_<eProjectionType>(m, "ProjectionType")
-        .value("PERSPECTIVE", eProjectionType::PERSPECTIVE)
-        .value("ORTHOGRAPHIC", eProjectionType::ORTHOGRAPHIC);
+    BindNamedCodes(m, "ProjectionType", renderer::EnumNames<renderer::eProjectionType>::kNamed);
 
     py::class_<ProjectionData>(m, "ProjectionData")
         .def(py::init<>())

@@ -26,8 +26,21 @@
 
 namespace bindings {
 
+// Whether the interpreter is finalizing. CPython 3.13 made the check public
+// (Py_IsFinalizing) and removed the private _Py_IsFinalizing that 3.11 and
+// 3.12 have; a build for any other Python stops here.
+#if PY_VERSION_HEX >= 0x030D0000
+inline bool InterpreterFinalizing() { return Py_IsFinalizing() != 0; }
+inline constexpr char kFinalizingCheck[] = "Py_IsFinalizing (public, CPython 3.13 and later)";
+#elif PY_VERSION_HEX >= 0x030B0000
+inline bool InterpreterFinalizing() { return _Py_IsFinalizing() != 0; }
+inline constexpr char kFinalizingCheck[] = "_Py_IsFinalizing (private, CPython 3.11 and 3.12)";
+#else
+#error "event handlers need CPython 3.11 or later: see InterpreterFinalizing in python_handler.hpp"
+#endif
+
 // True while Python code may run and references may be released.
-inline bool InterpreterUsable() { return Py_IsInitialized() && !_Py_IsFinalizing(); }
+inline bool InterpreterUsable() { return Py_IsInitialized() && !InterpreterFinalizing(); }
 
 // One registered callable, shared by the copies of its std::function.
 class HandlerReference {

@@ -33,13 +33,7 @@ py::str ProgramRepr(renderer::Program const& program) {
 
 void BindShaderType(py::module_& m) {
     using renderer::eShaderType;
-    py::enum_<eShaderType>(m, "ShaderType")
-        .value("VERTEX", eShaderType::VERTEX)
-        .value("FRAGMENT", eShaderType::FRAGMENT)
-        .value("GEOMETRY", eShaderType::GEOMETRY)
-        .value("COMPUTE", eShaderType::COMPUTE)
-        .value("TESSELLATION_CONTROL", eShaderType::TESSELLATION_CONTROL)
-        .value("TESSELLATION_EVALUATION", eShaderType::TESSELLATION_EVALUATION);
+    BindNamedCodes(m, "ShaderType", renderer::EnumNames<renderer::eShaderType>::kNamed);
 }
 
 void BindShaderClass(py::module_& m) {

@@ -14,6 +14,7 @@
 #include "renderer/gl/texture.hpp"
 #include "renderer/image/texture_data.hpp"
 #include "support/fast_method.hpp"
+#include "support/numpy_access.hpp"
 #include "support/numpy_convert.hpp"
 #include "support/text_form.hpp"
 #include "utils/logger.hpp"
@@ -121,19 +122,7 @@ py::array_t<std::uint8_t> PixelView(py::handle owner, renderer::TextureData& dat
         std::memset(empty.mutable_data(), 0, static_cast<std::size_t>(empty.nbytes()));
         return empty;
     }
-    // NumPy's own constructor, without pybind11's shape and stride containers:
-    // this runs once per frame for images streamed to textures.
-    const py::ssize_t shape[3] = {height, width, channels};
-    const py::ssize_t strides[3] = {width * channels, channels, 1};
-    const auto& api = py::detail::npy_api::get();
-    PyObject* type = api.PyArray_DescrFromType_(py::detail::npy_api::NPY_UBYTE_);
-    if (type == nullptr) throw py::error_already_set();
-    auto view = py::reinterpret_steal<py::array_t<std::uint8_t>>(
-        api.PyArray_NewFromDescr_(api.PyArray_Type_, type, 3, shape, strides, data.GetData(),
-                                  py::detail::npy_api::NPY_ARRAY_WRITEABLE_, nullptr));
-    if (!view) throw py::error_already_set();
-    if (api.PyArray_SetBaseObject_(view.ptr(), owner.inc_ref().ptr()) != 0) throw py::error_already_set();
-    return view;
+    return ByteImageView(owner, data.GetData(), height, width, channels);
 }
 
 // numpy() on an instance of exactly TextureData; pybind11 takes every other call.
@@ -153,17 +142,9 @@ void CheckImageShape(ByteArray const& image) {
 }
 
 void BindTextureDataEnums(py::module_& m) {
-    py::enum_<renderer::eTextureFormat>(m, "TextureFormat")
-        .value("RGB", renderer::eTextureFormat::RGB)
-        .value("RGBA", renderer::eTextureFormat::RGBA)
-        .value("BGRA", renderer::eTextureFormat::BGRA)
-        .value("DEPTH", renderer::eTextureFormat::DEPTH)
-        .value("STENCIL", renderer::eTextureFormat::STENCIL);
+    BindNamedCodes(m, "TextureFormat", renderer::EnumNames<renderer::eTextureFormat>::kNamed);
 
-    py::enum_<renderer::eStorageType>(m, "StorageType")
-        .value("UINT_8", renderer::eStorageType::UINT_8)
-        .value("UINT_32", renderer::eStorageType::UINT_32)
-        .value("FLOAT_32", renderer::eStorageType::FLOAT_32);
+    BindNamedCodes(m, "StorageType", renderer::EnumNames<renderer::eStorageType>::kNamed);
 }
 
 void BindTextureData(py::module_& m) {
@@ -191,27 +172,11 @@ void BindTextureData(py::module_& m) {
 }
 
 void BindTextureEnums(py::module_& m) {
-    py::enum_<renderer::eTextureWrap>(m, "TextureWrap")
-        .value("REPEAT", renderer::eTextureWrap::REPEAT)
-        .value("REPEAT_MIRROR", renderer::eTextureWrap::REPEAT_MIRROR)
-        .value("CLAMP_TO_EDGE", renderer::eTextureWrap::CLAMP_TO_EDGE)
-        .value("CLAMP_TO_BORDER", renderer::eTextureWrap::CLAMP_TO_BORDER);
+    BindNamedCodes(m, "TextureWrap", renderer::EnumNames<renderer::eTextureWrap>::kNamed);
 
-    py::enum_<renderer::eTextureFilter>(m, "TextureFilter")
-        .value("NEAREST", renderer::eTextureFilter::NEAREST)
-        .value("LINEAR", renderer::eTextureFilter::LINEAR)
-        .value("NEAREST_MIPMAP_NEAREST", renderer::eTextureFilter::NEAREST_MIPMAP_NEAREST)
-        .value("LINEAR_MIPMAP_NEAREST", renderer::eTextureFilter::LINEAR_MIPMAP_NEAREST)
-        .value("NEAREST_MIPMAP_LINEAR", renderer::eTextureFilter::NEAREST_MIPMAP_LINEAR)
-        .value("LINEAR_MIPMAP_LINEAR", renderer::eTextureFilter::LINEAR_MIPMAP_LINEAR);
+    BindNamedCodes(m, "TextureFilter", renderer::EnumNames<renderer::eTextureFilter>::kNamed);
 
-    py::enum_<renderer::eTextureIntFormat>(m, "TextureIntFormat")
-        .value("RED", renderer::eTextureIntFormat::RED)
-        .value("RG", renderer::eTextureIntFormat::RG)
-        .value("RGB", renderer::eTextureIntFormat::RGB)
-        .value("RGBA", renderer::eTextureIntFormat::RGBA)
-        .value("DEPTH", renderer::eTextureIntFormat::DEPTH)
-        .value("DEPTH_STENCIL", renderer::eTextureIntFormat::DEPTH_STENCIL);
+    BindNamedCodes(m, "TextureIntFormat", renderer::EnumNames<renderer::eTextureIntFormat>::kNamed);
 }
 
 void BindTexture(py::module_& m) {

@@ -11,8 +11,10 @@
 #include "renderer/platform/window.hpp"
 #include "renderer/platform/window_config.hpp"
 #include "support/fast_method.hpp"
+#include "support/instance_access.hpp"
 #include "support/numpy_convert.hpp"
 #include "support/text_form.hpp"
+#include "utils/logger.hpp"
 
 namespace py = pybind11;
 
@@ -50,13 +52,7 @@ using ScrollHandler = Handler<void(double, double)>;
 using ResizeHandler = Handler<void(int, int)>;
 
 // The Window behind a Python instance, or null before __init__ ran.
-renderer::Window* InstanceWindow(PyObject* self) {
-    static py::detail::type_info* const info = py::detail::get_type_info(typeid(renderer::Window));
-    auto* instance = reinterpret_cast<py::detail::instance*>(self);
-    auto holder = instance->get_value_and_holder(info, /*throw_if_missing=*/false);
-    if (!holder || !holder.holder_constructed()) return nullptr;
-    return holder.value_ptr<renderer::Window>();
-}
+renderer::Window* InstanceWindow(PyObject* self) { return InitialisedInstance<renderer::Window>(self); }
 
 // A handler that refers to its own window (the usual "close on Escape")
 // makes a cycle through C++: the collector sees it through these two.
@@ -91,10 +87,7 @@ void CollectWindows(PyHeapTypeObject* heap_type) {
 }
 
 void BindWindowBackend(py::module_& m) {
-    py::enum_<renderer::eWindowBackend>(m, "WindowBackend")
-        .value("TYPE_NONE", renderer::eWindowBackend::TYPE_NONE)
-        .value("TYPE_GLFW", renderer::eWindowBackend::TYPE_GLFW)
-        .value("TYPE_EGL", renderer::eWindowBackend::TYPE_EGL);
+    BindNamedCodes(m, "WindowBackend", renderer::EnumNames<renderer::eWindowBackend>::kNamed);
 }
 
 void BindWindowConfig(py::module_& m) {
@@ -157,6 +150,8 @@ void BindWindow(py::module_& m) {
     BindWindowBackend(m);
     BindWindowConfig(m);
     BindWindowClass(m);
+    // The one private CPython call of the module: which one this build uses.
+    utils::Logger::GetInstance().core_logger()->debug("interpreter-finalizing check: {}", kFinalizingCheck);
 }
 
 }  // namespace bindings

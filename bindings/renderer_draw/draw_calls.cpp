@@ -11,6 +11,7 @@
 #include "renderer/gl/program_blocks.hpp"
 #include "renderer/gl/vertex_array.hpp"
 #include "support/fast_method.hpp"
+#include "support/named_codes.hpp"
 
 namespace py = pybind11;
 
@@ -104,13 +105,7 @@ PyObject* FastDraw(PyObject* fallback, PyObject* const* args, Py_ssize_t nargs, 
 }  // namespace
 
 void BindDrawCalls(py::module_& m) {
-    py::enum_<ePrimitive>(m, "Primitive")
-        .value("POINTS", ePrimitive::POINTS)
-        .value("LINES", ePrimitive::LINES)
-        .value("LINE_STRIP", ePrimitive::LINE_STRIP)
-        .value("TRIANGLES", ePrimitive::TRIANGLES)
-        .value("TRIANGLE_STRIP", ePrimitive::TRIANGLE_STRIP)
-        .value("TRIANGLE_FAN", ePrimitive::TRIANGLE_FAN);
+    bindings::BindNamedCodes(m, "Primitive", renderer::EnumNames<renderer::ePrimitive>::kNamed);
 
     m.def("draw", &Draw, py::arg("vertex_array"), py::arg("primitive") = ePrimitive::TRIANGLES,
           py::arg("count") = py::none(), py::arg("first") = 0, py::arg("instances") = 1);

@@ -12,6 +12,7 @@
 #include "draw_areas.hpp"
 #include "out_array.hpp"
 #include "renderer/image/image_encoder.hpp"
+#include "support/numpy_access.hpp"
 
 namespace py = pybind11;
 
@@ -36,9 +37,7 @@ void SaveImage(py::object const& path, OutArray const& argument, int quality, bo
         throw py::value_error("save_image: the path contains a NUL character");  // it would name another file
     }
     py::handle object = argument.object;
-    const auto& api = py::detail::npy_api::get();
-    const bool is_uint8 = api.PyArray_Check_(object.ptr()) && py::reinterpret_borrow<py::array>(object).dtype().num() ==
-                                                                  py::dtype::of<std::uint8_t>().num();
+    const bool is_uint8 = bindings::IsByteArray(object);
     const int ndim = is_uint8 ? static_cast<int>(py::reinterpret_borrow<py::array>(object).ndim()) : 0;
     if (!is_uint8 || (ndim != 2 && ndim != 3)) {
         throw py::value_error(

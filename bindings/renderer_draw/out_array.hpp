@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "support/numpy_access.hpp"
+
 namespace draw {
 
 struct OutArray {
@@ -18,7 +20,7 @@ struct OutArray {
 // "float64 array of shape (2, 2)", or the type of a non-array, for messages.
 inline std::string DescribeArray(pybind11::handle value) {
     namespace py = pybind11;
-    if (!py::detail::npy_api::get().PyArray_Check_(value.ptr())) {
+    if (!bindings::IsNdarray(value)) {
         return std::string("a ") + Py_TYPE(value.ptr())->tp_name;
     }
     const auto text = py::str("a {} array of shape {}{}{}")

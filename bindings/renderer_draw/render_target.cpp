@@ -19,6 +19,7 @@
 #include "renderer/gl/readback.hpp"
 #include "renderer/platform/window.hpp"
 #include "support/fast_method.hpp"
+#include "support/numpy_access.hpp"
 #include "support/numpy_convert.hpp"
 #include "support/text_form.hpp"
 
@@ -102,16 +103,9 @@ void ReadInto(RenderTarget& target, py::handle out, int attachment) {
     const std::size_t index = Attachment(target, attachment);
     const py::dtype dtype = DtypeOf(target.GetReadScalar(index));
     const std::vector<py::ssize_t> shape = ReadShape(target, index);
-    const auto& api = py::detail::npy_api::get();
-    if (api.PyArray_Check_(out.ptr())) {
-        const auto* array = py::detail::array_proxy(out.ptr());
-        const auto flags = array->flags;
-        bool shaped = array->nd == static_cast<int>(shape.size());
-        for (std::size_t i = 0; shaped && i < shape.size(); ++i) shaped = array->dimensions[i] == shape[i];
-        const bool dense = (flags & py::detail::npy_api::NPY_ARRAY_C_CONTIGUOUS_) != 0 &&
-                           (flags & py::detail::npy_api::NPY_ARRAY_WRITEABLE_) != 0;
-        if (shaped && dense && py::reinterpret_borrow<py::array>(out).dtype().is(dtype)) {
-            target.ReadColor(attachment, array->data,
+    if (bindings::IsNdarray(out) && py::reinterpret_borrow<py::array>(out).dtype().is(dtype)) {
+        if (void* data = bindings::WriteableDenseDataOfShape(out, shape)) {
+            target.ReadColor(attachment, data,
                              static_cast<std::size_t>(target.GetWidth()) *
                                  static_cast<std::size_t>(target.GetHeight()) * target.GetReadPixelBytes(index));
             return;

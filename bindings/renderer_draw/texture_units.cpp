@@ -13,6 +13,7 @@
 #include "renderer/gl/texture.hpp"
 #include "renderer/gl/typed_texture.hpp"
 #include "support/fast_method.hpp"
+#include "support/numpy_access.hpp"
 
 namespace py = pybind11;
 
@@ -57,10 +58,8 @@ int Extent(py::array const& pixels, py::ssize_t axis) {
 
 // Pixels are taken as uint8 only: a cast here would change the values.
 void UpdateTexture(Texture& texture, OutArray const& argument, int x, int y) {
-    const auto& api = py::detail::npy_api::get();
     py::handle object = argument.object;
-    if (!api.PyArray_Check_(object.ptr()) ||
-        py::reinterpret_borrow<py::array>(object).dtype().num() != py::dtype::of<std::uint8_t>().num()) {
+    if (!bindings::IsByteArray(object)) {
         throw py::value_error("update_texture takes a uint8 array of shape (height, width, channels), got " +
                               DescribeArray(object));
     }

@@ -3,10 +3,9 @@
 // Methods whose common case skips pybind11's dispatcher.
 //
 // Relies on pybind11 2.13 internals (pinned in support/pybind11_pin.hpp):
-// the layout of `detail::instance` (simple_layout, simple_holder_constructed,
-// simple_value_holder) to reach the C++ object, `detail::get_type_info` for
-// the bound Python type, and `detail::try_translate_exceptions` so that errors
-// leave as pybind11's own translation would raise them.
+// `detail::try_translate_exceptions`, so that errors leave as pybind11's own
+// translation would raise them (the instance access is in
+// support/instance_access.hpp).
 //
 // pybind11 turns every call into an argument tuple, a function_call record
 // with two vectors and a type-registry lookup per bound argument: on the
@@ -37,6 +36,7 @@
 #include <cxxabi.h>
 #endif
 
+#include "support/instance_access.hpp"
 #include "support/numpy_convert.hpp"
 #include "support/pybind11_pin.hpp"
 
@@ -46,23 +46,8 @@ namespace fast {
 
 namespace py = pybind11;
 
-// The Python type pybind11 registered for T (looked up once; only called
-// after the class is bound).
-template <typename T>
-PyTypeObject* BoundType() {
-    static PyTypeObject* const type = py::detail::get_type_info(typeid(T))->type;
-    return type;
-}
-
-// The C++ object behind `object` when it is an initialised instance of
-// exactly T's bound class, else null.
-template <typename T>
-T* ExactInstance(PyObject* object) {
-    if (Py_TYPE(object) != BoundType<T>()) return nullptr;
-    auto* instance = reinterpret_cast<py::detail::instance*>(object);
-    if (!instance->simple_layout || !instance->simple_holder_constructed) return nullptr;
-    return static_cast<T*>(instance->simple_value_holder[0]);
-}
+using bindings::BoundType;
+using bindings::ExactInstance;
 
 // How the fast path reads an argument of type T: Read() returns false for
 // anything that needs pybind11's conversion rules.

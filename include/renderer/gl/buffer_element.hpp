@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "renderer/api.hpp"
 #include "renderer/gl/enums.hpp"
 
 namespace renderer {
@@ -11,12 +12,12 @@ namespace renderer {
 // Components of an attribute of this type (FLOAT_n and INT_n: n), and its size
 // in bytes (4 per component). A value that names no type throws
 // std::invalid_argument.
-std::uint32_t GetElementCount(eElementType const& type);
-std::uint32_t GetElementSize(eElementType const& type);
+KORVANE_API std::uint32_t GetElementCount(eElementType const& type);
+KORVANE_API std::uint32_t GetElementSize(eElementType const& type);
 
 // One vertex attribute. A plain record: assigning one member never recomputes
 // another; the layout that holds the element maintains `offset`.
-struct BufferElement {
+struct KORVANE_API BufferElement {
     std::string name = "none";
     eElementType type = eElementType::FLOAT_3;
     std::uint32_t count = 3;

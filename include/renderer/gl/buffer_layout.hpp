@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "renderer/api.hpp"
 #include "renderer/gl/buffer_element.hpp"
 
 namespace renderer {
 
 // The attributes of one vertex, in order. Offsets are the running sum of the
 // element sizes and the stride is their total; both are kept up to date here.
-class BufferLayout {
+class KORVANE_API BufferLayout {
 public:
     BufferLayout() = default;
     explicit BufferLayout(std::vector<BufferElement> elements);

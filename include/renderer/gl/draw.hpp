@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "renderer/api.hpp"
 #include "renderer/gl/enums.hpp"
 #include "renderer/gl/vertex_array.hpp"
 
@@ -9,7 +10,7 @@ namespace renderer {
 
 // What to draw from a vertex array. Without a count, all of it from `first`:
 // the index buffer's indices, or else the vertices of its per-vertex buffers.
-struct DrawCall {
+struct KORVANE_API DrawCall {
     ePrimitive primitive = ePrimitive::TRIANGLES;
     std::optional<long long> count;
     long long first = 0;
@@ -22,6 +23,6 @@ struct DrawCall {
 // outside a buffer: a range past the index buffer or the vertices, an index
 // buffer whose largest index is not below the vertex count, more instances
 // than a per-instance buffer holds, negative or unknown values.
-void Draw(VertexArray const& array, DrawCall const& call);
+KORVANE_API void Draw(VertexArray const& array, DrawCall const& call);
 
 }  // namespace renderer

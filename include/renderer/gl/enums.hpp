@@ -2,56 +2,84 @@
 
 #include <string>
 
+#include "renderer/api.hpp"
+#include "renderer/named_code.hpp"
+
 namespace renderer {
 
-enum class eWindowBackend { TYPE_NONE = 0, TYPE_GLFW = 1, TYPE_EGL = 2 };
+// Each enumeration once, as a table X(name, value) in value order: the
+// enumeration, its names (EnumNames, ToString) and the Python enumeration are
+// made from it.
+#define RENDERER_FOR_EACH_WINDOW_BACKEND(X) X(TYPE_NONE, 0) X(TYPE_GLFW, 1) X(TYPE_EGL, 2)
 
-enum class eProjectionType { PERSPECTIVE = 0, ORTHOGRAPHIC = 1 };
+#define RENDERER_FOR_EACH_PROJECTION_TYPE(X) X(PERSPECTIVE, 0) X(ORTHOGRAPHIC, 1)
 
-enum class eShaderType {
-    VERTEX = 0,
-    FRAGMENT = 1,
-    GEOMETRY = 2,
-    COMPUTE = 3,
-    TESSELLATION_CONTROL = 4,
-    TESSELLATION_EVALUATION = 5,
-};
+#define RENDERER_FOR_EACH_SHADER_TYPE(X) \
+    X(VERTEX, 0)                         \
+    X(FRAGMENT, 1)                       \
+    X(GEOMETRY, 2)                       \
+    X(COMPUTE, 3)                        \
+    X(TESSELLATION_CONTROL, 4)           \
+    X(TESSELLATION_EVALUATION, 5)
 
-enum class eElementType { FLOAT_1 = 0, FLOAT_2, FLOAT_3, FLOAT_4, INT_1, INT_2, INT_3, INT_4 };
+#define RENDERER_FOR_EACH_ELEMENT_TYPE(X) \
+    X(FLOAT_1, 0)                         \
+    X(FLOAT_2, 1)                         \
+    X(FLOAT_3, 2)                         \
+    X(FLOAT_4, 3)                         \
+    X(INT_1, 4)                           \
+    X(INT_2, 5)                           \
+    X(INT_3, 6)                           \
+    X(INT_4, 7)
 
-enum class eBufferUsage { STATIC = 0, DYNAMIC = 1 };
+#define RENDERER_FOR_EACH_BUFFER_USAGE(X) X(STATIC, 0) X(DYNAMIC, 1)
 
-enum class eTextureFormat { RGB = 0, RGBA = 1, BGRA = 2, DEPTH = 3, STENCIL = 4 };
+#define RENDERER_FOR_EACH_TEXTURE_FORMAT(X) X(RGB, 0) X(RGBA, 1) X(BGRA, 2) X(DEPTH, 3) X(STENCIL, 4)
 
-enum class eStorageType { UINT_8 = 0, UINT_32 = 1, FLOAT_32 = 2 };
+#define RENDERER_FOR_EACH_STORAGE_TYPE(X) X(UINT_8, 0) X(UINT_32, 1) X(FLOAT_32, 2)
 
-enum class eTextureWrap { REPEAT = 0, REPEAT_MIRROR = 1, CLAMP_TO_EDGE = 2, CLAMP_TO_BORDER = 3 };
+#define RENDERER_FOR_EACH_TEXTURE_WRAP(X) X(REPEAT, 0) X(REPEAT_MIRROR, 1) X(CLAMP_TO_EDGE, 2) X(CLAMP_TO_BORDER, 3)
 
-enum class eTextureFilter {
-    NEAREST = 0,
-    LINEAR = 1,
-    NEAREST_MIPMAP_NEAREST = 2,
-    LINEAR_MIPMAP_NEAREST = 3,
-    NEAREST_MIPMAP_LINEAR = 4,
-    LINEAR_MIPMAP_LINEAR = 5,
-};
+#define RENDERER_FOR_EACH_TEXTURE_FILTER(X) \
+    X(NEAREST, 0)                           \
+    X(LINEAR, 1)                            \
+    X(NEAREST_MIPMAP_NEAREST, 2)            \
+    X(LINEAR_MIPMAP_NEAREST, 3)             \
+    X(NEAREST_MIPMAP_LINEAR, 4)             \
+    X(LINEAR_MIPMAP_LINEAR, 5)
 
-enum class eTextureIntFormat { RED = 0, RG = 1, RGB = 2, RGBA = 3, DEPTH = 4, DEPTH_STENCIL = 5 };
+#define RENDERER_FOR_EACH_TEXTURE_INT_FORMAT(X) X(RED, 0) X(RG, 1) X(RGB, 2) X(RGBA, 3) X(DEPTH, 4) X(DEPTH_STENCIL, 5)
 
-enum class ePrimitive { POINTS = 0, LINES, LINE_STRIP, TRIANGLES, TRIANGLE_STRIP, TRIANGLE_FAN };
+#define RENDERER_FOR_EACH_PRIMITIVE(X) \
+    X(POINTS, 0) X(LINES, 1) X(LINE_STRIP, 2) X(TRIANGLES, 3) X(TRIANGLE_STRIP, 4) X(TRIANGLE_FAN, 5)
 
-// Member names ("TYPE_EGL", "VERTEX", ...); a value that names no member gives
-// "UNKNOWN(<value>)".
-std::string ToString(eWindowBackend const& value);
-std::string ToString(eProjectionType const& value);
-std::string ToString(eShaderType const& value);
-std::string ToString(eElementType const& value);
-std::string ToString(eBufferUsage const& value);
-std::string ToString(eTextureFormat const& value);
-std::string ToString(eStorageType const& value);
-std::string ToString(eTextureWrap const& value);
-std::string ToString(eTextureFilter const& value);
-std::string ToString(eTextureIntFormat const& value);
-std::string ToString(ePrimitive const& value);
+// Every member of Enum with its name, in value order.
+template <typename Enum>
+struct EnumNames;
+
+#define RENDERER_SCOPED_NAMED_CODE(name, code) {Member::name, #name},
+
+// The enumeration, its table of names, and ToString: member names ("TYPE_EGL",
+// "VERTEX", ...); a value that names no member gives "UNKNOWN(<value>)".
+#define RENDERER_ENUMERATION(Enum, FOR_EACH)                                                \
+    enum class Enum { FOR_EACH(RENDERER_ENUMERATOR) };                                      \
+    template <>                                                                             \
+    struct EnumNames<Enum> {                                                                \
+        using Member = Enum;                                                                \
+        static constexpr NamedCode<Enum> kNamed[] = {FOR_EACH(RENDERER_SCOPED_NAMED_CODE)}; \
+    };                                                                                      \
+    KORVANE_API std::string ToString(Enum const& value);
+
+RENDERER_ENUMERATION(eWindowBackend, RENDERER_FOR_EACH_WINDOW_BACKEND)
+RENDERER_ENUMERATION(eProjectionType, RENDERER_FOR_EACH_PROJECTION_TYPE)
+RENDERER_ENUMERATION(eShaderType, RENDERER_FOR_EACH_SHADER_TYPE)
+RENDERER_ENUMERATION(eElementType, RENDERER_FOR_EACH_ELEMENT_TYPE)
+RENDERER_ENUMERATION(eBufferUsage, RENDERER_FOR_EACH_BUFFER_USAGE)
+RENDERER_ENUMERATION(eTextureFormat, RENDERER_FOR_EACH_TEXTURE_FORMAT)
+RENDERER_ENUMERATION(eStorageType, RENDERER_FOR_EACH_STORAGE_TYPE)
+RENDERER_ENUMERATION(eTextureWrap, RENDERER_FOR_EACH_TEXTURE_WRAP)
+RENDERER_ENUMERATION(eTextureFilter, RENDERER_FOR_EACH_TEXTURE_FILTER)
+RENDERER_ENUMERATION(eTextureIntFormat, RENDERER_FOR_EACH_TEXTURE_INT_FORMAT)
+RENDERER_ENUMERATION(ePrimitive, RENDERER_FOR_EACH_PRIMITIVE)
 
 }  // namespace renderer

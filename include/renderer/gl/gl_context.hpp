@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "renderer/api.hpp"
+
 namespace renderer {
 
 struct NativeCurrent;
@@ -15,7 +17,7 @@ struct NativeCurrent;
 // What one context can do, read once when it is made: the process-wide GL
 // function table and its version flags describe whichever context loaded
 // them last.
-struct GLCapabilities {
+struct KORVANE_API GLCapabilities {
     int major = 0;
     int minor = 0;
     bool core_profile = false;
@@ -53,7 +55,7 @@ struct GLCapabilities {
 // After fork() the child abandons every context it inherited: never made
 // current, never destroyed (the driver's threads and the X connection belong
 // to the parent).
-class GLContext : public std::enable_shared_from_this<GLContext> {
+class KORVANE_API GLContext : public std::enable_shared_from_this<GLContext> {
 public:
     using Deleter = void (*)(unsigned int name);
 
@@ -153,7 +155,7 @@ private:
 // Makes `context` current for a scope and restores whatever was really
 // current before: another of the library's contexts, a context of another GL
 // library (EGL or GLX), or none.
-class ScopedCurrentContext {
+class KORVANE_API ScopedCurrentContext {
 public:
     explicit ScopedCurrentContext(GLContext& context);
     ~ScopedCurrentContext();
@@ -169,7 +171,7 @@ private:
 // Restores, at the end of a scope, whatever context was really current at
 // its start (for calls that switch contexts behind the library's back, such
 // as GLFW destroying a window).
-class PreservedCurrentContext {
+class KORVANE_API PreservedCurrentContext {
 public:
     PreservedCurrentContext();
     ~PreservedCurrentContext();

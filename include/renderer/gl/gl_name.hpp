@@ -3,6 +3,7 @@
 #include <memory>
 #include <string_view>
 
+#include "renderer/api.hpp"
 #include "renderer/gl/gl_context.hpp"
 
 namespace renderer {
@@ -18,7 +19,7 @@ namespace renderer {
 //   already released the object), or in a forked child (the context belongs
 //   to the parent).
 // Queued names still count as live in LiveCount().
-class GLName {
+class KORVANE_API GLName {
 public:
     using Deleter = GLContext::Deleter;
 

@@ -2,13 +2,14 @@
 
 #include <string>
 
+#include "renderer/api.hpp"
 #include "renderer/gl/enums.hpp"
 #include "renderer/gl/gl_name.hpp"
 
 namespace renderer {
 
 // A GL buffer of unsigned 32-bit vertex indices. Requires a current context.
-class IndexBuffer {
+class KORVANE_API IndexBuffer {
 public:
     // Copies `count` indices from `indices` (which may be null: storage only).
     IndexBuffer(eBufferUsage usage, unsigned int count, unsigned int const* indices);

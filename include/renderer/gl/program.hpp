@@ -8,6 +8,7 @@
 
 #include "math/matrix.hpp"
 #include "math/vector.hpp"
+#include "renderer/api.hpp"
 #include "renderer/gl/gl_name.hpp"
 #include "renderer/gl/shader.hpp"
 
@@ -26,7 +27,7 @@ namespace renderer {
 // whatever names are asked for. An unknown uniform, or any uniform of a
 // program that did not link, is ignored, as OpenGL ignores location -1. Matrices are uploaded in
 // their column-major storage order.
-class Program {
+class KORVANE_API Program {
 public:
     Program(char const* name, char const* vertex_source, char const* fragment_source);
     // Links compiled shaders of any stages, capturing `varyings` for transform

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "renderer/api.hpp"
 #include "renderer/gl/enums.hpp"
 #include "renderer/gl/gl_name.hpp"
 
@@ -11,7 +12,7 @@ namespace renderer {
 // not throw: `IsCompiled()` is false and the GL info log is logged at error
 // level. A null name or source throws std::invalid_argument; there must be a
 // current OpenGL context (std::runtime_error otherwise).
-class Shader {
+class KORVANE_API Shader {
 public:
     Shader(char const* name, eShaderType const& type, char const* source);
 

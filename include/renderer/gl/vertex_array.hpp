@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "renderer/api.hpp"
 #include "renderer/gl/gl_name.hpp"
 #include "renderer/gl/index_buffer.hpp"
 #include "renderer/gl/vertex_buffer.hpp"
@@ -18,7 +19,7 @@ namespace renderer {
 
 // A GL vertex array. It keeps the buffers it is given alive as long as it
 // lives. Requires a current context.
-class VertexArray {
+class KORVANE_API VertexArray {
 public:
     VertexArray();
 

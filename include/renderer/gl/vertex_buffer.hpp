@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "renderer/api.hpp"
 #include "renderer/gl/buffer_layout.hpp"
 #include "renderer/gl/enums.hpp"
 #include "renderer/gl/gl_name.hpp"
@@ -10,7 +11,7 @@
 namespace renderer {
 
 // A GL buffer of vertex data described by a layout. Requires a current context.
-class VertexBuffer {
+class KORVANE_API VertexBuffer {
 public:
     // Copies `size` bytes from `data` (which may be null: storage only).
     VertexBuffer(BufferLayout layout, eBufferUsage const& usage, unsigned int size, float const* data);

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "renderer/api.hpp"
+
 namespace renderer {
 
 // Largest width or height an image file may declare. Checked from the header,
@@ -23,7 +25,7 @@ constexpr std::uint64_t kLargestUncompressedPng =
 constexpr std::uint64_t kMaxImageFileBytes = kLargestUncompressedPng + kLargestUncompressedPng / 8;
 
 // 8-bit pixels, rows from the top, `channels` (3 or 4) bytes per pixel.
-struct DecodedImage {
+struct KORVANE_API DecodedImage {
     int width = 0;
     int height = 0;
     int channels = 0;
@@ -41,19 +43,19 @@ inline std::unique_ptr<unsigned char[]> AllocatePixels(std::size_t byte_count) {
 // \xNN) and the cause for a path that is not a readable regular file, an
 // unknown format, a file larger than kMaxImageFileBytes, a broken stream, or
 // extents beyond kMaxImageExtent.
-DecodedImage DecodeImageFile(std::string const& path);
+KORVANE_API DecodedImage DecodeImageFile(std::string const& path);
 
 // As DecodeImageFile, on an encoded image in memory; `source` names it in
 // messages ("file 'a.png'", "image in memory").
-DecodedImage DecodeImage(unsigned char const* bytes, std::size_t size, std::string const& source);
+KORVANE_API DecodedImage DecodeImage(unsigned char const* bytes, std::size_t size, std::string const& source);
 
 // The decoders on an encoded image in memory; `source` names it in messages.
 // PNG keeps its alpha channel (grey and palette images become RGB or RGBA);
 // JPEG always gives RGB.
-DecodedImage DecodePng(unsigned char const* bytes, std::size_t size, std::string const& source);
-DecodedImage DecodeJpeg(unsigned char const* bytes, std::size_t size, std::string const& source);
+KORVANE_API DecodedImage DecodePng(unsigned char const* bytes, std::size_t size, std::string const& source);
+KORVANE_API DecodedImage DecodeJpeg(unsigned char const* bytes, std::size_t size, std::string const& source);
 
 // Throws std::runtime_error unless 0 < width, height <= kMaxImageExtent.
-void CheckImageExtents(long long width, long long height, std::string const& source);
+KORVANE_API void CheckImageExtents(long long width, long long height, std::string const& source);
 
 }  // namespace renderer

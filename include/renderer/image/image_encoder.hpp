@@ -3,11 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "renderer/api.hpp"
+
 namespace renderer {
 
 // Pixels to encode: `width` x `height`, `channels` bytes each (1 grey, 2 grey
 // and alpha, 3 RGB, 4 RGBA), tightly packed rows from the top. Not owned.
-struct ImageView {
+struct KORVANE_API ImageView {
     int width = 0;
     int height = 0;
     int channels = 0;
@@ -20,15 +22,15 @@ struct ImageView {
 // std::runtime_error.
 // `fast` favours speed over size (libpng's PNG_IMAGE_FLAG_FAST): about five times quicker to
 // encode a rendered frame, for files about a sixth larger.
-std::vector<unsigned char> EncodePng(ImageView const& image, bool fast = false);
+KORVANE_API std::vector<unsigned char> EncodePng(ImageView const& image, bool fast = false);
 // `quality` 1 .. 100.
-std::vector<unsigned char> EncodeJpeg(ImageView const& image, int quality);
+KORVANE_API std::vector<unsigned char> EncodeJpeg(ImageView const& image, int quality);
 
 // Writes PNG or JPEG by the extension of `path` (.png, .jpg, .jpeg, any case;
 // any other std::invalid_argument). The image is encoded before the file is
 // opened, so a failed encode leaves no file behind; a file that cannot be
 // written throws std::system_error with its errno.
 // `fast_png` as EncodePng's `fast`.
-void SaveImage(std::string const& path, ImageView const& image, int quality, bool fast_png = false);
+KORVANE_API void SaveImage(std::string const& path, ImageView const& image, int quality, bool fast_png = false);
 
 }  // namespace renderer

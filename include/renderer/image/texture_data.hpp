@@ -4,13 +4,14 @@
 #include <memory>
 #include <string>
 
+#include "renderer/api.hpp"
 #include "renderer/gl/enums.hpp"
 
 namespace renderer {
 
 // Releases the pixel memory of a TextureData: pages mapped for it alone
 // (`mapped_bytes` long) for large images, else memory from new[].
-struct PixelRelease {
+struct KORVANE_API PixelRelease {
     std::size_t mapped_bytes = 0;
     void operator()(unsigned char* pixels) const noexcept;
 };
@@ -18,7 +19,7 @@ struct PixelRelease {
 // An image in main memory: width x height pixels of `channels` bytes each,
 // row after row from the top. The object owns its pixels; it is neither
 // copyable nor movable, so shared owners (Texture, NumPy views) can keep it.
-class TextureData {
+class KORVANE_API TextureData {
 public:
     // Decodes a PNG or JPEG file into 8-bit RGB or RGBA. A null path throws
     // std::invalid_argument; a missing, unreadable, broken or oversized file

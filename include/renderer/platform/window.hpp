@@ -5,6 +5,7 @@
 #include <string>
 
 #include "math/vector.hpp"
+#include "renderer/api.hpp"
 #include "renderer/gl/enums.hpp"
 #include "renderer/platform/window_config.hpp"
 
@@ -26,7 +27,7 @@ using ResizeCallback = std::function<void(int width, int height)>;
 // once more (a handler may have begun another window's frame) and clears.
 // A context below OpenGL 3.3 is refused at construction (std::runtime_error),
 // and so is a title longer than 4096 bytes (std::invalid_argument).
-class Window {
+class KORVANE_API Window {
 public:
     explicit Window(WindowConfig config);
     Window(int width, int height, eWindowBackend backend = eWindowBackend::TYPE_GLFW);

@@ -3,11 +3,12 @@
 #include <string>
 
 #include "math/vector.hpp"
+#include "renderer/api.hpp"
 #include "renderer/gl/enums.hpp"
 
 namespace renderer {
 
-struct WindowConfig {
+struct KORVANE_API WindowConfig {
     eWindowBackend backend = eWindowBackend::TYPE_NONE;
     int width = 1024;
     int height = 768;

@@ -2,6 +2,7 @@
 
 #include "math/matrix.hpp"
 #include "math/vector.hpp"
+#include "renderer/api.hpp"
 #include "renderer/scene/projection_data.hpp"
 
 namespace renderer {
@@ -12,7 +13,7 @@ namespace renderer {
 // `height`, `near`, `far`). Both are computed once, at construction, from
 // copies of the arguments. An unknown projection type throws
 // std::invalid_argument.
-class Camera {
+class KORVANE_API Camera {
 public:
     Camera(math::Vector3<float> const& position, math::Vector3<float> const& target, math::Vector3<float> const& up,
            ProjectionData const& projection);

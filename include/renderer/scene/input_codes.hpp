@@ -1,18 +1,13 @@
 #pragma once
 
+#include "renderer/named_code.hpp"
+
 // Keyboard and mouse codes. The values are those of GLFW 3, which the GLFW
 // back-end delivers unchanged. Plain enumerations on purpose: scripts compare
 // them with the integer codes that input events carry. Each has a fixed
 // underlying type, so that any 32-bit code a script passes is a valid value.
 
 namespace renderer {
-
-// A code and the name scripts know it by.
-template <typename Code>
-struct NamedCode {
-    Code code;
-    char const* name;
-};
 
 // Every named action, mouse button and key once, in code order:
 // X(name, code). The enumerations, the names the input manager prints and the
@@ -153,9 +148,6 @@ struct NamedCode {
     X(KEY_RIGHT_SUPER, 347)      \
     X(KEY_MENU, 348)
 
-#define RENDERER_ENUMERATOR(name, code) name = code,
-#define RENDERER_NAMED_CODE(name, code) {name, #name},
-
 namespace key_action {
 enum KeyAction : unsigned int { RENDERER_FOR_EACH_KEY_ACTION(RENDERER_ENUMERATOR) };
 inline constexpr NamedCode<KeyAction> kNamed[] = {RENDERER_FOR_EACH_KEY_ACTION(RENDERER_NAMED_CODE)};
@@ -175,8 +167,5 @@ namespace keys {
 enum Keys : unsigned int { RENDERER_FOR_EACH_KEY(RENDERER_ENUMERATOR) };
 inline constexpr NamedCode<Keys> kNamed[] = {RENDERER_FOR_EACH_KEY(RENDERER_NAMED_CODE)};
 }  // namespace keys
-
-#undef RENDERER_ENUMERATOR
-#undef RENDERER_NAMED_CODE
 
 }  // namespace renderer

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "math/vector.hpp"
+#include "renderer/api.hpp"
 
 namespace renderer {
 
@@ -14,7 +15,7 @@ namespace renderer {
 // a code outside these ranges changes nothing, and querying such a code
 // reports false. A new manager is all zeros: nothing down, cursor at (0, 0),
 // no scroll.
-class InputManager {
+class KORVANE_API InputManager {
 public:
     static constexpr std::size_t kKeyCount = 349;
     static constexpr std::size_t kButtonCount = 8;

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "renderer/api.hpp"
+
 namespace renderer {
 
 // Shared objects cached by name in a fixed table of N slots kept dense: slots
@@ -15,7 +17,7 @@ namespace renderer {
 // the freed slot. Storing a name that is present replaces its entry. `owner`
 // and `noun` name the cache in error messages ("ShaderManager", "programs").
 template <typename T, std::size_t N>
-class NamedSlots {
+class KORVANE_API NamedSlots {
 public:
     static constexpr std::size_t kCapacity = N;
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "renderer/api.hpp"
 #include "renderer/gl/enums.hpp"
 
 namespace renderer {
@@ -9,7 +10,7 @@ namespace renderer {
 // How a camera projects: `fov` (degrees) and `aspect` for a perspective
 // projection, `width` and `height` of the view volume for an orthographic
 // one; `near` and `far` for both. Stored as given, unchecked.
-struct ProjectionData {
+struct KORVANE_API ProjectionData {
     eProjectionType projection;
     float fov;
     float aspect;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "renderer/api.hpp"
 #include "renderer/gl/program.hpp"
 #include "renderer/scene/named_slots.hpp"
 
@@ -14,7 +15,7 @@ namespace renderer {
 // into the freed slot). Loading or caching a name that is already present
 // replaces its entry; a new name when all slots are used throws
 // std::length_error and changes nothing.
-class ShaderManager {
+class KORVANE_API ShaderManager {
 public:
     static constexpr std::size_t kMaxPrograms = 128;
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "renderer/api.hpp"
 #include "renderer/gl/texture.hpp"
 #include "renderer/scene/named_slots.hpp"
 
@@ -10,7 +11,7 @@ namespace renderer {
 
 // Textures cached by name in 128 dense slots: slots 0 .. count-1 always hold
 // a texture, and deleting one moves the last entry into the freed slot.
-class TextureManager {
+class KORVANE_API TextureManager {
 public:
     static constexpr unsigned int kMaxTextures = 128;
 

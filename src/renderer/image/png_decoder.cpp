@@ -4,17 +4,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "image/png_image_guard.hpp"
 #include "renderer/image/image_decoder.hpp"
 
 namespace renderer {
 
 namespace {
-
-// png_image_free is safe on an image that is already released.
-struct PngImageGuard {
-    png_image& image;
-    ~PngImageGuard() { png_image_free(&image); }
-};
 
 [[noreturn]] void ThrowPngError(png_image const& image, std::string const& source) {
     throw std::runtime_error("cannot decode PNG image " + source + ": " + image.message);

@@ -5,16 +5,12 @@
 #include <string>
 
 #include "image/image_view_check.hpp"
+#include "image/png_image_guard.hpp"
 #include "renderer/image/image_encoder.hpp"
 
 namespace renderer {
 
 namespace {
-
-struct PngImageGuard {
-    png_image& image;
-    ~PngImageGuard() { png_image_free(&image); }
-};
 
 png_uint_32 PngFormat(int channels) {
     switch (channels) {

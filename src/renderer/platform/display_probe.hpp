@@ -7,9 +7,11 @@
 
 #include <string>
 
+#include "renderer/api.hpp"
+
 namespace renderer {
 
-class DisplayProbe {
+class KORVANE_API DisplayProbe {
 public:
     enum class Result { kAnswered, kUnreachable, kTimedOut, kNotProbed };
 

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "renderer/api.hpp"
+
 namespace renderer::process {
 
 // Starts counting forks (once per process; every call after the first does
@@ -12,16 +14,16 @@ namespace renderer::process {
 void WatchForks();
 
 // Changes in every child forked from this process.
-unsigned Generation();
+KORVANE_API unsigned Generation();
 
 // Back-ends call this once EGL or GLFW is initialised: a child forked after
 // that inherits state it must not touch.
-void NoteWindowingInUse();
+KORVANE_API void NoteWindowingInUse();
 
 // True in a forked child whose parent had EGL or GLFW in use at fork().
-bool InheritedWindowing();
+KORVANE_API bool InheritedWindowing();
 
 // The message of everything refused in such a child.
-std::string ForkedChildMessage(std::string const& what);
+KORVANE_API std::string ForkedChildMessage(std::string const& what);
 
 }  // namespace renderer::process

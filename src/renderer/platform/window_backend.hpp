@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "renderer/api.hpp"
 #include "renderer/gl/gl_context.hpp"
 #include "renderer/platform/window.hpp"
 
@@ -17,7 +18,7 @@ struct WindowEvents {
 };
 
 // What a Window needs from GLFW or EGL. Owned by its Window.
-class WindowBackend {
+class KORVANE_API WindowBackend {
 public:
     virtual ~WindowBackend() = default;
 

@@ -146,14 +146,6 @@ void InitialiseGlfw(bool automatic) {
     std::atexit(&TerminateAtExit);
 }
 
-void RequireConnection(char const* what) {
-    if (XErrorTrap::ConnectionLost()) {
-        throw std::runtime_error(
-            std::string(what) +
-            " failed: the connection to the X server was lost (GLFW windows can no longer be used)");
-    }
-}
-
 // The glfwPollEvents call in progress on this thread. One poll delivers the
 // events of every window, so a handler's failure belongs to the poll (it
 // leaves the Begin() that polled, whichever window's handler threw), and a
@@ -304,7 +296,7 @@ public:
         // A handler that begins a frame runs inside the poll in progress, which
         // already delivers the events; GLFW must not be polled from a callback.
         if (t_poll != nullptr) return;
-        RequireConnection("processing window events");
+        XErrorTrap::RequireConnection("processing window events");
         EventPoll poll;
         {
             XErrorTrap trap(State().x_display);
@@ -320,7 +312,7 @@ public:
     }
 
     void Present() override {
-        RequireConnection("presenting the frame");
+        XErrorTrap::RequireConnection("presenting the frame");
         XErrorTrap trap(State().x_display);
         glfwSwapBuffers(m_context->handle());
         trap.Check("presenting the frame");
@@ -331,14 +323,14 @@ public:
     void RequestClose() override { glfwSetWindowShouldClose(m_context->handle(), GLFW_TRUE); }
 
     void SetCursorEnabled(bool enabled) override {
-        RequireConnection("changing the cursor mode");
+        XErrorTrap::RequireConnection("changing the cursor mode");
         XErrorTrap trap(State().x_display);
         glfwSetInputMode(m_context->handle(), GLFW_CURSOR, enabled ? GLFW_CURSOR_NORMAL : GLFW_CURSOR_DISABLED);
         trap.Check("changing the cursor mode");
     }
 
     void GetFramebufferSize(int& width, int& height) const override {
-        RequireConnection("reading the window size");
+        XErrorTrap::RequireConnection("reading the window size");
         XErrorTrap trap(State().x_display);
         glfwGetFramebufferSize(m_context->handle(), &width, &height);
         trap.Check("reading the window size");

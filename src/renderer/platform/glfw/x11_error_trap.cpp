@@ -23,6 +23,8 @@ bool g_has_error = false;
 XErrorEvent g_first_error{};
 std::atomic<bool> g_connection_lost{false};
 
+constexpr char kConnectionLost[] = "the connection to the X server was lost (GLFW windows can no longer be used)";
+
 int RecordError(Display*, XErrorEvent* event) {
     std::lock_guard<std::mutex> lock(g_trap_mutex);
     if (!g_has_error) {
@@ -40,8 +42,7 @@ int ReturnFromIOError(Display*) {
 // Called by libX11 (1.7+) after the I/O error handler, instead of exit().
 void StayAfterIOError(Display*, void*) {
     g_connection_lost.store(true);
-    utils::Logger::GetInstance().core_logger()->error(
-        "the connection to the X server was lost: GLFW windows can no longer be used");
+    utils::Logger::GetInstance().core_logger()->error(kConnectionLost);
 }
 
 std::string ErrorText(Display* display, XErrorEvent const& event) {
@@ -72,19 +73,13 @@ XErrorTrap::~XErrorTrap() {
 }
 
 void XErrorTrap::Check(char const* what, bool sync) {
-    if (g_connection_lost.load()) {
-        throw std::runtime_error(
-            std::string(what) +
-            " failed: the connection to the X server was lost (GLFW windows can no longer be used)");
-    }
+    RequireConnection(what);
     {
         std::lock_guard<std::mutex> lock(g_trap_mutex);
         XSetErrorHandler(&RecordError);
     }
     if (sync && m_display != nullptr) XSync(m_display, False);
-    if (g_connection_lost.load()) {
-        throw std::runtime_error(std::string(what) + " failed: the connection to the X server was lost");
-    }
+    RequireConnection(what);
     XErrorEvent event{};
     {
         std::lock_guard<std::mutex> lock(g_trap_mutex);
@@ -100,15 +95,20 @@ void XErrorTrap::WatchConnection(Display* display) {
     void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
     auto set_exit_handler =
         library != nullptr ? reinterpret_cast<SetExitHandler>(dlsym(library, "XSetIOErrorExitHandler")) : nullptr;
+    auto& logger = *utils::Logger::GetInstance().core_logger();
     if (set_exit_handler == nullptr) {
-        utils::Logger::GetInstance().core_logger()->debug(
-            "libX11 before 1.7: a lost X connection still ends the process");
+        logger.info("libX11 has no XSetIOErrorExitHandler (before 1.7): a lost X connection still ends the process");
         return;
     }
+    logger.debug("lost X connections are survived through libX11's XSetIOErrorExitHandler");
     set_exit_handler(display, &StayAfterIOError, nullptr);
     XSetIOErrorHandler(&ReturnFromIOError);
 }
 
 bool XErrorTrap::ConnectionLost() { return g_connection_lost.load(); }
+
+void XErrorTrap::RequireConnection(char const* what) {
+    if (g_connection_lost.load()) throw std::runtime_error(std::string(what) + " failed: " + kConnectionLost);
+}
 
 }  // namespace renderer

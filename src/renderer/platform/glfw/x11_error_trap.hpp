@@ -34,6 +34,8 @@ public:
     // (XSetIOErrorExitHandler); older ones keep Xlib's exit.
     static void WatchConnection(Display* display);
     static bool ConnectionLost();
+    // Throws std::runtime_error, naming `what`, once the connection is lost.
+    static void RequireConnection(char const* what);
 
 private:
     Display* m_display;
