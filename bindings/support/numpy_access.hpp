@@ -50,7 +50,8 @@ template <typename Extents>
 inline void* WriteableDenseDataOfShape(pybind11::handle object, Extents const& shape) {
     namespace py = pybind11;
     const auto* array = py::detail::array_proxy(object.ptr());
-    constexpr int kDenseAndWriteable = py::detail::npy_api::NPY_ARRAY_C_CONTIGUOUS_ | py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
+    constexpr int kDenseAndWriteable =
+        py::detail::npy_api::NPY_ARRAY_C_CONTIGUOUS_ | py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
     if ((array->flags & kDenseAndWriteable) != kDenseAndWriteable) return nullptr;
     if (array->nd != static_cast<int>(shape.size())) return nullptr;
     int axis = 0;

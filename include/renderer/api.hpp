@@ -6,3 +6,6 @@
 // library's private headers, reaches the few internals it needs through the
 // same mark.
 #define KORVANE_API __attribute__((visibility("default")))
+// KORVANE_LOCAL keeps a private member function of an exported class out of
+// the library's dynamic symbol table: only the library itself calls it.
+#define KORVANE_LOCAL __attribute__((visibility("hidden")))

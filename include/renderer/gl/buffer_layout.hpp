@@ -31,7 +31,7 @@ public:
 private:
     // Places `element` at the current end of the vertex; std::overflow_error
     // when the stride would no longer fit 32 bits.
-    void Append(BufferElement element);
+    KORVANE_LOCAL void Append(BufferElement element);
 
     std::uint32_t m_stride = 0;
     std::vector<BufferElement> m_elements;

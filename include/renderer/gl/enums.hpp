@@ -59,6 +59,16 @@ struct EnumNames;
 
 #define RENDERER_SCOPED_NAMED_CODE(name, code) {Member::name, #name},
 
+// The member name of `value`, or "UNKNOWN(<value>)". Inline from the tables
+// above, so the library exports nothing for it.
+template <typename Enum>
+std::string EnumText(Enum value) {
+    for (auto const& member : EnumNames<Enum>::kNamed) {
+        if (member.code == value) return member.name;
+    }
+    return "UNKNOWN(" + std::to_string(static_cast<int>(value)) + ")";
+}
+
 // The enumeration, its table of names, and ToString: member names ("TYPE_EGL",
 // "VERTEX", ...); a value that names no member gives "UNKNOWN(<value>)".
 #define RENDERER_ENUMERATION(Enum, FOR_EACH)                                                \
@@ -68,7 +78,7 @@ struct EnumNames;
         using Member = Enum;                                                                \
         static constexpr NamedCode<Enum> kNamed[] = {FOR_EACH(RENDERER_SCOPED_NAMED_CODE)}; \
     };                                                                                      \
-    KORVANE_API std::string ToString(Enum const& value);
+    inline std::string ToString(Enum const& value) { return EnumText(value); }
 
 RENDERER_ENUMERATION(eWindowBackend, RENDERER_FOR_EACH_WINDOW_BACKEND)
 RENDERER_ENUMERATION(eProjectionType, RENDERER_FOR_EACH_PROJECTION_TYPE)

@@ -137,8 +137,8 @@ private:
     friend struct ThreadContextRecord;
     friend struct NativeCurrent;
 
-    void Switch();
-    void DrainPending();
+    KORVANE_LOCAL void Switch();
+    KORVANE_LOCAL void DrainPending();
 
     void* m_native = nullptr;
     std::atomic<void*> m_driver_context{nullptr};  // Mesa's record of this context while it is current

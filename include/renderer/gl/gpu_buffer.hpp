@@ -50,8 +50,8 @@ public:
     std::string ToString() const;
 
 private:
-    void CheckRange(char const* what, std::size_t offset, std::size_t bytes) const;
-    void Allocate(void const* data, char const* what);
+    KORVANE_LOCAL void CheckRange(char const* what, std::size_t offset, std::size_t bytes) const;
+    KORVANE_LOCAL void Allocate(void const* data, char const* what);
 
     GLName m_opengl_id;
     std::size_t m_size = 0;

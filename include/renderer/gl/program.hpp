@@ -73,13 +73,13 @@ public:
 private:
     // The location of `name` in this program, -1 for none. Throws when the
     // name is null or the program's context is not usable.
-    int UniformLocation(char const* name, char const* setter);
+    KORVANE_LOCAL int UniformLocation(char const* name, char const* setter);
 
     template <typename Write, typename Upload>
-    void SetUniform(char const* name, char const* setter, Write const& write, Upload const& upload);
+    KORVANE_LOCAL void SetUniform(char const* name, char const* setter, Write const& write, Upload const& upload);
 
     // Attaches the shaders and links, when all compiled; logs a failure.
-    void Link(std::vector<std::string> const& varyings, bool interleaved_varyings);
+    KORVANE_LOCAL void Link(std::vector<std::string> const& varyings, bool interleaved_varyings);
 
     std::string m_name;
     GLName m_opengl_id;
@@ -90,8 +90,8 @@ private:
     std::string m_link_log;
     // The active uniforms' locations, filled at link time, and a bounded
     // number of other names asked for since.
-    void CacheActiveUniforms();
-    void RememberOtherName(int location);
+    KORVANE_LOCAL void CacheActiveUniforms();
+    KORVANE_LOCAL void RememberOtherName(int location);
 
     static constexpr std::size_t kOtherNamesKept = 64;
 

@@ -46,8 +46,8 @@ public:
     unsigned int GetOpenGLId() const { return m_opengl_id.get(); }
 
 private:
-    void RequireResult(char const* what) const;
-    unsigned int RunningName() const;
+    KORVANE_LOCAL void RequireResult(char const* what) const;
+    KORVANE_LOCAL unsigned int RunningName() const;
 
     eQueryKind m_kind;
     GLName m_opengl_id;

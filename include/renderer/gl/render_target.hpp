@@ -89,15 +89,15 @@ public:
     std::string ToString() const;
 
 private:
-    void CheckLimits() const;
-    void CreateAttachments();
-    void CreateMultisampleAttachments();
-    void CheckComplete(unsigned int framebuffer) const;
-    void Clear();
-    void Resolve();
-    void CheckAttachment(int attachment) const;
-    unsigned int DrawFramebuffer() const;
-    std::string DepthText() const;
+    KORVANE_LOCAL void CheckLimits() const;
+    KORVANE_LOCAL void CreateAttachments();
+    KORVANE_LOCAL void CreateMultisampleAttachments();
+    KORVANE_LOCAL void CheckComplete(unsigned int framebuffer) const;
+    KORVANE_LOCAL void Clear();
+    KORVANE_LOCAL void Resolve();
+    KORVANE_LOCAL void CheckAttachment(int attachment) const;
+    KORVANE_LOCAL unsigned int DrawFramebuffer() const;
+    KORVANE_LOCAL std::string DepthText() const;
 
     int m_width;
     int m_height;

@@ -77,11 +77,11 @@ public:
     std::string ToString() const;
 
 private:
-    void Upload();
-    void ApplyParameters();
-    void CheckRegion(int x, int y, int width, int height, int channels) const;
-    void CopyIntoTextureData(int x, int y, int width, int height, unsigned char const* pixels);
-    void SetParameter(unsigned int parameter, int value);
+    KORVANE_LOCAL void Upload();
+    KORVANE_LOCAL void ApplyParameters();
+    KORVANE_LOCAL void CheckRegion(int x, int y, int width, int height, int channels) const;
+    KORVANE_LOCAL void CopyIntoTextureData(int x, int y, int width, int height, unsigned char const* pixels);
+    KORVANE_LOCAL void SetParameter(unsigned int parameter, int value);
 
     GLName m_name;
     math::Vector4<float> m_border_color{0.0f, 0.0f, 0.0f, 0.0f};

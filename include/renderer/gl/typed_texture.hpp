@@ -84,9 +84,9 @@ public:
     std::string ToString() const;
 
 private:
-    void Allocate(void const* pixels);
-    void SetParameter(unsigned int parameter, int value);
-    void CheckRegion(int x, int y, int z, int width, int height, int depth, std::size_t bytes) const;
+    KORVANE_LOCAL void Allocate(void const* pixels);
+    KORVANE_LOCAL void SetParameter(unsigned int parameter, int value);
+    KORVANE_LOCAL void CheckRegion(int x, int y, int z, int width, int height, int depth, std::size_t bytes) const;
 
     eTextureKind m_kind;
     int m_width;

@@ -62,9 +62,9 @@ public:
 
 private:
     // Throws before any GL state changes when the layout cannot be set up.
-    void CheckAttributes(BufferLayout const& layout) const;
-    void SetUpAttributes(BufferLayout const& layout, bool is_instanced);
-    std::optional<unsigned int> Limit(bool instanced) const;
+    KORVANE_LOCAL void CheckAttributes(BufferLayout const& layout) const;
+    KORVANE_LOCAL void SetUpAttributes(BufferLayout const& layout, bool is_instanced);
+    KORVANE_LOCAL std::optional<unsigned int> Limit(bool instanced) const;
 
     GLName m_opengl_id;
     unsigned int m_num_attribs = 0;
