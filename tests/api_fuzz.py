@@ -209,6 +209,7 @@ def scalars():
         349,
         2**31 - 1,
         2**31,
+        2**31 + 1,
         -(2**31),
         -(2**31) - 1,
         2**32 - 1,
@@ -550,6 +551,7 @@ class World:
                             found.append(Target(f"{name}.{attr}", "method", value, member, attr))
                 elif callable(value) and f"{module.__name__}.{name}" not in NOT_FUZZED:
                     found.append(Target(f"{module.__name__}.{name}", "function", None, value))
+        found += [Target(f"foreign GL: {name}", "function", None, action) for name, action in foreign_gl_state()]
         return found
 
 
@@ -562,6 +564,79 @@ class Target:
             else (member.fset if kind == "set" and isinstance(member, property) else member)
         )
         self.signatures = signatures(documented) if kind != "set" else [params[1:] for params in signatures(documented)]
+
+
+# --------------------------------------------------------------------------- GL state left by other code
+
+
+def foreign_gl_state():
+    """What another GL library in the process may leave behind between the renderer's calls: pixel
+    buffers bound, pixel-store settings, row inversion, scissor, write masks, rasterizer discard and
+    bindings. Each is a target of its own, drawn like any API call and taking any arguments."""
+    from OpenGL import GL
+
+    pack_invert_mesa = 0x8758
+    buffers = []
+
+    def buffer():
+        if not buffers:
+            name = GL.glGenBuffers(1)
+            GL.glBindBuffer(GL.GL_COPY_WRITE_BUFFER, name)
+            GL.glBufferData(GL.GL_COPY_WRITE_BUFFER, 1 << 16, None, GL.GL_STREAM_DRAW)
+            GL.glBindBuffer(GL.GL_COPY_WRITE_BUFFER, 0)
+            buffers.append(name)
+        return buffers[0]
+
+    def has_pack_invert():
+        count = GL.glGetIntegerv(GL.GL_NUM_EXTENSIONS)
+        return any(GL.glGetStringi(GL.GL_EXTENSIONS, i) == b"GL_MESA_pack_invert" for i in range(count))
+
+    def gl_actions():
+        invert = has_pack_invert()
+        return {
+            "bind a pixel-unpack buffer": lambda: GL.glBindBuffer(GL.GL_PIXEL_UNPACK_BUFFER, buffer()),
+            "bind a pixel-pack buffer": lambda: GL.glBindBuffer(GL.GL_PIXEL_PACK_BUFFER, buffer()),
+            "unpack alignment 8, row length 3, skips 1": lambda: [
+                GL.glPixelStorei(GL.GL_UNPACK_ALIGNMENT, 8),
+                GL.glPixelStorei(GL.GL_UNPACK_ROW_LENGTH, 3),
+                GL.glPixelStorei(GL.GL_UNPACK_SKIP_ROWS, 1),
+                GL.glPixelStorei(GL.GL_UNPACK_SKIP_PIXELS, 1),
+            ],
+            "pack alignment 8, row length 3": lambda: [
+                GL.glPixelStorei(GL.GL_PACK_ALIGNMENT, 8),
+                GL.glPixelStorei(GL.GL_PACK_ROW_LENGTH, 3),
+            ],
+            "pack invert on": lambda: invert and GL.glPixelStorei(pack_invert_mesa, 1),
+            "scissor of one pixel": lambda: [GL.glEnable(GL.GL_SCISSOR_TEST), GL.glScissor(0, 0, 1, 1)],
+            "write masks off": lambda: [GL.glColorMask(0, 0, 0, 0), GL.glDepthMask(0)],
+            "rasterizer discard on": lambda: GL.glEnable(GL.GL_RASTERIZER_DISCARD),
+            "bind an element buffer": lambda: GL.glBindBuffer(GL.GL_ELEMENT_ARRAY_BUFFER, buffer()),
+            "bind no vertex array": lambda: GL.glBindVertexArray(0),
+            "bind no program": lambda: GL.glUseProgram(0),
+            "everything back to defaults": lambda: [
+                GL.glBindBuffer(GL.GL_PIXEL_UNPACK_BUFFER, 0),
+                GL.glBindBuffer(GL.GL_PIXEL_PACK_BUFFER, 0),
+                GL.glPixelStorei(GL.GL_UNPACK_ALIGNMENT, 4),
+                GL.glPixelStorei(GL.GL_UNPACK_ROW_LENGTH, 0),
+                GL.glPixelStorei(GL.GL_UNPACK_SKIP_ROWS, 0),
+                GL.glPixelStorei(GL.GL_UNPACK_SKIP_PIXELS, 0),
+                GL.glPixelStorei(GL.GL_PACK_ALIGNMENT, 4),
+                GL.glPixelStorei(GL.GL_PACK_ROW_LENGTH, 0),
+                invert and GL.glPixelStorei(pack_invert_mesa, 0),
+                GL.glDisable(GL.GL_SCISSOR_TEST),
+                GL.glColorMask(1, 1, 1, 1),
+                GL.glDepthMask(1),
+                GL.glDisable(GL.GL_RASTERIZER_DISCARD),
+            ],
+        }
+
+    def target(action):
+        def leave_state(*args, **kwargs):
+            action()
+
+        return leave_state
+
+    return [(name, target(action)) for name, action in gl_actions().items()]
 
 
 # --------------------------------------------------------------------------- calls
@@ -689,10 +764,22 @@ class Chooser:
         return target, self.self_object(rng, target), self.arguments(rng, target, extra), kwargs
 
 
-def run(examples, seed, log_path, calls_per_example):
+def cap_address_space(extra_bytes):
+    """Lets the child map `extra_bytes` more than it maps now: buffers past 2 GiB are made, copied aside and
+    grown for real, and the largest (4 GiB) fail with MemoryError instead of filling the machine's memory."""
+    import resource
+
+    with open("/proc/self/status") as status:
+        mapped = int(status.read().split("VmSize:")[1].split()[0]) * 1024
+    resource.setrlimit(resource.RLIMIT_AS, (mapped + extra_bytes, resource.getrlimit(resource.RLIMIT_AS)[1]))
+
+
+def run(examples, seed, log_path, calls_per_example, address_space_gib):
     faulthandler.enable()
     log = os.open(log_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC | os.O_APPEND, 0o644)
     world = World()
+    if address_space_gib > 0:
+        cap_address_space(int(address_space_gib * (1 << 30)))
     targets = world.targets()
     harness = Harness(world, log)
     chooser = Chooser(world, targets)
@@ -742,9 +829,15 @@ def main():
     parser.add_argument("--seed", type=int, default=20240601)
     parser.add_argument("--calls-per-example", type=int, default=12)
     parser.add_argument("--log", default=os.devnull, help="file that gets each call before it is made")
+    parser.add_argument(
+        "--address-space-gib",
+        type=float,
+        default=5.0,
+        help="address space the calls may map beyond what the harness maps (0: no limit)",
+    )
     args = parser.parse_args()
     sys.setrecursionlimit(5000)
-    run(args.examples, args.seed, args.log, args.calls_per_example)
+    run(args.examples, args.seed, args.log, args.calls_per_example, args.address_space_gib)
 
 
 if __name__ == "__main__":

@@ -765,3 +765,115 @@ def test_titles_are_capped(backend):
         print("ok")
         """
     )
+
+
+# ------------------------------------------------------------------ making a context current without a frame
+
+
+def test_make_current_and_current_switch_without_clearing_and_put_back_what_was_current():
+    assert_ok(
+        """
+        import renderer_draw as rd
+        from foreign_gl import ForeignEglContext
+        first = rb.Window(16, 16, B.TYPE_EGL)
+        second = rb.Window(16, 16, B.TYPE_EGL)
+        frame(first, (10, 20, 30, 255))
+        frame(second, (40, 50, 60, 255))
+        rd.make_current(first)
+        assert pixel() == [10, 20, 30, 255]  # made current, not cleared
+        with rd.current(second) as window:
+            assert window is second and pixel() == [40, 50, 60, 255]
+        assert pixel() == [10, 20, 30, 255]  # the first one is current again
+        foreign = ForeignEglContext()
+        foreign.make_current()
+        GL.glClearColor(0, 0, 1, 1)
+        GL.glClear(GL.GL_COLOR_BUFFER_BIT)
+        with rd.current(first):
+            assert pixel() == [10, 20, 30, 255]
+        assert foreign.is_current() and pixel() == [0, 0, 255, 255]  # another library's context is put back
+        try:
+            rd.current(42)
+        except TypeError:
+            pass
+        else:
+            raise AssertionError("current() took a non-window")
+        print("ok")
+        """
+    )
+
+
+def test_no_current_context_message_says_what_to_do():
+    out, _ = assert_ok(
+        """
+        import renderer_draw as rd
+        layout = rb.BufferLayout([["v", rb.ElementType.FLOAT_1, False]])
+        def attempt():
+            try:
+                rb.VertexBuffer(layout, rb.BufferUsage.STATIC, np.zeros(4, np.float32))
+            except RuntimeError as error:
+                return str(error)
+        print("none:", attempt())
+        kept = rb.Window(16, 16, B.TYPE_EGL)
+        current = rb.Window(16, 16, B.TYPE_EGL)
+        del current  # the window that was current goes
+        gc.collect()
+        print("kept:", attempt())
+        rd.make_current(kept)
+        assert attempt() is None
+        print("ok")
+        """
+    )
+    assert "none: no current OpenGL context: create a Window first" in out
+    kept = out.split("kept: ")[1].splitlines()[0]
+    assert "no current OpenGL context" in kept and "1 Window exists" in kept
+    assert "call Begin() or renderer_draw.make_current(window) on one" in kept and "create a Window" not in kept
+
+
+# ------------------------------------------------------------------ the display probe's time limit
+
+
+def unshared_resolver_prefix(tmp_path):
+    """A command prefix whose child sees a resolv.conf naming a name server that never answers (a private mount
+    namespace); skips where namespaces cannot be made."""
+    if shutil.which("unshare") is None or os.geteuid() != 0:
+        pytest.skip("needs unshare and root for a private mount namespace")
+    resolv = tmp_path / "resolv.conf"
+    resolv.write_text("nameserver 192.0.2.1\noptions timeout:5 attempts:2\n")  # TEST-NET-1: nothing answers
+    probe = subprocess.run(["unshare", "--mount", "true"], capture_output=True)
+    if probe.returncode != 0:
+        pytest.skip("no private mount namespace here")
+    return ["unshare", "--mount", "sh", "-c", f'mount --bind "{resolv}" /etc/resolv.conf && exec "$0" "$@"']
+
+
+def test_a_name_lookup_that_gets_no_answer_is_bounded_by_the_time_out_and_named(tmp_path):
+    prefix = unshared_resolver_prefix(tmp_path)
+    code = PRELUDE + textwrap.dedent(
+        """
+        try:
+            rb.Window(16, 16, B.TYPE_GLFW)
+        except RuntimeError as error:
+            print(error)
+        """
+    )
+    environment = {**os.environ, "DISPLAY": "renderer-probe.example.invalid.:0", "RENDERER_DISPLAY_TIMEOUT": "1"}
+    environment["PYTHONPATH"] = os.pathsep.join(p for p in __import__("sys").path if p)
+    environment["PYOPENGL_PLATFORM"] = "egl"
+    started = time.monotonic()
+    result = subprocess.run(
+        [*prefix, __import__("sys").executable, "-c", code], capture_output=True, text=True, env=environment, timeout=60
+    )
+    elapsed = time.monotonic() - started
+    assert result.returncode == 0, result.stderr[-2000:]
+    assert "did not answer within 1 s" in result.stdout and "name lookup of 'renderer-probe.example.invalid.'" in (
+        result.stdout
+    ), result.stdout
+    assert elapsed < 5, elapsed
+
+
+@pytest.mark.parametrize("seconds", ["4294968", "2147484", "1e300"])
+def test_a_time_out_past_2_to_the_31_milliseconds_waits_instead_of_wrapping(silent_display, seconds):
+    # 49.7 and 24.9 days once wrapped to a short or an endless wait, and 1e300 s overflowed the clock:
+    # the probe must still be waiting after a few seconds (it is stopped then).
+    code = PRELUDE + "\ntry:\n    rb.Window(16, 16, B.TYPE_GLFW)\nexcept RuntimeError as error:\n    print(error)\n"
+    with pytest.raises(subprocess.TimeoutExpired):
+        run_python(code, env={"DISPLAY": silent_display, "RENDERER_DISPLAY_TIMEOUT": seconds}, timeout=3)

@@ -14,5 +14,6 @@ void BindRenderTarget(pybind11::module_& m);
 void BindCameraMatrices(pybind11::module_& m);
 void BindImages(pybind11::module_& m);
 void BindPrograms(pybind11::module_& m);
+void BindContexts(pybind11::module_& m);
 
 }  // namespace draw

@@ -24,6 +24,7 @@ PYBIND11_MODULE(_draw, m) {
     draw::BindCameraMatrices(m);
     draw::BindImages(m);
     draw::BindPrograms(m);
+    draw::BindContexts(m);
     pybind_support::GuardClasses(m);
     m.attr("__name__") = extension_name;
 }

@@ -11,6 +11,7 @@
 namespace renderer {
 
 class WindowBackend;
+class GLContext;
 
 using KeyboardCallback = std::function<void(int key, int action, int mods)>;
 using MouseButtonCallback = std::function<void(int button, int action, double x, double y)>;
@@ -74,6 +75,12 @@ public:
     bool IsActive() const { return m_active; }
     // True when this window's context is the one current on the calling thread.
     bool IsContextCurrent() const;
+    // Makes this window's context current on the calling thread, as Begin()
+    // does, without processing events or clearing.
+    void MakeCurrent();
+    // The window's context, for code that switches to it for a scope
+    // (ScopedCurrentContext).
+    GLContext& Context();
 
 private:
     WindowConfig m_config;

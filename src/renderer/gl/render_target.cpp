@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <new>
 #include <stdexcept>
 #include <string>
 
+#include "gl/detail/gl_allocation.hpp"
 #include "gl/detail/gl_loader.hpp"
+#include "gl/detail/scoped_full_clear.hpp"
 #include "renderer/gl/readback.hpp"
 
 namespace renderer {
@@ -41,20 +42,18 @@ GLenum ColorRenderbufferFormat(eColorFormat format) {
                                 ": use rgba8, rgba16f or rgba32f");
 }
 
-// Storage for a renderbuffer; GL running out of memory throws std::bad_alloc.
-GLName CreateRenderbuffer(int samples, GLenum format, int width, int height) {
+// Storage for a renderbuffer of `pixel_bytes` per sample; GL running out of
+// memory throws OutOfMemoryError naming `what` and the size.
+GLName CreateRenderbuffer(char const* what, int samples, GLenum format, int width, int height,
+                          std::size_t pixel_bytes) {
     GLuint name = 0;
     glGenRenderbuffers(1, &name);
     GLName owned(name, &DeleteRenderbuffer);
-    GLint previous = 0;
-    glGetIntegerv(GL_RENDERBUFFER_BINDING, &previous);
-    glBindRenderbuffer(GL_RENDERBUFFER, name);
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, width, height);
-    const GLenum error = glGetError();
-    glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(previous));
-    if (error == GL_OUT_OF_MEMORY) throw std::bad_alloc();
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+                              static_cast<std::size_t>(std::max(samples, 1)) * pixel_bytes;
+    AllocateRenderbufferStorage(std::string("RenderTarget ") + what + " of " + std::to_string(width) + " x " +
+                                    std::to_string(height) + " pixels",
+                                bytes, name, samples, format, width, height);
     return owned;
 }
 
@@ -83,32 +82,6 @@ public:
 private:
     GLint m_draw = 0;
     GLint m_read = 0;
-};
-
-// A clear reaches every pixel whatever write masks and scissor the frame left.
-class ScopedFullClear {
-public:
-    ScopedFullClear() {
-        m_scissor = glIsEnabled(GL_SCISSOR_TEST);
-        glGetBooleanv(GL_COLOR_WRITEMASK, m_color_mask);
-        glGetBooleanv(GL_DEPTH_WRITEMASK, &m_depth_mask);
-        glDisable(GL_SCISSOR_TEST);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glDepthMask(GL_TRUE);
-    }
-    ~ScopedFullClear() {
-        if (m_scissor) glEnable(GL_SCISSOR_TEST);
-        glColorMask(m_color_mask[0], m_color_mask[1], m_color_mask[2], m_color_mask[3]);
-        glDepthMask(m_depth_mask);
-    }
-
-    ScopedFullClear(const ScopedFullClear&) = delete;
-    ScopedFullClear& operator=(const ScopedFullClear&) = delete;
-
-private:
-    GLboolean m_scissor = GL_FALSE;
-    GLboolean m_color_mask[4] = {};
-    GLboolean m_depth_mask = GL_TRUE;
 };
 
 constexpr GLenum kDepthFormat = GL_DEPTH_COMPONENT32F;
@@ -141,7 +114,7 @@ void RenderTarget::CheckLimits() const {
 void RenderTarget::CreateAttachments() {
     m_color_texture = std::make_shared<Texture>(m_width, m_height, m_format);
     m_framebuffer = CreateFramebuffer();
-    if (m_depth) m_depth_buffer = CreateRenderbuffer(0, kDepthFormat, m_width, m_height);
+    if (m_depth) m_depth_buffer = CreateRenderbuffer("depth", 0, kDepthFormat, m_width, m_height, 4);
     {
         ScopedFramebufferBinding binding(m_framebuffer.get());
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_color_texture->GetOpenGLId(), 0);
@@ -153,8 +126,9 @@ void RenderTarget::CreateAttachments() {
     if (m_samples == 0) return;
 
     m_multisample_framebuffer = CreateFramebuffer();
-    m_multisample_color = CreateRenderbuffer(m_samples, ColorRenderbufferFormat(m_format), m_width, m_height);
-    if (m_depth) m_multisample_depth = CreateRenderbuffer(m_samples, kDepthFormat, m_width, m_height);
+    m_multisample_color = CreateRenderbuffer("multisampled colour", m_samples, ColorRenderbufferFormat(m_format), m_width,
+                                              m_height, GetColorPixelBytes());
+    if (m_depth) m_multisample_depth = CreateRenderbuffer("multisampled depth", m_samples, kDepthFormat, m_width, m_height, 4);
     ScopedFramebufferBinding binding(m_multisample_framebuffer.get());
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_multisample_color.get());
     if (m_depth) {

@@ -1,9 +1,11 @@
 #include "renderer/gl/texture.hpp"
 
 #include <cstring>
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 #include <utility>
 
 #include "gl/detail/gl_allocation.hpp"
@@ -116,16 +118,17 @@ struct RenderableLayout {
     GLint gl_internal_format;
     GLenum gl_type;
     eStorageType storage;
+    std::size_t pixel_bytes;
 };
 
 RenderableLayout RenderableLayoutFor(eColorFormat format) {
     switch (format) {
         case eColorFormat::RGBA8:
-            return {GL_RGBA8, GL_UNSIGNED_BYTE, eStorageType::UINT_8};
+            return {GL_RGBA8, GL_UNSIGNED_BYTE, eStorageType::UINT_8, 4};
         case eColorFormat::RGBA16F:
-            return {GL_RGBA16F, GL_FLOAT, eStorageType::FLOAT_32};
+            return {GL_RGBA16F, GL_FLOAT, eStorageType::FLOAT_32, 8};
         case eColorFormat::RGBA32F:
-            return {GL_RGBA32F, GL_FLOAT, eStorageType::FLOAT_32};
+            return {GL_RGBA32F, GL_FLOAT, eStorageType::FLOAT_32, 16};
     }
     throw std::invalid_argument("unknown colour format " + std::to_string(static_cast<int>(format)) +
                                 ": use rgba8, rgba16f or rgba32f");
@@ -170,10 +173,9 @@ Texture::Texture(int width, int height, eColorFormat format) {
     glGenTextures(1, &name);
     m_name = GLName(name, &DeleteTextureName);
     ScopedTextureBinding binding(name);
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    glTexImage2D(GL_TEXTURE_2D, 0, layout.gl_internal_format, width, height, 0, GL_RGBA, layout.gl_type, nullptr);
-    if (glGetError() == GL_OUT_OF_MEMORY) throw std::bad_alloc();
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * layout.pixel_bytes;
+    AllocateTextureImage2D("a texture to render into of " + Extents(width, height) + " pixels", bytes,
+                           layout.gl_internal_format, width, height, GL_RGBA, layout.gl_type, nullptr);
     ApplyParameters();
 }
 
@@ -291,6 +293,15 @@ void Texture::CopyIntoTextureData(int x, int y, int width, int height, unsigned 
     const auto channels = static_cast<std::size_t>(data.GetChannels());
     const std::size_t kept_row = static_cast<std::size_t>(data.GetWidth()) * channels;
     const std::size_t row = static_cast<std::size_t>(width) * channels;
+    // The pixels may be a view of this very data (scrolling a texture by a
+    // row): overlapping rows are copied as memmove would, through a copy.
+    const std::size_t source_bytes = row * static_cast<std::size_t>(height);
+    const std::size_t kept_bytes = kept_row * static_cast<std::size_t>(data.GetHeight());
+    std::vector<unsigned char> staged;
+    if (std::less<>{}(pixels, kept + kept_bytes) && std::less<>{}(kept, pixels + source_bytes)) {
+        staged.assign(pixels, pixels + source_bytes);
+        pixels = staged.data();
+    }
     for (int r = 0; r < height; ++r) {
         unsigned char* target =
             kept + static_cast<std::size_t>(y + r) * kept_row + static_cast<std::size_t>(x) * channels;

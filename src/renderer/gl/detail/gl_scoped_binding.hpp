@@ -56,9 +56,15 @@ struct Texture2DTarget {
     static void Bind(GLuint name) { glBindTexture(GL_TEXTURE_2D, name); }
 };
 
+struct RenderbufferTarget {
+    GLenum query = GL_RENDERBUFFER_BINDING;
+    static void Bind(GLuint name) { glBindRenderbuffer(GL_RENDERBUFFER, name); }
+};
+
 using ScopedBufferBinding = ScopedBinding<BufferTarget>;
 using ScopedVertexArrayBinding = ScopedBinding<VertexArrayTarget>;
 using ScopedProgramBinding = ScopedBinding<ProgramTarget>;
 using ScopedTextureBinding = ScopedBinding<Texture2DTarget>;
+using ScopedRenderbufferBinding = ScopedBinding<RenderbufferTarget>;
 
 }  // namespace renderer
