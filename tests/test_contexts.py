@@ -9,6 +9,7 @@ import os
 import shutil
 import socket
 import subprocess
+import sys
 import textwrap
 import time
 
@@ -832,42 +833,43 @@ def test_no_current_context_message_says_what_to_do():
 # ------------------------------------------------------------------ the display probe's time limit
 
 
-def unshared_resolver_prefix(tmp_path):
-    """A command prefix whose child sees a resolv.conf naming a name server that never answers (a private mount
-    namespace); skips where namespaces cannot be made."""
+def test_a_name_lookup_that_gets_no_answer_is_bounded_by_the_time_out_and_named(tmp_path):
+    # A private mount namespace whose resolv.conf names a name server the child itself holds silent.
     if shutil.which("unshare") is None or os.geteuid() != 0:
         pytest.skip("needs unshare and root for a private mount namespace")
-    resolv = tmp_path / "resolv.conf"
-    resolv.write_text("nameserver 192.0.2.1\noptions timeout:5 attempts:2\n")  # TEST-NET-1: nothing answers
-    probe = subprocess.run(["unshare", "--mount", "true"], capture_output=True)
-    if probe.returncode != 0:
+    if subprocess.run(["unshare", "--mount", "true"], capture_output=True).returncode != 0:
         pytest.skip("no private mount namespace here")
-    return ["unshare", "--mount", "sh", "-c", f'mount --bind "{resolv}" /etc/resolv.conf && exec "$0" "$@"']
-
-
-def test_a_name_lookup_that_gets_no_answer_is_bounded_by_the_time_out_and_named(tmp_path):
-    prefix = unshared_resolver_prefix(tmp_path)
+    resolv = tmp_path / "resolv.conf"
+    resolv.write_text("nameserver 127.0.0.2\noptions timeout:5 attempts:2\n")
     code = PRELUDE + textwrap.dedent(
         """
+        import socket
+        silent = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        silent.bind(("127.0.0.2", 53))  # takes the questions, never answers
+        started = time.monotonic()
         try:
             rb.Window(16, 16, B.TYPE_GLFW)
         except RuntimeError as error:
             print(error)
+        print(round(time.monotonic() - started, 1))
         """
     )
-    environment = {**os.environ, "DISPLAY": "renderer-probe.example.invalid.:0", "RENDERER_DISPLAY_TIMEOUT": "1"}
-    environment["PYTHONPATH"] = os.pathsep.join(p for p in __import__("sys").path if p)
-    environment["PYOPENGL_PLATFORM"] = "egl"
-    started = time.monotonic()
+    environment = {
+        **os.environ,
+        "DISPLAY": "renderer-probe.example.invalid.:0",
+        "RENDERER_DISPLAY_TIMEOUT": "1",
+        "PYTHONPATH": os.pathsep.join(path for path in sys.path if path),
+        "PYOPENGL_PLATFORM": "egl",
+    }
+    command = ["unshare", "--mount", "sh", "-c", f'mount --bind "{resolv}" /etc/resolv.conf && exec "$0" "$@"']
     result = subprocess.run(
-        [*prefix, __import__("sys").executable, "-c", code], capture_output=True, text=True, env=environment, timeout=60
+        [*command, sys.executable, "-c", code], capture_output=True, text=True, env=environment, timeout=60
     )
-    elapsed = time.monotonic() - started
     assert result.returncode == 0, result.stderr[-2000:]
-    assert "did not answer within 1 s" in result.stdout and "name lookup of 'renderer-probe.example.invalid.'" in (
-        result.stdout
-    ), result.stdout
-    assert elapsed < 5, elapsed
+    message, seconds = result.stdout.splitlines()[-2:]
+    assert "did not answer within 1 s" in message, message
+    assert "name lookup of 'renderer-probe.example.invalid.' got no answer in time" in message, message
+    assert float(seconds) < 3, seconds
 
 
 @pytest.mark.parametrize("seconds", ["4294968", "2147484", "1e300"])

@@ -4,6 +4,8 @@
 #include <pybind11/pybind11.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "draw_areas.hpp"
 #include "renderer/gl/gl_context.hpp"
@@ -48,7 +50,10 @@ void BindContexts(py::module_& m) {
     m.def(
         "current",
         [](py::object window) {
-            window.cast<renderer::Window&>();  // a wrong type fails here, not at entry
+            if (!py::isinstance<renderer::Window>(window)) {  // fails here, not at entry
+                throw py::type_error("renderer_draw.current() takes a renderer_bindings.Window, got " +
+                                     std::string(py::str(py::type::of(window).attr("__name__"))));
+            }
             return CurrentContext(std::move(window));
         },
         py::arg("window"));
