@@ -17,6 +17,7 @@ import argparse
 import atexit
 import faulthandler
 import gc
+import itertools
 import json
 import os
 import shutil
@@ -552,7 +553,22 @@ class World:
                 elif callable(value) and f"{module.__name__}.{name}" not in NOT_FUZZED:
                     found.append(Target(f"{module.__name__}.{name}", "function", None, value))
         found += [Target(f"foreign GL: {name}", "function", None, action) for name, action in foreign_gl_state()]
+        found += [Target(f"past 2 GiB: {name}", "function", None, action) for name, action in self.big_sizes()]
         return found
+
+    def big_sizes(self):
+        """Vertex buffers taken past 2 GiB (in turn 2 GiB, 2 GiB + 1 and 4 GiB - 1 bytes), so that the calls
+        drawn after them resize, grow, copy and draw buffers of those sizes."""
+        sizes = itertools.cycle([2**31, 2**31 + 1, 2**32 - 1])
+        buffers = itertools.cycle(self.instances[rb.VertexBuffer])
+
+        def resize(*args, **kwargs):
+            next(buffers).Resize(next(sizes))
+
+        def grow(*args, **kwargs):
+            next(buffers).UpdateData(np.ones((next(sizes) - 2**31) // 4 + 2**29 + 1, np.float32))
+
+        return [("Resize", resize), ("UpdateData growing", grow)]
 
 
 class Target:
@@ -731,10 +747,13 @@ class Chooser:
         self.world = world
         # Enumerations are many and simple, and deleting a property always
         # fails the same way: the rest is drawn four times as often.
-        self.targets = [
-            t for t in targets for _ in range(1 if t.kind == "delete" or hasattr(t.cls, "__members__") else 4)
-        ]
+        # Buffers past 2 GiB cost a second each: drawn once as often as the rest.
+        self.targets = [t for t in targets for _ in range(1 if self.drawn_less(t) else 4)]
         self.typed = {}
+
+    @staticmethod
+    def drawn_less(target):
+        return target.kind == "delete" or hasattr(target.cls, "__members__") or target.label.startswith("past 2 GiB")
 
     def value(self, rng, extra):
         if extra and rng.random() < 0.15:

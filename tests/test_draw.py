@@ -702,3 +702,49 @@ def test_update_texture_from_a_view_of_its_own_data_copies_as_memmove(egl_window
     rd.update_texture(texture, texture.texture_data().numpy()[1:4], 0, 0)
     expected[0:3] = expected[1:4].copy()
     np.testing.assert_array_equal(texture.texture_data().numpy(), expected)
+
+
+# A driver with 8 vertex attributes, played by wrapping glGetIntegerv in the module's GL function table:
+# llvmpipe's 16 cannot be reached by a program that links.
+FEWER_ATTRIBUTES = """
+import ctypes
+import numpy as np
+import renderer_bindings as rb
+import renderer_draw as rd
+
+window = rb.Window(8, 8, rb.WindowBackend.TYPE_EGL)
+table = ctypes.CDLL(rb.__file__)
+GETTER = ctypes.CFUNCTYPE(None, ctypes.c_uint, ctypes.POINTER(ctypes.c_int))
+slots = [ctypes.c_void_p.in_dll(table, name) for name in ("glad_glGetIntegerv", "glad_debug_glGetIntegerv")]
+original = GETTER(slots[0].value)
+
+@GETTER
+def eight_attributes(which, out):
+    original(which, out)
+    if which == 0x8869:  # GL_MAX_VERTEX_ATTRIBS
+        out[0] = 8
+
+VERTEX = "#version 330 core\\nlayout(location = 10) in vec4 a_far;\\nvoid main() { gl_Position = a_far; }\\n"
+program = rb.Program("far", VERTEX, "#version 330 core\\nout vec4 c;\\nvoid main() { c = vec4(1.0); }\\n")
+array = rb.VertexArray()
+layout = rb.BufferLayout([["a_far", rb.ElementType.FLOAT_4, False]])
+array.AddVertexBuffer(rb.VertexBuffer(layout, rb.BufferUsage.STATIC, np.zeros(4, np.float32)))
+for slot in slots:
+    slot.value = ctypes.cast(eight_attributes, ctypes.c_void_p).value
+try:
+    rd.link_attributes(array, program)
+except ValueError as error:
+    print(error)
+finally:
+    for slot in slots:
+        slot.value = ctypes.cast(original, ctypes.c_void_p).value
+"""
+
+
+def test_link_attributes_names_the_attribute_limit_and_the_location_found(egl_window):
+    child = run_python(FEWER_ATTRIBUTES)
+    assert child.returncode == 0, child.stderr[-2000:]
+    assert child.stdout.strip() == (
+        "link_attributes: Program 'far' puts attribute 'a_far' (element of vertex buffer 0) at location 10, "
+        "at or past GL_MAX_VERTEX_ATTRIBS (8) of this OpenGL context: use locations 0 .. 7"
+    )
