@@ -875,7 +875,28 @@ def test_a_name_lookup_that_gets_no_answer_is_bounded_by_the_time_out_and_named(
 @pytest.mark.parametrize("seconds", ["4294968", "2147484", "1e300"])
 def test_a_time_out_past_2_to_the_31_milliseconds_waits_instead_of_wrapping(silent_display, seconds):
     # 49.7 and 24.9 days once wrapped to a short or an endless wait, and 1e300 s overflowed the clock:
-    # the probe must still be waiting after a few seconds (it is stopped then).
-    code = PRELUDE + "\ntry:\n    rb.Window(16, 16, B.TYPE_GLFW)\nexcept RuntimeError as error:\n    print(error)\n"
-    with pytest.raises(subprocess.TimeoutExpired):
-        run_python(code, env={"DISPLAY": silent_display, "RENDERER_DISPLAY_TIMEOUT": seconds}, timeout=3)
+    # the probe must still be waiting seconds after it began (the child is stopped then).
+    code = PRELUDE + textwrap.dedent(
+        """
+        print("probing", flush=True)
+        try:
+            rb.Window(16, 16, B.TYPE_GLFW)
+        except RuntimeError as error:
+            print(error, flush=True)
+        """
+    )
+    environment = {
+        **os.environ,
+        "DISPLAY": silent_display,
+        "RENDERER_DISPLAY_TIMEOUT": seconds,
+        "PYTHONPATH": os.pathsep.join(path for path in sys.path if path),
+        "PYOPENGL_PLATFORM": "egl",
+    }
+    child = subprocess.Popen([sys.executable, "-c", code], stdout=subprocess.PIPE, text=True, env=environment)
+    try:
+        assert child.stdout.readline().strip() == "probing"
+        time.sleep(2.5)
+        assert child.poll() is None, child.stdout.read()
+    finally:
+        child.kill()
+        child.wait()

@@ -242,7 +242,8 @@ PACK_INVERT_MESA = 0x8758
 def foreign_pixel_state(gl):
     """A small pixel-unpack buffer bound and row inversion on, as other GL code may leave them; put back after."""
     has_invert = any(
-        gl.glGetStringi(gl.GL_EXTENSIONS, i) == b"GL_MESA_pack_invert" for i in range(gl.glGetIntegerv(gl.GL_NUM_EXTENSIONS))
+        gl.glGetStringi(gl.GL_EXTENSIONS, i) == b"GL_MESA_pack_invert"
+        for i in range(gl.glGetIntegerv(gl.GL_NUM_EXTENSIONS))
     )
     unpack = gl.glGenBuffers(1)
     gl.glBindBuffer(gl.GL_PIXEL_UNPACK_BUFFER, unpack)

@@ -115,8 +115,9 @@ void RequireProgram() {
     GLint program = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     if (program == 0) {
-        throw std::runtime_error("draw: no program is bound, so nothing would be drawn: call Bind() on a linked "
-                                 "Program first");
+        throw std::runtime_error(
+            "draw: no program is bound, so nothing would be drawn: call Bind() on a linked "
+            "Program first");
     }
 }
 

@@ -58,8 +58,11 @@ std::string LogExcerpt(std::string const& log) {
         }
         start = end + 1;
     }
-    if (excerpt.size() > kMaxChars) excerpt = excerpt.substr(0, kMaxChars) + " ...";
-    else if (start < log.size()) excerpt += "\n...";
+    if (excerpt.size() > kMaxChars) {
+        excerpt = excerpt.substr(0, kMaxChars) + " ...";
+    } else if (start < log.size()) {
+        excerpt += "\n...";
+    }
     return excerpt;
 }
 

@@ -126,9 +126,11 @@ void RenderTarget::CreateAttachments() {
     if (m_samples == 0) return;
 
     m_multisample_framebuffer = CreateFramebuffer();
-    m_multisample_color = CreateRenderbuffer("multisampled colour", m_samples, ColorRenderbufferFormat(m_format), m_width,
-                                              m_height, GetColorPixelBytes());
-    if (m_depth) m_multisample_depth = CreateRenderbuffer("multisampled depth", m_samples, kDepthFormat, m_width, m_height, 4);
+    m_multisample_color = CreateRenderbuffer("multisampled colour", m_samples, ColorRenderbufferFormat(m_format),
+                                             m_width, m_height, GetColorPixelBytes());
+    if (m_depth) {
+        m_multisample_depth = CreateRenderbuffer("multisampled depth", m_samples, kDepthFormat, m_width, m_height, 4);
+    }
     ScopedFramebufferBinding binding(m_multisample_framebuffer.get());
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_multisample_color.get());
     if (m_depth) {

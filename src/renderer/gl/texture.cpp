@@ -5,8 +5,8 @@
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "gl/detail/gl_allocation.hpp"
 #include "gl/detail/gl_loader.hpp"

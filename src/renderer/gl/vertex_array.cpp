@@ -160,12 +160,11 @@ void VertexArray::LinkAttributes(Program const& program, bool allow_missing) {
             }
             const auto index = static_cast<GLuint>(location);
             if (index >= available) {
-                throw std::invalid_argument("link_attributes: " + program.GetLabel() + " puts attribute '" +
-                                            element.name + "' (element of vertex buffer " + std::to_string(b) +
-                                            ") at location " + std::to_string(location) +
-                                            ", at or past GL_MAX_VERTEX_ATTRIBS (" + std::to_string(available) +
-                                            ") of this OpenGL context: use locations 0 .. " +
-                                            std::to_string(available - 1));
+                throw std::invalid_argument(
+                    "link_attributes: " + program.GetLabel() + " puts attribute '" + element.name +
+                    "' (element of vertex buffer " + std::to_string(b) + ") at location " + std::to_string(location) +
+                    ", at or past GL_MAX_VERTEX_ATTRIBS (" + std::to_string(available) +
+                    ") of this OpenGL context: use locations 0 .. " + std::to_string(available - 1));
             }
             if (!taken.insert(index).second) {
                 throw std::invalid_argument("link_attributes: element '" + element.name + "' of vertex buffer " +

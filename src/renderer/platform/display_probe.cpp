@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -143,8 +143,7 @@ std::shared_ptr<Lookup> StartLookup(std::string const& host, std::string const& 
     return lookup;
 }
 
-int ConnectTcp(std::string const& host, int number, Clock::time_point deadline, bool& timed_out,
-               std::string& failure) {
+int ConnectTcp(std::string const& host, int number, Clock::time_point deadline, bool& timed_out, std::string& failure) {
     const auto lookup = StartLookup(host, std::to_string(kX11TcpPort + number));
     std::unique_lock<std::mutex> lock(lookup->mutex);
     if (!lookup->done_signal.wait_until(lock, deadline, [&] { return lookup->done; })) {

@@ -7,9 +7,9 @@
 
 #include "gl/detail/gl_loader.hpp"
 #include "gl/detail/scoped_full_clear.hpp"
-#include "renderer/gl/gl_context.hpp"
 #include "platform/egl_window_backend.hpp"
 #include "platform/windowing_plugin.hpp"
+#include "renderer/gl/gl_context.hpp"
 #include "utils/logger.hpp"
 
 namespace renderer {
