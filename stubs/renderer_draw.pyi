@@ -11,7 +11,7 @@ import numpy.typing
 import renderer_bindings as renderer_bindings
 import typing
 import zentrova
-__all__: list[str] = ['Primitive', 'RenderTarget', 'bind_texture', 'draw', 'info_log', 'link_attributes', 'projection_matrix', 'read_pixels', 'save_image', 'set_blend', 'set_cull_face', 'set_depth_test', 'set_scissor', 'set_viewport', 'texture_id', 'update_texture', 'view_matrix']
+__all__: list[str] = ['CurrentContext', 'Primitive', 'RenderTarget', 'bind_texture', 'current', 'draw', 'info_log', 'link_attributes', 'make_current', 'projection_matrix', 'read_pixels', 'save_image', 'set_blend', 'set_cull_face', 'set_depth_test', 'set_scissor', 'set_viewport', 'texture_id', 'update_texture', 'view_matrix']
 class Primitive:
     """What draw() assembles from the vertices: POINTS, LINES, LINE_STRIP, TRIANGLES (the default),
     TRIANGLE_STRIP or TRIANGLE_FAN.
@@ -166,17 +166,34 @@ class RenderTarget:
     def width(self) -> int:
         """Width in pixels."""
         ...
+class CurrentContext:
+    """What current(window) returns: the context manager of one `with` block."""
+    def __enter__(self) -> renderer_bindings.Window:
+        """Makes the window's context current and returns the window."""
+        ...
+    def __exit__(self, *args: object) -> None:
+        """Puts back the context that was current before __enter__; exceptions are not suppressed."""
+        ...
 def bind_texture(texture: renderer_bindings.Texture, unit: typing.SupportsIndex) -> None:
     """Makes texture unit `unit` active and binds `texture` there, for a sampler uniform set to `unit`. Raises
     ValueError for a unit below 0 or beyond what the context has.
     """
     ...
+def current(window: renderer_bindings.Window) -> CurrentContext:
+    """A context manager: `with current(window):` makes the context of `window` current for the block and then
+    puts back what was current before it, another window's context, another GL library's, or none. `as`
+    gives the window. Raises TypeError for anything but a Window.
+    """
+    ...
 def draw(vertex_array: renderer_bindings.VertexArray, primitive: Primitive = ..., count: typing.SupportsIndex | None = None, first: typing.SupportsIndex = 0, instances: typing.SupportsIndex = 1) -> None:
     """Draws from `vertex_array` with the program that is bound (Program.Bind()): its index buffer's indices
     when it has one, else its vertices in order; `count` items from `first` (default: all from `first`),
-    `instances` times (instanced when not 1). The vertex array stays bound. Raises ValueError instead of
-    reading outside a buffer: a negative value, a range past the end, an index at or beyond the vertex
-    count, or more instances than a per-instance buffer holds.
+    `instances` times (instanced when not 1). The vertex array is bound for the draw only: the binding
+    before it is put back. Raises ValueError instead of reading outside a buffer (counted from the strides
+    and offsets GL was given and the buffers' sizes): a negative value, a range past the end, an index at
+    or beyond the vertex count, more instances than a per-instance buffer holds, or an element buffer in GL
+    that is not the array's index buffer (replaced by a Bind()/Unbind() while the array was bound). Raises
+    RuntimeError when no program is bound.
     """
     ...
 @typing.overload
@@ -195,7 +212,14 @@ def link_attributes(vertex_array: renderer_bindings.VertexArray, program: render
     """Feeds each element of the vertex array's layouts to the program's attribute of the same name (the
     location the program reports), instead of to location i for element i, and disables every other
     attribute. Raises ValueError when the program has no active attribute of an element's name (unless
-    `allow_missing`, which leaves such elements out) or when two elements would share a location.
+    `allow_missing`, which leaves such elements out), when two elements would share a location, or when a
+    location is at or past GL_MAX_VERTEX_ATTRIBS; RuntimeError, with the driver's log, when the program did
+    not link.
+    """
+    ...
+def make_current(window: renderer_bindings.Window) -> None:
+    """Makes the context of `window` current on this thread, as Window.Begin() does, without processing events
+    or clearing.
     """
     ...
 def projection_matrix(camera: renderer_bindings.Camera) -> numpy.typing.NDArray[numpy.float32]:
@@ -212,7 +236,9 @@ def read_pixels(window: renderer_bindings.Window) -> numpy.typing.NDArray[numpy.
 def save_image(path: str | os.PathLike[str], array: numpy.typing.NDArray[numpy.uint8], quality: typing.SupportsIndex = 90) -> None:
     """Writes a uint8 array of shape (height, width) or (height, width, channels), rows from the top, to
     `path` as PNG or JPEG by its extension (.png, .jpg, .jpeg); `quality` (1 to 100) applies to JPEG. The
-    pixels are not cast: other dtypes raise ValueError. Raises OSError when the file cannot be written.
+    pixels are not cast: other dtypes raise ValueError. The file is written beside the target and renamed
+    over it, so a failed write leaves the old file as it was. Raises OSError when the file cannot be
+    written or the path names a directory, device, FIFO or socket.
     """
     ...
 def set_blend(enabled: bool) -> None:

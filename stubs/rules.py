@@ -176,6 +176,9 @@ _DRAW_SIGNATURES = {
     ),
     "read_pixels": ("def read_pixels(window: renderer_bindings.Window) -> numpy.typing.NDArray[numpy.uint8]",),
     "RenderTarget.read_depth": ("def read_depth(self) -> numpy.typing.NDArray[numpy.float32]",),
+    "current": ("def current(window: renderer_bindings.Window) -> CurrentContext",),
+    "CurrentContext.__enter__": ("def __enter__(self) -> renderer_bindings.Window",),
+    "CurrentContext.__exit__": ("def __exit__(self, *args: object) -> None",),
 }
 
 SIGNATURES = {
