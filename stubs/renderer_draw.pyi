@@ -171,7 +171,7 @@ class CurrentContext:
     def __enter__(self) -> renderer_bindings.Window:
         """Makes the window's context current and returns the window."""
         ...
-    def __exit__(self, *args: object) -> None:
+    def __exit__(self, exc_type: typing.Any, exc_value: typing.Any, traceback: typing.Any, /) -> None:
         """Puts back the context that was current before __enter__; exceptions are not suppressed."""
         ...
 def bind_texture(texture: renderer_bindings.Texture, unit: typing.SupportsIndex) -> None:

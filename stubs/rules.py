@@ -74,6 +74,7 @@ PARAMETER_NAMES = {
     },
     "renderer_draw": {
         "RenderTarget.__exit__": ("exc_type", "exc_value", "traceback"),
+        "CurrentContext.__exit__": ("exc_type", "exc_value", "traceback"),
         "RenderTarget.clear_color": ("color",),
     },
 }
@@ -178,7 +179,6 @@ _DRAW_SIGNATURES = {
     "RenderTarget.read_depth": ("def read_depth(self) -> numpy.typing.NDArray[numpy.float32]",),
     "current": ("def current(window: renderer_bindings.Window) -> CurrentContext",),
     "CurrentContext.__enter__": ("def __enter__(self) -> renderer_bindings.Window",),
-    "CurrentContext.__exit__": ("def __exit__(self, *args: object) -> None",),
 }
 
 SIGNATURES = {

@@ -32,7 +32,7 @@ public:
         return m_window;
     }
 
-    void Exit(py::args const&) { m_scope.reset(); }
+    void Exit(py::object const&, py::object const&, py::object const&) { m_scope.reset(); }
 
 private:
     py::object m_window;
