@@ -2,8 +2,11 @@
 live objects with generated arguments (wrong types, huge and negative integers, NaN and infinity,
 empty, huge, strided, Fortran-ordered, read-only, unaligned and zero-size arrays, None, bytes that are
 not UTF-8, strings with NUL, hostile objects, hostile paths: FIFOs, directories, sockets, devices, huge sparse
-files, path-like objects, undecodable names). Each call must return or raise an ordinary Python
-exception; SystemError (a C-API misuse) also counts as a finding.
+files, path-like objects, undecodable names). Between them it takes vertex buffers past 2 GiB and leaves
+GL state as another library might (pixel buffers bound, pixel-store settings, row inversion, scissor,
+write masks, rasterizer discard), under an address-space cap so that the largest sizes fail with
+MemoryError rather than fill the machine. Each call must return or raise an ordinary Python exception;
+SystemError (a C-API misuse) also counts as a finding.
 
 Run it in a child process, so a native crash shows as the child's death and the call it was making:
 
