@@ -24,7 +24,9 @@ using ResizeCallback = std::function<void(int width, int height)>;
 // when a display answers and a window can be made there, else EGL).
 // Construction makes the context current; Begin() makes it current again
 // (whatever other code left current), processes events, makes it current
-// once more (a handler may have begun another window's frame) and clears.
+// once more (a handler may have begun another window's frame) and clears
+// every pixel (scissor, write masks and rasterizer discard lifted for the
+// clear and put back).
 // A context below OpenGL 3.3 is refused at construction (std::runtime_error),
 // and so is a title longer than 4096 bytes (std::invalid_argument).
 class Window {
