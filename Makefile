@@ -16,6 +16,8 @@
 #                  (bench/bench_current_context.py), and batch rendering on 1 and 2 Dask workers
 #                  (bench/bench_batch.py); not part of the tests
 #   make sanitize  build with ASan and UBSan and run the test suite on that build
+#   make sanitize-thread  build the libraries and their C++ tests with ThreadSanitizer in build/tsan
+#                  and run the tests (contexts, GL names and deletion queues used from several threads)
 #   make docs      build, install and write the HTML API reference and user guide to build/docs
 #                  (the test suite builds it too, so it cannot go stale)
 #   make wheel     build the sdist and a manylinux wheel (auditwheel) into dist/
@@ -54,7 +56,7 @@ READ_LINT_REQUIREMENTS := import tomllib; \
 CPP_SOURCES := $(shell find include src bindings -name '*.[ch]pp') $(wildcard \
 	tests/cpp/*.cpp tests/support/*.cpp bench/*.cpp bench/floor/*.cpp fuzz/*.cpp)
 
-.PHONY: test test-fast cpptest lint demo bench sanitize docs install install-np1 wheel wheel-check system-deps venv clean
+.PHONY: test test-fast cpptest lint demo bench sanitize sanitize-thread docs install install-np1 wheel wheel-check system-deps venv clean
 
 test: lint cpptest install install-np1
 	xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" $(PY) -m pytest tests
@@ -101,6 +103,10 @@ sanitize: system-deps venv
 	$(PY) -m pip install --quiet --upgrade pip
 	$(PY) -m pip install --quiet $(BUILD_REQUIREMENTS) $$($(PY) -c '$(READ_REQUIREMENTS)')
 	PYTHON=$(CURDIR)/$(PY) scripts/sanitize.sh
+
+sanitize-thread: system-deps venv
+	$(PY) -m pip install --quiet $(BUILD_REQUIREMENTS)
+	scripts/sanitize_thread.sh $(abspath $(PY))
 
 install: system-deps venv
 	$(PY) -m pip install --quiet --upgrade pip

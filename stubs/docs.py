@@ -461,10 +461,24 @@ DOCS = {
         "draw": """
             Draws from `vertex_array` with the program that is bound (Program.Bind()): its index buffer's
             indices when it has one, else its vertices in order; `count` items from `first` (default: all from
-            `first`), `instances` times (instanced when not 1). The vertex array stays bound. Raises ValueError
-            instead of reading outside a buffer: a negative value, a range past the end, an index at or beyond
-            the vertex count, or more instances than a per-instance buffer holds.
+            `first`), `instances` times (instanced when not 1). The vertex array is bound for the draw only: the
+            binding before it is put back. Raises ValueError instead of reading outside a buffer (counted from
+            the strides and offsets GL was given and the buffers' sizes): a negative value, a range past the
+            end, an index at or beyond the vertex count, more instances than a per-instance buffer holds, or an
+            element buffer in GL that is not the array's index buffer (replaced by a Bind()/Unbind() while the
+            array was bound). Raises RuntimeError when no program is bound.
         """,
+        "make_current": "Makes the context of `window` current on this thread, as Window.Begin() does, without "
+        "processing events or clearing.",
+        "current": """
+            A context manager: `with current(window):` makes the context of `window` current for the block and
+            then puts back what was current before it, another window's context, another GL library's, or none.
+            `as` gives the window. Raises TypeError for anything but a Window.
+        """,
+        "CurrentContext": "What current(window) returns: the context manager of one `with` block.",
+        "CurrentContext.__enter__": "Makes the window's context current and returns the window.",
+        "CurrentContext.__exit__": "Puts back the context that was current before __enter__; exceptions are not "
+        "suppressed.",
         "bind_texture": "Makes texture unit `unit` active and binds `texture` there, for a sampler uniform set to "
         "`unit`. Raises ValueError for a unit below 0 or beyond what the context has.",
         "texture_id": "The OpenGL texture name of `texture`, for use with other GL code.",
@@ -597,7 +611,9 @@ DOCS = {
             Feeds each element of the vertex array's layouts to the program's attribute of the same name (the
             location the program reports), instead of to location i for element i, and disables every other
             attribute. Raises ValueError when the program has no active attribute of an element's name (unless
-            `allow_missing`, which leaves such elements out) or when two elements would share a location.
+            `allow_missing`, which leaves such elements out), when two elements would share a location, or when
+            a location is at or past GL_MAX_VERTEX_ATTRIBS; RuntimeError, with the driver's log, when the program
+            did not link.
         """,
         "info_log": "The driver's log for a Shader (its compilation) or a Program (its stages' compilation and its "
         "link), empty when there is nothing to report.",
@@ -605,8 +621,9 @@ DOCS = {
             Writes a uint8 array of shape (height, width) or (height, width, channels), rows from the top, to
             `path` as PNG or JPEG by its extension (.png, .jpg, .jpeg); `quality` (1 to 100) applies to JPEG.
             `fast` applies to PNG: libpng's fast mode, about five times quicker to encode a rendered frame, for
-            files about a sixth larger. The pixels are not cast: other dtypes raise ValueError. Raises OSError
-            when the file cannot be written.
+            files about a sixth larger. The pixels are not cast: other dtypes raise ValueError. The file is written
+            beside the target and renamed over it, so a failed write leaves the old file as it was. Raises OSError
+            when the file cannot be written or the path names a directory, device, FIFO or socket.
         """,
         "EglDevice": """
             One EGL device a headless window can render on, as `egl_devices()` lists it. `repr` gives one line:

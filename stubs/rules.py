@@ -91,6 +91,7 @@ PARAMETER_NAMES = {
         "RenderTarget.__exit__": ("exc_type", "exc_value", "traceback"),
         "Query.__exit__": ("exc_type", "exc_value", "traceback"),
         "Capture.__exit__": ("exc_type", "exc_value", "traceback"),
+        "CurrentContext.__exit__": ("exc_type", "exc_value", "traceback"),
         "RenderTarget.clear_color": ("color",),
         "TypedTexture.level_range": ("levels",),
     },
@@ -272,6 +273,8 @@ _DRAW_SIGNATURES = {
         " commands: numpy.typing.NDArray[typing.Any] | Buffer, *, offset: typing.SupportsIndex = 0,"
         " count: typing.SupportsIndex | None = None) -> None",
     ),
+    "current": ("def current(window: renderer_bindings.Window) -> CurrentContext",),
+    "CurrentContext.__enter__": ("def __enter__(self) -> renderer_bindings.Window",),
 }
 
 SIGNATURES = {

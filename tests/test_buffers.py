@@ -699,3 +699,54 @@ def test_buffer_stays_usable_after_gl_out_of_memory(out_of_memory_outcomes):
     outcomes, child = out_of_memory_outcomes
     assert outcomes.get("after") == {"size": 64}, f"exit {child.returncode}\n{child.stderr[-3000:]}"
     assert child.returncode == 0
+
+
+# ---------------------------------------------------------------- buffers past 2 GiB
+
+BIG_BUFFER_SCRIPT = """
+import sys
+import numpy as np
+from OpenGL import GL
+from OpenGL.raw.GL.VERSION.GL_1_5 import glGetBufferSubData
+import renderer_bindings as rb
+
+size = int(sys.argv[1])
+window = rb.Window(8, 8, rb.WindowBackend.TYPE_EGL)
+layout = rb.BufferLayout([["v", rb.ElementType.FLOAT_1, False]])
+buffer = rb.VertexBuffer(layout, rb.BufferUsage.DYNAMIC, np.arange(4, dtype=np.float32))
+
+
+def floats_at(offset, count):
+    out = np.zeros(count, np.float32)
+    GL.glBindBuffer(GL.GL_COPY_READ_BUFFER, buffer.opengl_id)
+    glGetBufferSubData(GL.GL_COPY_READ_BUFFER, offset, count * 4, out)
+    GL.glBindBuffer(GL.GL_COPY_READ_BUFFER, 0)
+    return out.tolist()
+
+
+head = [1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0]
+buffer.Resize(size)
+buffer.UpdateData(np.array(head, np.float32))  # written into the big storage
+print("resized", buffer.size == size, floats_at(0, 8) == head, flush=True)
+if size // 4 + 2 < 2**30:  # a float array of more than 4 GiB is refused before anything changes
+    grown = np.zeros(size // 4 + 2, np.float32)
+    grown[:8], grown[-1] = head, 9.0
+    buffer.UpdateData(grown)  # grows: the old storage is copied aside first, in pieces
+    print("grown", buffer.size == grown.nbytes, floats_at(0, 8) == head, floats_at(grown.nbytes - 4, 1) == [9.0])
+    del grown
+buffer.Resize(2)  # copies the big storage aside, in pieces
+print("shrunk", buffer.size, GL.glGetError())
+"""
+
+
+# Real allocations of 2 to 4 GiB (and as much again for the copy aside): slow, and never two at once.
+@pytest.mark.slow
+@pytest.mark.parametrize("size", [2**31, 2**31 + 1, 2**32 - 1])
+def test_buffers_past_2_gib_resize_and_grow_with_their_data_intact(egl_window, size):
+    child = run_python(BIG_BUFFER_SCRIPT, size, timeout=900)
+    assert child.returncode == 0, child.stderr[-3000:]
+    lines = child.stdout.splitlines()
+    assert lines[0] == "resized True True"
+    if size < 2**32 - 1:
+        assert lines[1] == "grown True True True"
+    assert lines[-1] == "shrunk 2 0"

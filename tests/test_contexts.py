@@ -9,6 +9,7 @@ import os
 import shutil
 import socket
 import subprocess
+import sys
 import textwrap
 import time
 
@@ -816,3 +817,137 @@ def test_titles_are_capped(backend):
         print("ok")
         """
     )
+
+
+# ------------------------------------------------------------------ making a context current without a frame
+
+
+def test_make_current_and_current_switch_without_clearing_and_put_back_what_was_current():
+    assert_ok(
+        """
+        import renderer_draw as rd
+        from foreign_gl import ForeignEglContext
+        first = rb.Window(16, 16, B.TYPE_EGL)
+        second = rb.Window(16, 16, B.TYPE_EGL)
+        frame(first, (10, 20, 30, 255))
+        frame(second, (40, 50, 60, 255))
+        rd.make_current(first)
+        assert pixel() == [10, 20, 30, 255]  # made current, not cleared
+        with rd.current(second) as window:
+            assert window is second and pixel() == [40, 50, 60, 255]
+        assert pixel() == [10, 20, 30, 255]  # the first one is current again
+        foreign = ForeignEglContext()
+        foreign.make_current()
+        GL.glClearColor(0, 0, 1, 1)
+        GL.glClear(GL.GL_COLOR_BUFFER_BIT)
+        with rd.current(first):
+            assert pixel() == [10, 20, 30, 255]
+        assert foreign.is_current() and pixel() == [0, 0, 255, 255]  # another library's context is put back
+        try:
+            rd.current(42)
+        except TypeError:
+            pass
+        else:
+            raise AssertionError("current() took a non-window")
+        print("ok")
+        """
+    )
+
+
+def test_no_current_context_message_says_what_to_do():
+    out, _ = assert_ok(
+        """
+        import renderer_draw as rd
+        layout = rb.BufferLayout([["v", rb.ElementType.FLOAT_1, False]])
+        def attempt():
+            try:
+                rb.VertexBuffer(layout, rb.BufferUsage.STATIC, np.zeros(4, np.float32))
+            except RuntimeError as error:
+                return str(error)
+        print("none:", attempt())
+        kept = rb.Window(16, 16, B.TYPE_EGL)
+        current = rb.Window(16, 16, B.TYPE_EGL)
+        del current  # the window that was current goes
+        gc.collect()
+        print("kept:", attempt())
+        rd.make_current(kept)
+        assert attempt() is None
+        print("ok")
+        """
+    )
+    assert "none: no current OpenGL context: create a Window first" in out
+    kept = out.split("kept: ")[1].splitlines()[0]
+    assert "no current OpenGL context" in kept and "1 Window exists" in kept
+    assert "call Begin() or renderer_draw.make_current(window) on one" in kept and "create a Window" not in kept
+
+
+# ------------------------------------------------------------------ the display probe's time limit
+
+
+def test_a_name_lookup_that_gets_no_answer_is_bounded_by_the_time_out_and_named(tmp_path):
+    # A private mount namespace whose resolv.conf names a name server the child itself holds silent.
+    if shutil.which("unshare") is None or os.geteuid() != 0:
+        pytest.skip("needs unshare and root for a private mount namespace")
+    if subprocess.run(["unshare", "--mount", "true"], capture_output=True).returncode != 0:
+        pytest.skip("no private mount namespace here")
+    resolv = tmp_path / "resolv.conf"
+    resolv.write_text("nameserver 127.0.0.2\noptions timeout:5 attempts:2\n")
+    code = PRELUDE + textwrap.dedent(
+        """
+        import socket
+        silent = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        silent.bind(("127.0.0.2", 53))  # takes the questions, never answers
+        started = time.monotonic()
+        try:
+            rb.Window(16, 16, B.TYPE_GLFW)
+        except RuntimeError as error:
+            print(error)
+        print(round(time.monotonic() - started, 1))
+        """
+    )
+    environment = {
+        **os.environ,
+        "DISPLAY": "renderer-probe.example.invalid.:0",
+        "RENDERER_DISPLAY_TIMEOUT": "1",
+        "PYTHONPATH": os.pathsep.join(path for path in sys.path if path),
+        "PYOPENGL_PLATFORM": "egl",
+    }
+    command = ["unshare", "--mount", "sh", "-c", f'mount --bind "{resolv}" /etc/resolv.conf && exec "$0" "$@"']
+    result = subprocess.run(
+        [*command, sys.executable, "-c", code], capture_output=True, text=True, env=environment, timeout=60
+    )
+    assert result.returncode == 0, result.stderr[-2000:]
+    message, seconds = result.stdout.splitlines()[-2:]
+    assert "did not answer within 1 s" in message, message
+    assert "name lookup of 'renderer-probe.example.invalid.' got no answer in time" in message, message
+    assert float(seconds) < 3, seconds
+
+
+@pytest.mark.parametrize("seconds", ["4294968", "2147484", "1e300"])
+def test_a_time_out_past_2_to_the_31_milliseconds_waits_instead_of_wrapping(silent_display, seconds):
+    # 49.7 and 24.9 days once wrapped to a short or an endless wait, and 1e300 s overflowed the clock:
+    # the probe must still be waiting seconds after it began (the child is stopped then).
+    code = PRELUDE + textwrap.dedent(
+        """
+        print("probing", flush=True)
+        try:
+            rb.Window(16, 16, B.TYPE_GLFW)
+        except RuntimeError as error:
+            print(error, flush=True)
+        """
+    )
+    environment = {
+        **os.environ,
+        "DISPLAY": silent_display,
+        "RENDERER_DISPLAY_TIMEOUT": seconds,
+        "PYTHONPATH": os.pathsep.join(path for path in sys.path if path),
+        "PYOPENGL_PLATFORM": "egl",
+    }
+    child = subprocess.Popen([sys.executable, "-c", code], stdout=subprocess.PIPE, text=True, env=environment)
+    try:
+        assert child.stdout.readline().strip() == "probing"
+        time.sleep(2.5)
+        assert child.poll() is None, child.stdout.read()
+    finally:
+        child.kill()
+        child.wait()

@@ -525,7 +525,7 @@ def test_link_attributes_names_an_attribute_the_program_lacks(egl_window):
         rd.link_attributes(array, program)
     rd.link_attributes(array, program, allow_missing=True)
     broken = rb.Program("broken", FLAT_VERTEX, "#version 330 core\nvoid main() { nonsense; }\n")
-    with pytest.raises(RuntimeError, match="Program 'broken' did not link"):
+    with pytest.raises(RuntimeError, match="Program 'broken' did not link(.|\n)*nonsense"):
         rd.link_attributes(array, broken)
 
 
@@ -614,3 +614,137 @@ def test_objects_of_another_or_a_destroyed_window_raise(destroyed, use):
 
 def test_render_state_without_a_context_raises(destroyed):
     assert destroyed["state (no context)"] == "RuntimeError: no current OpenGL context: create a Window first"
+
+
+# ---------------------------------------------------------------- what GL reads is what is checked
+
+
+def test_draw_puts_back_the_vertex_array_binding_so_unbinding_indices_detaches_nothing(gl, target):
+    array = vertex_array(FULL_QUAD)
+    indices = rb.IndexBuffer(rb.BufferUsage.STATIC, np.array(QUAD_INDICES, np.uint32))
+    array.SetIndexBuffer(indices)
+    outside = rb.VertexArray()
+    program = flat_program()
+    with target:
+        program.Bind()
+        program.SetVec4("u_color", np.array(RED, np.float32))
+        rd.link_attributes(array, program)
+        outside.Bind()
+        rd.draw(array)
+        assert gl.glGetIntegerv(gl.GL_VERTEX_ARRAY_BINDING) == outside.opengl_id
+        outside.Unbind()
+        indices.Unbind()  # no vertex array is bound: detaches nothing
+        rd.draw(array)
+    assert covered(target.read()) == 1.0
+
+
+@pytest.mark.parametrize("replace", ["unbind", "another index buffer"])
+def test_an_element_buffer_replaced_behind_the_vertex_array_is_refused(gl, target, replace):
+    array = vertex_array(FULL_QUAD, QUAD_INDICES)
+    far_indices = rb.IndexBuffer(rb.BufferUsage.STATIC, np.array([0, 1, 50_000_000], np.uint32))
+    program = flat_program()
+    with target:
+        program.Bind()
+        program.SetVec4("u_color", np.array(RED, np.float32))
+        rd.link_attributes(array, program)
+        array.Bind()
+        if replace == "unbind":
+            gl.glBindBuffer(gl.GL_ELEMENT_ARRAY_BUFFER, 0)
+        else:
+            far_indices.Bind()
+        array.Unbind()
+        with pytest.raises(ValueError, match="element buffer in OpenGL is .* not its index buffer"):
+            rd.draw(array)
+        # Set again, it draws.
+        array.SetIndexBuffer(rb.IndexBuffer(rb.BufferUsage.STATIC, np.array(QUAD_INDICES, np.uint32)))
+        rd.draw(array)
+    assert covered(target.read()) == 1.0
+
+
+def test_an_element_size_smaller_than_its_type_is_counted_as_gl_reads_it(target):
+    # FLOAT_4 with size 4: the stride is 4 bytes, each vertex reads 16 from a 12-byte buffer.
+    element = rb.BufferElement("a_position", rb.ElementType.FLOAT_4, False)
+    element.size = 4
+    layout = rb.BufferLayout()
+    layout.AddElement(element)
+    array = rb.VertexArray()
+    array.AddVertexBuffer(rb.VertexBuffer(layout, rb.BufferUsage.STATIC, np.zeros(3, np.float32)))
+    program = flat_program()
+    with target:
+        program.Bind()
+        rd.link_attributes(array, program)
+        with pytest.raises(ValueError, match="3 vertices from 0 run past the 0"):
+            rd.draw(array, count=3)
+        with pytest.raises(ValueError, match="index 2, but the vertex buffers hold 0 vertices"):
+            array.SetIndexBuffer(rb.IndexBuffer(rb.BufferUsage.STATIC, np.array([0, 1, 2], np.uint32)))
+            rd.draw(array)
+
+
+def test_draw_without_a_program_raises(target):
+    array = vertex_array(FULL_QUAD, QUAD_INDICES)
+    with target:
+        rb.Program("flat", FLAT_VERTEX, FLAT_FRAGMENT).Unbind()
+        with pytest.raises(RuntimeError, match="no program is bound"):
+            rd.draw(array)
+    assert covered(target.read()) == 0
+
+
+def test_update_texture_from_a_view_of_its_own_data_copies_as_memmove(egl_window):
+    egl_window.Begin()
+    image = np.arange(4 * 3 * 4, dtype=np.uint8).reshape(4, 3, 4)
+    texture = nearest_texture(image)
+    # Scrolls up by a row: rows 0..2 go to rows 1..3.
+    rd.update_texture(texture, texture.texture_data().numpy()[0:3], 0, 1)
+    expected = image.copy()
+    expected[1:4] = image[0:3]
+    np.testing.assert_array_equal(texture.texture_data().numpy(), expected)
+    # And down by a row, source after the target.
+    rd.update_texture(texture, texture.texture_data().numpy()[1:4], 0, 0)
+    expected[0:3] = expected[1:4].copy()
+    np.testing.assert_array_equal(texture.texture_data().numpy(), expected)
+
+
+# A driver with 8 vertex attributes, played by wrapping glGetIntegerv in the module's GL function table:
+# llvmpipe's 16 cannot be reached by a program that links.
+FEWER_ATTRIBUTES = """
+import ctypes
+import numpy as np
+import renderer_bindings as rb
+import renderer_draw as rd
+
+window = rb.Window(8, 8, rb.WindowBackend.TYPE_EGL)
+table = ctypes.CDLL(rb.__file__)
+GETTER = ctypes.CFUNCTYPE(None, ctypes.c_uint, ctypes.POINTER(ctypes.c_int))
+slots = [ctypes.c_void_p.in_dll(table, name) for name in ("glad_glGetIntegerv", "glad_debug_glGetIntegerv")]
+original = GETTER(slots[0].value)
+
+@GETTER
+def eight_attributes(which, out):
+    original(which, out)
+    if which == 0x8869:  # GL_MAX_VERTEX_ATTRIBS
+        out[0] = 8
+
+VERTEX = "#version 330 core\\nlayout(location = 10) in vec4 a_far;\\nvoid main() { gl_Position = a_far; }\\n"
+program = rb.Program("far", VERTEX, "#version 330 core\\nout vec4 c;\\nvoid main() { c = vec4(1.0); }\\n")
+array = rb.VertexArray()
+layout = rb.BufferLayout([["a_far", rb.ElementType.FLOAT_4, False]])
+array.AddVertexBuffer(rb.VertexBuffer(layout, rb.BufferUsage.STATIC, np.zeros(4, np.float32)))
+for slot in slots:
+    slot.value = ctypes.cast(eight_attributes, ctypes.c_void_p).value
+try:
+    rd.link_attributes(array, program)
+except ValueError as error:
+    print(error)
+finally:
+    for slot in slots:
+        slot.value = ctypes.cast(original, ctypes.c_void_p).value
+"""
+
+
+def test_link_attributes_names_the_attribute_limit_and_the_location_found(egl_window):
+    child = run_python(FEWER_ATTRIBUTES)
+    assert child.returncode == 0, child.stderr[-2000:]
+    assert child.stdout.strip() == (
+        "link_attributes: Program 'far' puts attribute 'a_far' (element of vertex buffer 0) at location 10, "
+        "at or past GL_MAX_VERTEX_ATTRIBS (8) of this OpenGL context: use locations 0 .. 7"
+    )

@@ -9,7 +9,7 @@ from pathlib import Path
 import pytest
 
 from child_programs import EVALUATE_EACH
-from conftest import QUIET, run_python
+from conftest import QUIET, env_where_allocations_may_fail, run_python
 
 HERE = Path(__file__).resolve().parent
 SUPPORT = HERE / "support"
@@ -28,7 +28,7 @@ def test_fuzzed_calls_only_return_or_raise(egl_window, tmp_path):
         SEED,
         "--log",
         log,
-        env=QUIET,
+        env={**env_where_allocations_may_fail(), **QUIET},
         cwd=HERE.parent,
         timeout=600,
     )

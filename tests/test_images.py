@@ -8,6 +8,7 @@ import pytest
 
 import renderer_bindings as rb
 import renderer_draw as rd
+from conftest import run_python
 
 # ---------------------------------------------------------------- image files
 
@@ -77,3 +78,56 @@ def test_paths_may_be_str_bytes_or_path_but_hold_no_nul(tmp_path):
 def test_jpeg_quality_is_checked(tmp_path):
     with pytest.raises(ValueError, match="JPEG quality 0 is outside 1 .. 100"):
         rd.save_image(tmp_path / "a.jpg", np.zeros((2, 2, 3), np.uint8), quality=0)
+
+
+# ---------------------------------------------------------------- image files are replaced whole
+
+
+def test_a_failed_save_leaves_the_old_image_as_it_was(tmp_path):
+    path = tmp_path / "image.png"
+    old = np.full((8, 8, 3), 7, np.uint8)
+    rd.save_image(path, old)
+    before = path.read_bytes()
+    # A file-size limit below the new image's size: the write fails part way.
+    child = run_python(
+        f"""
+        import resource
+        import numpy as np
+        import renderer_draw as rd
+        noise = np.random.default_rng(1).integers(0, 256, (256, 256, 3), dtype=np.uint8)
+        resource.setrlimit(resource.RLIMIT_FSIZE, ({len(before) + 100}, resource.RLIM_INFINITY))
+        try:
+            rd.save_image({str(path)!r}, noise)
+        except OSError as error:
+            print(type(error).__name__, error.errno)
+        """
+    )
+    assert child.returncode == 0, child.stderr[-2000:]
+    assert child.stdout.split() == ["OSError", "27"]  # EFBIG
+    assert path.read_bytes() == before
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["image.png"]  # no temporary left behind
+
+
+def test_a_saved_image_replaces_the_file_whole_and_keeps_its_mode(tmp_path):
+    path = tmp_path / ("n" * 251 + ".png")  # a name of 255 bytes, the longest a folder takes
+    rd.save_image(path, np.zeros((2, 2, 3), np.uint8))
+    path.chmod(0o640)
+    image = np.arange(48, dtype=np.uint8).reshape(4, 4, 3)
+    rd.save_image(path, image)
+    np.testing.assert_array_equal(rb.TextureData(str(path)).numpy(), image)
+    assert path.stat().st_mode & 0o777 == 0o640
+    assert [p.name for p in tmp_path.iterdir()] == [path.name]
+
+
+def test_saving_through_a_link_replaces_what_it_points_to_and_refuses_what_is_not_a_file(tmp_path):
+    real = tmp_path / "real.png"
+    rd.save_image(real, np.zeros((2, 2, 3), np.uint8))
+    link = tmp_path / "link.png"
+    link.symlink_to(real)
+    rd.save_image(link, np.full((2, 2, 3), 9, np.uint8))
+    assert link.is_symlink() and (rb.TextureData(str(real)).numpy() == 9).all()
+    folder = tmp_path / "folder.png"
+    folder.mkdir()
+    with pytest.raises(IsADirectoryError):
+        rd.save_image(folder, np.zeros((2, 2, 3), np.uint8))
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["folder.png", "link.png", "real.png"]

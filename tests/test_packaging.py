@@ -13,9 +13,17 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 
 @pytest.mark.smoke
 def test_installed_version_is_the_one_in_pyproject():
+    import renderer_bindings
+
     with open(ROOT / "pyproject.toml", "rb") as file:
         defined = tomllib.load(file)["project"]["version"]
-    assert importlib.metadata.version("renderer_bindings") == defined
+    build = pathlib.Path(renderer_bindings.__file__).parent
+    if (build / "build.ninja").exists():
+        # A build folder on PYTHONPATH (make sanitize): no installed metadata describes it, its build rules
+        # carry the version the libraries were compiled with.
+        assert f'RENDERER_VERSION=\\"{defined}\\"' in (build / "build.ninja").read_text()
+    else:
+        assert importlib.metadata.version("renderer_bindings") == defined
 
 
 @pytest.mark.smoke

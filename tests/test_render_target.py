@@ -8,6 +8,7 @@ import pytest
 
 import renderer_bindings as rb
 import renderer_draw as rd
+from conftest import cap_address_space_code, env_where_allocations_may_fail, run_python
 from draw_helpers import FLAT_FRAGMENT as FRAGMENT
 from draw_helpers import FLAT_VERTEX as VERTEX
 from draw_helpers import quad
@@ -221,6 +222,70 @@ def test_begin_clears_whatever_scissor_and_masks_were_left(gl):
     rd.set_scissor(False)
 
 
+PACK_INVERT_MESA = 0x8758
+
+
+@pytest.fixture
+def foreign_pixel_state(gl):
+    """A small pixel-unpack buffer bound and row inversion on, as other GL code may leave them; put back after."""
+    has_invert = any(
+        gl.glGetStringi(gl.GL_EXTENSIONS, i) == b"GL_MESA_pack_invert"
+        for i in range(gl.glGetIntegerv(gl.GL_NUM_EXTENSIONS))
+    )
+    unpack = gl.glGenBuffers(1)
+    gl.glBindBuffer(gl.GL_PIXEL_UNPACK_BUFFER, unpack)
+    gl.glBufferData(gl.GL_PIXEL_UNPACK_BUFFER, 16, np.full(16, 0xAB, np.uint8), gl.GL_STREAM_DRAW)
+    if has_invert:
+        gl.glPixelStorei(PACK_INVERT_MESA, 1)
+    yield unpack, has_invert
+    gl.glBindBuffer(gl.GL_PIXEL_UNPACK_BUFFER, 0)
+    gl.glDeleteBuffers(1, [unpack])
+    if has_invert:
+        gl.glPixelStorei(PACK_INVERT_MESA, 0)
+
+
+@pytest.mark.parametrize("samples, color_format", [(0, "rgba8"), (4, "rgba8"), (0, "rgba32f"), (2, "rgba16f")])
+def test_targets_are_made_and_read_whatever_pixel_state_others_left(gl, foreign_pixel_state, samples, color_format):
+    unpack, has_invert = foreign_pixel_state
+    target = rd.RenderTarget(64, 48, samples=samples, color_format=color_format)
+    fill(target, (1, 0, 0, 1), quad(y0=0.0))  # the upper half
+    pixels = target.read()
+    top = 255 if color_format == "rgba8" else 1.0
+    assert (pixels[:24, :, 0] == top).all() and (pixels[24:, :, 0] == 0).all()
+    assert gl.glGetIntegerv(gl.GL_PIXEL_UNPACK_BUFFER_BINDING) == unpack
+    if has_invert:
+        assert gl.glGetIntegerv(PACK_INVERT_MESA) == 1
+
+
+def test_window_readback_keeps_the_callers_row_inversion(gl, foreign_pixel_state, egl_window):
+    _, has_invert = foreign_pixel_state
+    rd.read_pixels(egl_window)
+    if has_invert:
+        assert gl.glGetIntegerv(PACK_INVERT_MESA) == 1
+
+
+@pytest.mark.parametrize("samples", [0, 4])
+def test_a_target_too_large_for_memory_raises_memory_error_under_gl_debug(egl_window, samples):
+    code = (
+        "import renderer_bindings as rb\nimport renderer_draw as rd\n"
+        "window = rb.Window(8, 8, rb.WindowBackend.TYPE_EGL)\n"
+        + cap_address_space_code(256 << 20)
+        + f"""
+try:
+    rd.RenderTarget(8192, 8192, samples={samples}, color_format="rgba32f")
+    print("made")
+except MemoryError as error:
+    print("MemoryError:", error)
+print(rd.RenderTarget(4, 4).read().shape)
+"""
+    )
+    child = run_python(code, env={**env_where_allocations_may_fail(), "RENDERER_GL_DEBUG": "1"})
+    assert child.returncode == 0, child.stderr[-2000:]
+    lines = child.stdout.splitlines()
+    assert lines[0].startswith("MemoryError:") and "8192 x 8192" in lines[0] and "bytes" in lines[0], lines
+    assert lines[1] == "(4, 4, 4)"
+
+
 def test_color_texture_is_a_texture_of_the_resolved_image(context):
     source = rd.RenderTarget(4, 4, samples=4)
     fill(source, (0.0, 0.5, 1.0, 1.0), quad())
@@ -265,3 +330,25 @@ def test_target_repr_and_properties(context):
     assert (target.width, target.height, target.samples, target.depth, target.active) == (5, 3, 2, False, False)
     target.clear_color = [0.25, 0.5, 0.75, 1.0]
     assert list(target.clear_color) == [0.25, 0.5, 0.75, 1.0]
+
+
+def test_window_begin_clears_every_pixel_whatever_scissor_and_masks_were_left(gl, egl_window):
+    saved = np.array(egl_window.clear_color, np.float32)
+    rd.set_scissor(True, 0, 0, 4, 4)
+    gl.glColorMask(gl.GL_FALSE, gl.GL_TRUE, gl.GL_TRUE, gl.GL_TRUE)
+    gl.glDepthMask(gl.GL_FALSE)
+    gl.glEnable(gl.GL_RASTERIZER_DISCARD)
+    try:
+        egl_window.SetClearColor(np.array([0.2, 0.4, 0.6, 1.0], np.float32))
+        egl_window.Begin()
+        pixels = rd.read_pixels(egl_window)
+        assert (np.abs(pixels.astype(int) - [51, 102, 153, 255]) <= 1).all()
+        assert gl.glIsEnabled(gl.GL_SCISSOR_TEST) and list(gl.glGetIntegerv(gl.GL_SCISSOR_BOX)) == [0, 0, 4, 4]
+        assert list(gl.glGetBooleanv(gl.GL_COLOR_WRITEMASK)) == [0, 1, 1, 1]
+        assert not gl.glGetBooleanv(gl.GL_DEPTH_WRITEMASK) and gl.glIsEnabled(gl.GL_RASTERIZER_DISCARD)
+    finally:
+        gl.glDisable(gl.GL_RASTERIZER_DISCARD)
+        gl.glColorMask(gl.GL_TRUE, gl.GL_TRUE, gl.GL_TRUE, gl.GL_TRUE)
+        gl.glDepthMask(gl.GL_TRUE)
+        rd.set_scissor(False)
+        egl_window.SetClearColor(saved)

@@ -6,6 +6,7 @@ import numpy as np
 import pytest
 
 import renderer_bindings as rb
+import renderer_draw as rd
 from conftest import env_with_sanitizer_options, run_python
 from glsl import BROKEN_FRAGMENT, UNIFORMS_VERTEX, WHITE_FRAGMENT
 
@@ -113,8 +114,11 @@ def test_failed_program_reports_and_logs(gl, capfd, fragment, logged):
         assert gl.glGetProgramInfoLog(program.opengl_id).decode().strip() in err
     # Its uniforms do not exist: setting one is ignored and leaves no GL error.
     program.SetFloat("u_float", 1.0)
-    with pytest.raises(RuntimeError, match="'faulty' cannot be bound: it did not link"):
+    with pytest.raises(RuntimeError, match="'faulty' cannot be bound: it did not link") as raised:
         program.Bind()
+    # The exception carries the driver's own words, not only a pointer to the log.
+    first_line = next(line for line in rd.info_log(program).splitlines() if line and not line.endswith(":"))
+    assert first_line in str(raised.value)
 
 
 def test_bind_and_unbind(gl, program):

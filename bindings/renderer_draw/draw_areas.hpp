@@ -24,5 +24,6 @@ void BindQueries(pybind11::module_& m);
 void BindIndirectDraws(pybind11::module_& m);
 void BindDisplay(pybind11::module_& m);
 void BindEglDevices(pybind11::module_& m);
+void BindContexts(pybind11::module_& m);
 
 }  // namespace draw

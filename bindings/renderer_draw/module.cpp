@@ -32,6 +32,7 @@ PYBIND11_MODULE(_draw, m) {
     draw::BindIndirectDraws(m);
     draw::BindDisplay(m);
     draw::BindEglDevices(m);
+    draw::BindContexts(m);
     pybind_support::GuardClasses(m);
     m.attr("__name__") = extension_name;
 }

@@ -2,8 +2,11 @@
 live objects with generated arguments (wrong types, huge and negative integers, NaN and infinity,
 empty, huge, strided, Fortran-ordered, read-only, unaligned and zero-size arrays, None, bytes that are
 not UTF-8, strings with NUL, hostile objects, hostile paths: FIFOs, directories, sockets, devices, huge sparse
-files, path-like objects, undecodable names). Each call must return or raise an ordinary Python
-exception; SystemError (a C-API misuse) also counts as a finding.
+files, path-like objects, undecodable names). Between them it takes vertex buffers past 2 GiB and leaves
+GL state as another library might (pixel buffers bound, pixel-store settings, row inversion, scissor,
+write masks, rasterizer discard), under an address-space cap so that the largest sizes fail with
+MemoryError rather than fill the machine. Each call must return or raise an ordinary Python exception;
+SystemError (a C-API misuse) also counts as a finding.
 
 Run it in a child process, so a native crash shows as the child's death and the call it was making:
 
@@ -17,6 +20,7 @@ import argparse
 import atexit
 import faulthandler
 import gc
+import itertools
 import json
 import os
 import shutil
@@ -209,6 +213,7 @@ def scalars():
         349,
         2**31 - 1,
         2**31,
+        2**31 + 1,
         -(2**31),
         -(2**31) - 1,
         2**32 - 1,
@@ -550,7 +555,23 @@ class World:
                             found.append(Target(f"{name}.{attr}", "method", value, member, attr))
                 elif callable(value) and f"{module.__name__}.{name}" not in NOT_FUZZED:
                     found.append(Target(f"{module.__name__}.{name}", "function", None, value))
+        found += [Target(f"foreign GL: {name}", "function", None, action) for name, action in foreign_gl_state()]
+        found += [Target(f"past 2 GiB: {name}", "function", None, action) for name, action in self.big_sizes()]
         return found
+
+    def big_sizes(self):
+        """Vertex buffers taken past 2 GiB (in turn 2 GiB, 2 GiB + 1 and 4 GiB - 1 bytes), so that the calls
+        drawn after them resize, grow, copy and draw buffers of those sizes."""
+        sizes = itertools.cycle([2**31, 2**31 + 1, 2**32 - 1])
+        buffers = itertools.cycle(self.instances[rb.VertexBuffer])
+
+        def resize(*args, **kwargs):
+            next(buffers).Resize(next(sizes))
+
+        def grow(*args, **kwargs):
+            next(buffers).UpdateData(np.ones((next(sizes) - 2**31) // 4 + 2**29 + 1, np.float32))
+
+        return [("Resize", resize), ("UpdateData growing", grow)]
 
 
 class Target:
@@ -562,6 +583,79 @@ class Target:
             else (member.fset if kind == "set" and isinstance(member, property) else member)
         )
         self.signatures = signatures(documented) if kind != "set" else [params[1:] for params in signatures(documented)]
+
+
+# --------------------------------------------------------------------------- GL state left by other code
+
+
+def foreign_gl_state():
+    """What another GL library in the process may leave behind between the renderer's calls: pixel
+    buffers bound, pixel-store settings, row inversion, scissor, write masks, rasterizer discard and
+    bindings. Each is a target of its own, drawn like any API call and taking any arguments."""
+    from OpenGL import GL
+
+    pack_invert_mesa = 0x8758
+    buffers = []
+
+    def buffer():
+        if not buffers:
+            name = GL.glGenBuffers(1)
+            GL.glBindBuffer(GL.GL_COPY_WRITE_BUFFER, name)
+            GL.glBufferData(GL.GL_COPY_WRITE_BUFFER, 1 << 16, None, GL.GL_STREAM_DRAW)
+            GL.glBindBuffer(GL.GL_COPY_WRITE_BUFFER, 0)
+            buffers.append(name)
+        return buffers[0]
+
+    def has_pack_invert():
+        count = GL.glGetIntegerv(GL.GL_NUM_EXTENSIONS)
+        return any(GL.glGetStringi(GL.GL_EXTENSIONS, i) == b"GL_MESA_pack_invert" for i in range(count))
+
+    def gl_actions():
+        invert = has_pack_invert()
+        return {
+            "bind a pixel-unpack buffer": lambda: GL.glBindBuffer(GL.GL_PIXEL_UNPACK_BUFFER, buffer()),
+            "bind a pixel-pack buffer": lambda: GL.glBindBuffer(GL.GL_PIXEL_PACK_BUFFER, buffer()),
+            "unpack alignment 8, row length 3, skips 1": lambda: [
+                GL.glPixelStorei(GL.GL_UNPACK_ALIGNMENT, 8),
+                GL.glPixelStorei(GL.GL_UNPACK_ROW_LENGTH, 3),
+                GL.glPixelStorei(GL.GL_UNPACK_SKIP_ROWS, 1),
+                GL.glPixelStorei(GL.GL_UNPACK_SKIP_PIXELS, 1),
+            ],
+            "pack alignment 8, row length 3": lambda: [
+                GL.glPixelStorei(GL.GL_PACK_ALIGNMENT, 8),
+                GL.glPixelStorei(GL.GL_PACK_ROW_LENGTH, 3),
+            ],
+            "pack invert on": lambda: invert and GL.glPixelStorei(pack_invert_mesa, 1),
+            "scissor of one pixel": lambda: [GL.glEnable(GL.GL_SCISSOR_TEST), GL.glScissor(0, 0, 1, 1)],
+            "write masks off": lambda: [GL.glColorMask(0, 0, 0, 0), GL.glDepthMask(0)],
+            "rasterizer discard on": lambda: GL.glEnable(GL.GL_RASTERIZER_DISCARD),
+            "bind an element buffer": lambda: GL.glBindBuffer(GL.GL_ELEMENT_ARRAY_BUFFER, buffer()),
+            "bind no vertex array": lambda: GL.glBindVertexArray(0),
+            "bind no program": lambda: GL.glUseProgram(0),
+            "everything back to defaults": lambda: [
+                GL.glBindBuffer(GL.GL_PIXEL_UNPACK_BUFFER, 0),
+                GL.glBindBuffer(GL.GL_PIXEL_PACK_BUFFER, 0),
+                GL.glPixelStorei(GL.GL_UNPACK_ALIGNMENT, 4),
+                GL.glPixelStorei(GL.GL_UNPACK_ROW_LENGTH, 0),
+                GL.glPixelStorei(GL.GL_UNPACK_SKIP_ROWS, 0),
+                GL.glPixelStorei(GL.GL_UNPACK_SKIP_PIXELS, 0),
+                GL.glPixelStorei(GL.GL_PACK_ALIGNMENT, 4),
+                GL.glPixelStorei(GL.GL_PACK_ROW_LENGTH, 0),
+                invert and GL.glPixelStorei(pack_invert_mesa, 0),
+                GL.glDisable(GL.GL_SCISSOR_TEST),
+                GL.glColorMask(1, 1, 1, 1),
+                GL.glDepthMask(1),
+                GL.glDisable(GL.GL_RASTERIZER_DISCARD),
+            ],
+        }
+
+    def target(action):
+        def leave_state(*args, **kwargs):
+            action()
+
+        return leave_state
+
+    return [(name, target(action)) for name, action in gl_actions().items()]
 
 
 # --------------------------------------------------------------------------- calls
@@ -656,10 +750,13 @@ class Chooser:
         self.world = world
         # Enumerations are many and simple, and deleting a property always
         # fails the same way: the rest is drawn four times as often.
-        self.targets = [
-            t for t in targets for _ in range(1 if t.kind == "delete" or hasattr(t.cls, "__members__") else 4)
-        ]
+        # Buffers past 2 GiB cost a second each: drawn once as often as the rest.
+        self.targets = [t for t in targets for _ in range(1 if self.drawn_less(t) else 4)]
         self.typed = {}
+
+    @staticmethod
+    def drawn_less(target):
+        return target.kind == "delete" or hasattr(target.cls, "__members__") or target.label.startswith("past 2 GiB")
 
     def value(self, rng, extra):
         if extra and rng.random() < 0.15:
@@ -689,10 +786,22 @@ class Chooser:
         return target, self.self_object(rng, target), self.arguments(rng, target, extra), kwargs
 
 
-def run(examples, seed, log_path, calls_per_example):
+def cap_address_space(extra_bytes):
+    """Lets the child map `extra_bytes` more than it maps now: buffers past 2 GiB are made, copied aside and
+    grown for real, and the largest (4 GiB) fail with MemoryError instead of filling the machine's memory."""
+    import resource
+
+    with open("/proc/self/status") as status:
+        mapped = int(status.read().split("VmSize:")[1].split()[0]) * 1024
+    resource.setrlimit(resource.RLIMIT_AS, (mapped + extra_bytes, resource.getrlimit(resource.RLIMIT_AS)[1]))
+
+
+def run(examples, seed, log_path, calls_per_example, address_space_gib):
     faulthandler.enable()
     log = os.open(log_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC | os.O_APPEND, 0o644)
     world = World()
+    if address_space_gib > 0:
+        cap_address_space(int(address_space_gib * (1 << 30)))
     targets = world.targets()
     harness = Harness(world, log)
     chooser = Chooser(world, targets)
@@ -742,9 +851,15 @@ def main():
     parser.add_argument("--seed", type=int, default=20240601)
     parser.add_argument("--calls-per-example", type=int, default=12)
     parser.add_argument("--log", default=os.devnull, help="file that gets each call before it is made")
+    parser.add_argument(
+        "--address-space-gib",
+        type=float,
+        default=5.0,
+        help="address space the calls may map beyond what the harness maps (0: no limit)",
+    )
     args = parser.parse_args()
     sys.setrecursionlimit(5000)
-    run(args.examples, args.seed, args.log, args.calls_per_example)
+    run(args.examples, args.seed, args.log, args.calls_per_example, args.address_space_gib)
 
 
 if __name__ == "__main__":

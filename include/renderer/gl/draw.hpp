@@ -17,12 +17,15 @@ struct KORVANE_API DrawCall {
     long long instances = 1;
 };
 
-// Binds `array` and draws from it: indexed (32-bit indices) when it has an
-// index buffer, else in vertex order; instanced when `instances` is not 1.
+// Draws from `array` (bound for the call, the caller's binding put back):
+// indexed (32-bit indices) when it has an index buffer, else in vertex
+// order; instanced when `instances` is not 1.
 // Throws std::invalid_argument before any GL call for a draw that would read
 // outside a buffer: a range past the index buffer or the vertices, an index
 // buffer whose largest index is not below the vertex count, more instances
-// than a per-instance buffer holds, negative or unknown values.
+// than a per-instance buffer holds, negative or unknown values, an element
+// buffer in GL other than the array's index buffer. Throws std::runtime_error
+// when no program is bound.
 KORVANE_API void Draw(VertexArray const& array, DrawCall const& call);
 
 }  // namespace renderer

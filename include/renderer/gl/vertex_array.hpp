@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,9 +45,12 @@ public:
     // GL state changes. Buffers added afterwards are numbered on as before.
     void LinkAttributes(Program const& program, bool allow_missing);
 
-    // The fewest whole vertices any per-vertex buffer holds, and the fewest
-    // any per-instance buffer holds: what a draw may read. Empty when there is
-    // no such buffer (nothing of that kind is read).
+    // The fewest whole vertices any per-vertex attribute can read from its
+    // buffer, and the fewest any per-instance attribute can: what a draw may
+    // read. Worked out from what GL was given (each attribute's offset and
+    // stride, the bytes it reads) and the buffers' sizes now, so a stride
+    // smaller than what an attribute reads is counted as GL will read it.
+    // Empty when no attribute of that kind is set up (nothing of it is read).
     std::optional<unsigned int> GetVertexLimit() const { return Limit(false); }
     std::optional<unsigned int> GetInstanceLimit() const { return Limit(true); }
 
@@ -63,11 +67,22 @@ public:
 private:
     // Throws before any GL state changes when the layout cannot be set up.
     KORVANE_LOCAL void CheckAttributes(BufferLayout const& layout) const;
-    KORVANE_LOCAL void SetUpAttributes(BufferLayout const& layout, bool is_instanced);
+    KORVANE_LOCAL void SetUpAttributes(std::size_t buffer);
     KORVANE_LOCAL std::optional<unsigned int> Limit(bool instanced) const;
+
+    // One attribute as GL was given it: which of m_buffers it reads from, at
+    // which offset and stride, and how many bytes per vertex.
+    struct AttributeSource {
+        std::size_t buffer;
+        std::uint64_t offset;
+        std::uint64_t stride;
+        std::uint64_t bytes;
+    };
+    void SetAttribute(unsigned int location, std::size_t buffer, BufferElement const& element);
 
     GLName m_opengl_id;
     unsigned int m_num_attribs = 0;
+    std::vector<AttributeSource> m_sources;
     std::vector<std::shared_ptr<VertexBuffer>> m_buffers;
     std::vector<bool> m_instanced;  // per buffer
     std::shared_ptr<IndexBuffer> m_index_buffer;

@@ -12,6 +12,7 @@
 namespace renderer {
 
 class WindowBackend;
+class GLContext;
 
 using KeyboardCallback = std::function<void(int key, int action, int mods)>;
 using MouseButtonCallback = std::function<void(int button, int action, double x, double y)>;
@@ -24,7 +25,9 @@ using ResizeCallback = std::function<void(int width, int height)>;
 // when a display answers and a window can be made there, else EGL).
 // Construction makes the context current; Begin() makes it current again
 // (whatever other code left current), processes events, makes it current
-// once more (a handler may have begun another window's frame) and clears.
+// once more (a handler may have begun another window's frame) and clears
+// every pixel (scissor, write masks and rasterizer discard lifted for the
+// clear and put back).
 // A context below OpenGL 3.3 is refused at construction (std::runtime_error),
 // and so is a title longer than 4096 bytes (std::invalid_argument).
 class KORVANE_API Window {
@@ -75,6 +78,12 @@ public:
     bool IsActive() const { return m_active; }
     // True when this window's context is the one current on the calling thread.
     bool IsContextCurrent() const;
+    // Makes this window's context current on the calling thread, as Begin()
+    // does, without processing events or clearing.
+    void MakeCurrent();
+    // The window's context, for code that switches to it for a scope
+    // (ScopedCurrentContext).
+    GLContext& Context();
 
 private:
     WindowConfig m_config;

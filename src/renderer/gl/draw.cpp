@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gl/detail/gl_loader.hpp"
+#include "gl/detail/gl_scoped_binding.hpp"
 
 namespace renderer {
 
@@ -73,6 +74,20 @@ GLenum IndexType(IndexBuffer const& indices) {
     }
 }
 
+// GL draws from the element buffer bound in the vertex array, which a
+// Bind() or Unbind() of any index buffer while the array was bound replaces;
+// a draw from a buffer other than the one checked is refused. Expects the
+// array bound.
+void RequireBoundIndexBuffer(IndexBuffer const& indices) {
+    GLint bound = 0;
+    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &bound);
+    if (static_cast<GLuint>(bound) == indices.GetOpenGLId()) return;
+    Refuse("the vertex array's element buffer in OpenGL is " +
+           (bound == 0 ? std::string("none") : "buffer " + std::to_string(bound)) +
+           ", not its index buffer (opengl_id " + std::to_string(indices.GetOpenGLId()) +
+           "): an index buffer was bound or unbound while the vertex array was bound; call SetIndexBuffer again");
+}
+
 void DrawIndexed(VertexArray const& array, IndexBuffer const& indices, DrawCall const& call, GLenum mode) {
     const GLsizei count = CheckedRange(call, indices.GetCount(), "indices");
     const auto vertices = array.GetVertexLimit();
@@ -84,7 +99,8 @@ void DrawIndexed(VertexArray const& array, IndexBuffer const& indices, DrawCall 
     const GLenum type = IndexType(indices);
     const auto* offset =
         reinterpret_cast<void const*>(static_cast<std::uintptr_t>(call.first) * indices.GetIndexSize());
-    glBindVertexArray(array.GetOpenGLId());
+    ScopedVertexArrayBinding binding(array.GetOpenGLId());
+    RequireBoundIndexBuffer(indices);
     if (call.instances == 1) {
         glDrawElements(mode, count, type, offset);
     } else {
@@ -100,7 +116,7 @@ void DrawArrays(VertexArray const& array, DrawCall const& call, GLenum mode) {
     // Without per-vertex buffers nothing is read per vertex (shaders use gl_VertexID).
     const long long available = vertices ? static_cast<long long>(*vertices) : INT_MAX;
     const GLsizei count = CheckedRange(call, available, "vertices");
-    glBindVertexArray(array.GetOpenGLId());
+    ScopedVertexArrayBinding binding(array.GetOpenGLId());
     if (call.instances == 1) {
         glDrawArrays(mode, static_cast<GLint>(call.first), count);
     } else {
@@ -108,10 +124,22 @@ void DrawArrays(VertexArray const& array, DrawCall const& call, GLenum mode) {
     }
 }
 
+// Without a program GL draws nothing and says nothing (core profile).
+void RequireProgram() {
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    if (program == 0) {
+        throw std::runtime_error(
+            "draw: no program is bound, so nothing would be drawn: call Bind() on a linked "
+            "Program first");
+    }
+}
+
 }  // namespace
 
 void Draw(VertexArray const& array, DrawCall const& call) {
     array.RequireUsable();
+    RequireProgram();
     const GLenum mode = GLPrimitive(call.primitive);
     CheckCounts(call);
     CheckInstances(array, call);

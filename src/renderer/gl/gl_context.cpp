@@ -173,7 +173,7 @@ std::shared_ptr<GLContext> GLContext::Current() {
 std::shared_ptr<GLContext> GLContext::RequireCurrent() {
     auto current = Current();
     if (!current) {
-        throw std::runtime_error("no current OpenGL context: create a Window first");
+        throw std::runtime_error(context_registry::NoCurrentContextMessage());
     }
     return current;
 }

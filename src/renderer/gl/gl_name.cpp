@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "gl/detail/context_registry.hpp"
 #include "gl/detail/gl_live_names.hpp"
 #include "platform/process_state.hpp"
 #include "utils/logger.hpp"
@@ -58,7 +59,7 @@ GLContext& GLName::RequireUsable(std::string_view what) const {
                                      "Window's Begin() first");
         }
         if (!GLContext::Current()) {
-            throw std::runtime_error("no current OpenGL context: create a Window first");
+            throw std::runtime_error(context_registry::NoCurrentContextMessage());
         }
         throw std::runtime_error(std::string(what) +
                                  " belongs to another Window's OpenGL context: call that window's Begin() first");

@@ -42,6 +42,32 @@ bool CanWriteUnboundProgram(GLName const& program) {
     return context && context->Capabilities().program_uniform;
 }
 
+// The first lines of a failed program's compiler and linker log, for an
+// exception: the user sees the cause where the failure shows, not only on
+// stderr (where the whole log still goes).
+std::string LogExcerpt(std::string const& log) {
+    constexpr std::size_t kMaxLines = 8;
+    constexpr std::size_t kMaxChars = 1000;
+    if (log.empty()) return "the driver gave no compiler or linker log";
+    std::string excerpt;
+    std::size_t lines = 0, start = 0;
+    while (start < log.size() && lines < kMaxLines) {
+        std::size_t end = log.find('\n', start);
+        if (end == std::string::npos) end = log.size();
+        if (end > start) {
+            excerpt += (lines > 0 ? "\n" : "") + log.substr(start, end - start);
+            ++lines;
+        }
+        start = end + 1;
+    }
+    if (excerpt.size() > kMaxChars) {
+        excerpt = excerpt.substr(0, kMaxChars) + " ...";
+    } else if (start < log.size()) {
+        excerpt += "\n...";
+    }
+    return excerpt;
+}
+
 }  // namespace
 
 Program::Program(char const* name, char const* vertex_source, char const* fragment_source)
@@ -104,7 +130,8 @@ bool Program::HasStage(eShaderType type) const {
 int Program::GetAttributeLocation(char const* name) const {
     m_opengl_id.RequireUsable(m_label);
     if (!m_linked) {
-        throw std::runtime_error(m_label + " did not link: it has no attributes to look up (its error was logged)");
+        throw std::runtime_error(m_label + " did not link, so it has no attributes to look up:\n" +
+                                 LogExcerpt(GetInfoLog()));
     }
     return glGetAttribLocation(m_opengl_id.get(), name);
 }
@@ -122,7 +149,7 @@ std::string Program::GetInfoLog() const {
 void Program::Bind() const {
     m_opengl_id.RequireUsable(m_label);
     if (!m_linked) {
-        throw std::runtime_error(m_label + " cannot be bound: it did not link (its error was logged)");
+        throw std::runtime_error(m_label + " cannot be bound: it did not link:\n" + LogExcerpt(GetInfoLog()));
     }
     glUseProgram(m_opengl_id.get());
 }

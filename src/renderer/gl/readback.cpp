@@ -15,10 +15,6 @@ namespace renderer {
 
 namespace {
 
-// GL_MESA_pack_invert: glReadPixels writes the rows top to bottom itself, at
-// no cost beyond the read. Not in glad's table (an extension we do not load).
-constexpr GLenum kPackInvertMesa = 0x8758;
-
 bool HasExtension(char const* wanted) {
     GLint count = 0;
     glGetIntegerv(GL_NUM_EXTENSIONS, &count);
@@ -46,21 +42,6 @@ bool CanPackInverted() {
     return cached.value;
 }
 
-// Rows written top to bottom by glReadPixels itself, for a scope.
-class ScopedPackInvert {
-public:
-    explicit ScopedPackInvert(bool invert) : m_invert(invert) {
-        if (m_invert) glPixelStorei(kPackInvertMesa, GL_TRUE);
-    }
-    ~ScopedPackInvert() {
-        if (m_invert) glPixelStorei(kPackInvertMesa, GL_FALSE);
-    }
-
-    ScopedPackInvert(const ScopedPackInvert&) = delete;
-    ScopedPackInvert& operator=(const ScopedPackInvert&) = delete;
-
-private:
-    bool m_invert;
 };
 
 // GL's rows run bottom to top: swaps them in place through a small stack

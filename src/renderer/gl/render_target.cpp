@@ -10,6 +10,7 @@
 #include "gl/detail/gl_loader.hpp"
 #include "gl/detail/gl_scoped_binding.hpp"
 #include "gl/detail/pixel_store.hpp"
+#include "gl/detail/scoped_full_clear.hpp"
 #include "gl/detail/texture_limits.hpp"
 #include "renderer/gl/out_of_memory_error.hpp"
 #include "renderer/gl/readback.hpp"
@@ -71,34 +72,8 @@ GLName CreateRenderbuffer(int samples, PixelFormat const& format, int width, int
     return owned;
 }
 
-// A clear reaches every pixel whatever write masks and scissor the frame left.
-class ScopedFullClear {
-public:
-    ScopedFullClear() {
-        m_scissor = glIsEnabled(GL_SCISSOR_TEST);
-        glGetBooleanv(GL_COLOR_WRITEMASK, m_color_mask);
-        glGetBooleanv(GL_DEPTH_WRITEMASK, &m_depth_mask);
-        glGetIntegerv(GL_STENCIL_WRITEMASK, &m_stencil_mask);
-        glDisable(GL_SCISSOR_TEST);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glDepthMask(GL_TRUE);
-        glStencilMask(~0u);
-    }
-    ~ScopedFullClear() {
-        if (m_scissor) glEnable(GL_SCISSOR_TEST);
-        glColorMask(m_color_mask[0], m_color_mask[1], m_color_mask[2], m_color_mask[3]);
-        glDepthMask(m_depth_mask);
-        glStencilMask(static_cast<GLuint>(m_stencil_mask));
-    }
-
-    ScopedFullClear(const ScopedFullClear&) = delete;
-    ScopedFullClear& operator=(const ScopedFullClear&) = delete;
-
-private:
-    GLboolean m_scissor = GL_FALSE;
-    GLboolean m_color_mask[4] = {};
-    GLboolean m_depth_mask = GL_TRUE;
-    GLint m_stencil_mask = ~0;
+GLboolean m_depth_mask = GL_TRUE;
+GLint m_stencil_mask = ~0;
 };
 
 // Draws go to every colour attachment, in order.

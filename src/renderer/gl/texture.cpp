@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "gl/detail/gl_allocation.hpp"
 #include "gl/detail/gl_loader.hpp"
@@ -257,6 +259,15 @@ void Texture::CopyIntoTextureData(int x, int y, int width, int height, unsigned 
     const auto channels = static_cast<std::size_t>(data.GetChannels());
     const std::size_t kept_row = static_cast<std::size_t>(data.GetWidth()) * channels;
     const std::size_t row = static_cast<std::size_t>(width) * channels;
+    // The pixels may be a view of this very data (scrolling a texture by a
+    // row): overlapping rows are copied as memmove would, through a copy.
+    const std::size_t source_bytes = row * static_cast<std::size_t>(height);
+    const std::size_t kept_bytes = kept_row * static_cast<std::size_t>(data.GetHeight());
+    std::vector<unsigned char> staged;
+    if (std::less<>{}(pixels, kept + kept_bytes) && std::less<>{}(kept, pixels + source_bytes)) {
+        staged.assign(pixels, pixels + source_bytes);
+        pixels = staged.data();
+    }
     for (int r = 0; r < height; ++r) {
         unsigned char* target =
             kept + static_cast<std::size_t>(y + r) * kept_row + static_cast<std::size_t>(x) * channels;

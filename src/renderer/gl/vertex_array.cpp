@@ -1,6 +1,7 @@
 #include "renderer/gl/vertex_array.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <set>
 #include <stdexcept>
@@ -41,7 +42,7 @@ unsigned int MaxVertexAttribs() {
     return static_cast<unsigned int>(max_attribs);
 }
 
-void SetAttribute(GLuint index, BufferElement const& element, GLsizei stride, bool is_instanced) {
+void SetAttributePointer(GLuint index, BufferElement const& element, GLsizei stride, bool is_instanced) {
     const auto components = static_cast<GLint>(element.count);
     glEnableVertexAttribArray(index);
     if (IsIntegerType(element.type)) {
@@ -74,9 +75,9 @@ void VertexArray::AddVertexBuffer(std::shared_ptr<VertexBuffer> buffer, bool is_
 
     ScopedVertexArrayBinding array_binding(m_opengl_id.get());
     ScopedBufferBinding buffer_binding(buffer->GetOpenGLId(), {GL_ARRAY_BUFFER, GL_ARRAY_BUFFER_BINDING});
-    SetUpAttributes(buffer->GetLayout(), is_instanced);
     m_buffers.push_back(std::move(buffer));
     m_instanced.push_back(is_instanced);
+    SetUpAttributes(m_buffers.size() - 1);
 }
 
 void VertexArray::SetIndexBuffer(std::shared_ptr<IndexBuffer> buffer) {
@@ -113,6 +114,11 @@ void VertexArray::CheckAttributes(BufferLayout const& layout) const {
                                         std::to_string(element.count) + " components; an attribute takes 1 to 4");
         }
     }
+    if (layout.GetStride() > static_cast<std::uint32_t>(INT_MAX)) {
+        throw std::invalid_argument("VertexArray.AddVertexBuffer: the layout's stride of " +
+                                    std::to_string(layout.GetStride()) + " bytes is more than OpenGL takes (" +
+                                    std::to_string(INT_MAX) + ")");
+    }
     const std::uint64_t needed = std::uint64_t{m_num_attribs} + layout.num_elements();
     const unsigned int available = MaxVertexAttribs();
     if (needed > available) {
@@ -121,12 +127,20 @@ void VertexArray::CheckAttributes(BufferLayout const& layout) const {
     }
 }
 
-void VertexArray::SetUpAttributes(BufferLayout const& layout, bool is_instanced) {
-    const auto stride = static_cast<GLsizei>(layout.GetStride());
-    for (auto const& element : layout.GetElements()) {
-        SetAttribute(m_num_attribs, element, stride, is_instanced);
+void VertexArray::SetUpAttributes(std::size_t buffer) {
+    for (auto const& element : m_buffers[buffer]->GetLayout().GetElements()) {
+        SetAttribute(m_num_attribs, buffer, element);
         ++m_num_attribs;
     }
+}
+
+// Expects the array and m_buffers[buffer] bound.
+void VertexArray::SetAttribute(unsigned int location, std::size_t buffer, BufferElement const& element) {
+    const std::uint32_t stride = m_buffers[buffer]->GetLayout().GetStride();
+    SetAttributePointer(location, element, static_cast<GLsizei>(stride), m_instanced[buffer]);
+    const std::uint64_t bytes = std::uint64_t{element.count} * 4u;
+    // Stride 0 tells GL the attributes are tightly packed.
+    m_sources.push_back({buffer, element.offset, stride == 0 ? bytes : stride, bytes});
 }
 
 void VertexArray::LinkAttributes(Program const& program, bool allow_missing) {
@@ -145,7 +159,14 @@ void VertexArray::LinkAttributes(Program const& program, bool allow_missing) {
                                             "pass allow_missing=True to leave such elements out");
             }
             const auto index = static_cast<GLuint>(location);
-            if (!taken.insert(index).second || index >= available) {
+            if (index >= available) {
+                throw std::invalid_argument(
+                    "link_attributes: " + program.GetLabel() + " puts attribute '" + element.name +
+                    "' (element of vertex buffer " + std::to_string(b) + ") at location " + std::to_string(location) +
+                    ", at or past GL_MAX_VERTEX_ATTRIBS (" + std::to_string(available) +
+                    ") of this OpenGL context: use locations 0 .. " + std::to_string(available - 1));
+            }
+            if (!taken.insert(index).second) {
                 throw std::invalid_argument("link_attributes: element '" + element.name + "' of vertex buffer " +
                                             std::to_string(b) + " would share attribute location " +
                                             std::to_string(location) + " with another element");
@@ -156,23 +177,26 @@ void VertexArray::LinkAttributes(Program const& program, bool allow_missing) {
 
     ScopedVertexArrayBinding array_binding(m_opengl_id.get());
     for (GLuint index = 0; index < available; ++index) glDisableVertexAttribArray(index);
+    m_sources.clear();
     for (std::size_t b = 0; b < m_buffers.size(); ++b) {
         ScopedBufferBinding buffer_binding(m_buffers[b]->GetOpenGLId(), {GL_ARRAY_BUFFER, GL_ARRAY_BUFFER_BINDING});
-        const auto stride = static_cast<GLsizei>(m_buffers[b]->GetLayout().GetStride());
         for (auto const& link : links) {
-            if (link.buffer == b) SetAttribute(link.location, *link.element, stride, m_instanced[b]);
+            if (link.buffer == b) SetAttribute(link.location, b, *link.element);
         }
     }
 }
 
 std::optional<unsigned int> VertexArray::Limit(bool instanced) const {
-    std::optional<unsigned int> limit;
-    for (std::size_t b = 0; b < m_buffers.size(); ++b) {
-        if (m_instanced[b] != instanced || m_buffers[b]->GetLayout().num_elements() == 0) continue;
-        const unsigned int count = m_buffers[b]->GetVertexCount();
+    std::optional<std::uint64_t> limit;
+    for (auto const& source : m_sources) {
+        if (m_instanced[source.buffer] != instanced) continue;
+        const std::uint64_t size = m_buffers[source.buffer]->GetSize();
+        const std::uint64_t end = source.offset + source.bytes;
+        const std::uint64_t count = size < end ? 0 : (size - end) / source.stride + 1;
         limit = limit ? std::min(*limit, count) : count;
     }
-    return limit;
+    if (!limit) return std::nullopt;
+    return static_cast<unsigned int>(*limit);
 }
 
 std::string VertexArray::ToString() const {

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
-#include <memory>
 #include <stdexcept>
-#include <system_error>
+
+#include "image/atomic_file.hpp"
 
 namespace renderer {
 
@@ -30,18 +28,11 @@ std::vector<unsigned char> EncodeFor(std::string const& path, ImageView const& i
                                 "': give it a .png, .jpg or .jpeg extension");
 }
 
-[[noreturn]] void ThrowFileError(std::string const& path) {
-    throw std::system_error(errno, std::generic_category(), "cannot write image file '" + path + "'");
-}
-
 }  // namespace
 
 void SaveImage(std::string const& path, ImageView const& image, int quality, bool fast_png) {
     const std::vector<unsigned char> encoded = EncodeFor(path, image, quality, fast_png);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!file) ThrowFileError(path);
-    if (std::fwrite(encoded.data(), 1, encoded.size(), file.get()) != encoded.size()) ThrowFileError(path);
-    if (std::fclose(file.release()) != 0) ThrowFileError(path);
+    WriteFileAtomically(path, encoded.data(), encoded.size());
 }
 
 }  // namespace renderer

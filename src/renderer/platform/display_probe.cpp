@@ -8,12 +8,17 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "utils/logger.hpp"
 
@@ -23,6 +28,9 @@ namespace {
 
 constexpr double kDefaultTimeoutSeconds = 3.0;
 constexpr int kX11TcpPort = 6000;
+// About 31 years: the deadline stays far inside the clock's range (292 years
+// of nanoseconds), and every shorter time-out is waited in full.
+constexpr double kMaxTimeoutSeconds = 1e9;
 
 using Clock = std::chrono::steady_clock;
 
@@ -53,17 +61,27 @@ bool ParseDisplay(std::string const& display, DisplayAddress& address) {
     return true;
 }
 
-int RemainingMs(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
+// poll() takes an int of milliseconds: a longer wait is made of slices.
+constexpr int kMaxPollSliceMs = 3'600'000;
+
+// Waits for `events` on `fd` until the deadline: > 0 ready, 0 timed out, < 0
+// failed.
+int PollBy(int fd, short events, Clock::time_point deadline) {
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const int slice = left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, kMaxPollSliceMs));
+        pollfd waiting{fd, events, 0};
+        const int ready = poll(&waiting, 1, slice);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready != 0 || Clock::now() >= deadline) return ready;
+    }
 }
 
 // Non-blocking connect; true once connected before the deadline.
 bool ConnectBy(int fd, sockaddr const* address, socklen_t length, Clock::time_point deadline, bool& timed_out) {
     if (connect(fd, address, length) == 0) return true;
     if (errno != EINPROGRESS) return false;
-    pollfd waiting{fd, POLLOUT, 0};
-    const int ready = poll(&waiting, 1, RemainingMs(deadline));
+    const int ready = PollBy(fd, POLLOUT, deadline);
     if (ready == 0) {
         timed_out = true;
         return false;
@@ -94,14 +112,51 @@ int ConnectLocal(int number, Clock::time_point deadline, bool& timed_out) {
     return -1;
 }
 
-int ConnectTcp(std::string const& host, int number, Clock::time_point deadline, bool& timed_out) {
-    addrinfo hints{};
-    hints.ai_socktype = SOCK_STREAM;
+// A name lookup runs on a thread of its own, so that a name server that does
+// not answer costs no more than the deadline: the probe stops waiting then,
+// and the thread ends whenever the resolver gives up, freeing what it found.
+struct Lookup {
+    std::mutex mutex;
+    std::condition_variable done_signal;
+    bool done = false;
+    int status = 0;
     addrinfo* found = nullptr;
-    const std::string port = std::to_string(kX11TcpPort + number);
-    if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) return -1;
+
+    ~Lookup() {
+        if (found != nullptr) freeaddrinfo(found);
+    }
+};
+
+std::shared_ptr<Lookup> StartLookup(std::string const& host, std::string const& port) {
+    auto lookup = std::make_shared<Lookup>();
+    std::thread([lookup, host, port] {
+        addrinfo hints{};
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        const int status = getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
+        std::lock_guard<std::mutex> lock(lookup->mutex);
+        lookup->status = status;
+        lookup->found = found;
+        lookup->done = true;
+        lookup->done_signal.notify_all();
+    }).detach();
+    return lookup;
+}
+
+int ConnectTcp(std::string const& host, int number, Clock::time_point deadline, bool& timed_out, std::string& failure) {
+    const auto lookup = StartLookup(host, std::to_string(kX11TcpPort + number));
+    std::unique_lock<std::mutex> lock(lookup->mutex);
+    if (!lookup->done_signal.wait_until(lock, deadline, [&] { return lookup->done; })) {
+        timed_out = true;
+        failure = "the name lookup of '" + host + "' got no answer in time: its name server did not respond";
+        return -1;
+    }
+    if (lookup->status != 0) {
+        failure = "the name lookup of '" + host + "' failed: " + gai_strerror(lookup->status);
+        return -1;
+    }
     int connected = -1;
-    for (addrinfo* at = found; at != nullptr && connected < 0 && !timed_out; at = at->ai_next) {
+    for (addrinfo* at = lookup->found; at != nullptr && connected < 0 && !timed_out; at = at->ai_next) {
         const int fd = OpenSocket(at->ai_family);
         if (fd < 0) continue;
         if (ConnectBy(fd, at->ai_addr, at->ai_addrlen, deadline, timed_out)) {
@@ -110,7 +165,6 @@ int ConnectTcp(std::string const& host, int number, Clock::time_point deadline, 
             close(fd);
         }
     }
-    freeaddrinfo(found);
     return connected;
 }
 
@@ -119,8 +173,7 @@ int ConnectTcp(std::string const& host, int number, Clock::time_point deadline, 
 bool AnswersBy(int fd, Clock::time_point deadline) {
     const unsigned char request[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     if (send(fd, request, sizeof request, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof request)) return true;
-    pollfd waiting{fd, POLLIN, 0};
-    return poll(&waiting, 1, RemainingMs(deadline)) > 0;
+    return PollBy(fd, POLLIN, deadline) > 0;
 }
 
 }  // namespace
@@ -137,6 +190,12 @@ double DisplayProbe::TimeoutFromEnvironment() {
             kDefaultTimeoutSeconds);
         return kDefaultTimeoutSeconds;
     }
+    if (seconds > kMaxTimeoutSeconds) {
+        utils::Logger::GetInstance().core_logger()->warn(
+            "RENDERER_DISPLAY_TIMEOUT='{}' is more than the longest wait the probe takes: using {} s", text,
+            kMaxTimeoutSeconds);
+        return kMaxTimeoutSeconds;
+    }
     return seconds;
 }
 
@@ -148,11 +207,16 @@ DisplayProbe::DisplayProbe() : m_timeout(TimeoutFromEnvironment()) {
     const auto deadline =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(m_timeout));
     bool timed_out = false;
+    std::string failure;
     m_socket = address.local ? ConnectLocal(address.number, deadline, timed_out)
-                             : ConnectTcp(address.host, address.number, deadline, timed_out);
+                             : ConnectTcp(address.host, address.number, deadline, timed_out, failure);
     if (m_socket < 0) {
         m_result = timed_out ? Result::kTimedOut : Result::kUnreachable;
-        m_detail = timed_out ? "the connection was not accepted in time" : "no X server accepts connections there";
+        if (!failure.empty()) {
+            m_detail = failure;
+        } else {
+            m_detail = timed_out ? "the connection was not accepted in time" : "no X server accepts connections there";
+        }
         return;
     }
     if (AnswersBy(m_socket, deadline)) {

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "gl/detail/gl_loader.hpp"
+#include "gl/detail/scoped_full_clear.hpp"
 #include "platform/egl_window_backend.hpp"
 #include "platform/windowing_plugin.hpp"
+#include "renderer/gl/gl_context.hpp"
 #include "utils/logger.hpp"
 
 namespace renderer {
@@ -126,6 +128,7 @@ void Window::Begin() {
     glViewport(0, 0, width, height);
     const auto& color = m_config.clear_color;
     glClearColor(color.x, color.y, color.z, color.w);
+    ScopedFullClear full;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
@@ -135,6 +138,10 @@ void Window::End() {
 }
 
 bool Window::IsContextCurrent() const { return m_backend->Context().IsCurrent(); }
+
+void Window::MakeCurrent() { m_backend->Context().MakeCurrent(); }
+
+GLContext& Window::Context() { return m_backend->Context(); }
 
 void Window::RequestClose() {
     m_backend->RequestClose();

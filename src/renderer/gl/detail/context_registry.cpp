@@ -3,7 +3,10 @@
 #include <pthread.h>
 
 #include <mutex>
+#include <string>
 #include <unordered_map>
+
+#include "renderer/gl/gl_context.hpp"
 
 namespace renderer::context_registry {
 
@@ -43,6 +46,26 @@ std::shared_ptr<GLContext> Find(void* native_context) {
     std::lock_guard<std::mutex> lock(g_mutex);
     auto found = contexts.find(native_context);
     return found == contexts.end() ? nullptr : found->second.lock();
+}
+
+std::size_t LiveCount() {
+    auto& contexts = Contexts();
+    std::lock_guard<std::mutex> lock(g_mutex);
+    std::size_t count = 0;
+    for (auto const& [native, weak] : contexts) {
+        auto context = weak.lock();
+        if (context && !context->Abandoned()) ++count;
+    }
+    return count;
+}
+
+std::string NoCurrentContextMessage() {
+    const std::size_t windows = LiveCount();
+    if (windows == 0) return "no current OpenGL context: create a Window first";
+    return "no current OpenGL context on this thread, though " + std::to_string(windows) +
+           (windows == 1 ? " Window exists" : " Windows exist") +
+           " (the window that was current was destroyed, or other code released or switched the context): call "
+           "Begin() or renderer_draw.make_current(window) on one";
 }
 
 }  // namespace renderer::context_registry

@@ -3,7 +3,9 @@
 // The library's contexts by native handle: the answer to "which of ours is
 // current" once the driver has named the native context.
 
+#include <cstddef>
 #include <memory>
+#include <string>
 
 namespace renderer {
 
@@ -16,6 +18,13 @@ void Add(void* native_context, std::weak_ptr<GLContext> context);
 void RemoveIfExpired(void* native_context);
 // The live context registered for `native_context`, or null.
 std::shared_ptr<GLContext> Find(void* native_context);
+
+// How many live contexts (windows) there are, abandoned ones not counted.
+std::size_t LiveCount();
+
+// The message for an operation that needs a current context and finds none:
+// it tells to make one current when windows exist, to create one otherwise.
+std::string NoCurrentContextMessage();
 
 }  // namespace context_registry
 

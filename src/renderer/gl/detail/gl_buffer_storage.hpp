@@ -9,6 +9,7 @@
 // which vertex arrays refer to, so its old contents are put back rather than
 // a new buffer swapped in.
 
+#include <algorithm>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -46,6 +47,22 @@ inline GLName CreateGLVertexArray() {
     return GLName(name, [](unsigned int array) { glDeleteVertexArrays(1, &array); });
 }
 
+// The largest piece one glCopyBufferSubData is given. Mesa (22.3, llvmpipe)
+// describes a copy with a 32-bit signed width and crashes on a copy of 2 GiB
+// or more; copies of 2 GiB - 1 bytes work there. Pieces of 256 MiB stay well
+// below that on any driver, and cost nothing measurable against the copy.
+constexpr std::size_t kMaxBufferCopyPiece = std::size_t{1} << 28;
+
+// Copies the first `bytes` bytes of the buffer bound to GL_COPY_READ_BUFFER to
+// the one bound to GL_COPY_WRITE_BUFFER, in pieces drivers handle.
+inline void CopyBoundBuffer(std::size_t bytes) {
+    for (std::size_t done = 0; done < bytes; done += kMaxBufferCopyPiece) {
+        const std::size_t piece = std::min(kMaxBufferCopyPiece, bytes - done);
+        glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(done),
+                            static_cast<GLintptr>(done), static_cast<GLsizeiptr>(piece));
+    }
+}
+
 // A copy of the first `bytes` bytes of `buffer` in a buffer of its own, made
 // on the GPU side; throws OutOfMemoryError (naming `what`) when GL has no
 // room for it.
@@ -61,7 +78,7 @@ inline GLName CopyOfBuffer(GLuint buffer, std::size_t bytes, char const* what) {
                                "a copy of the buffer's " +
                                ByteCountText(bytes) + "; the buffer keeps its size and contents");
     }
-    glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0, static_cast<GLsizeiptr>(bytes));
+    CopyBoundBuffer(bytes);
     return copy;
 }
 
@@ -105,7 +122,7 @@ inline void ReallocateBufferData(GLuint buffer, unsigned int& size, unsigned int
     }
     if (saved) {
         ScopedBufferBinding source(saved.get(), {GL_COPY_READ_BUFFER, GL_COPY_READ_BUFFER_BINDING});
-        glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0, static_cast<GLsizeiptr>(size));
+        CopyBoundBuffer(size);
     }
     throw OutOfMemoryError(failure + "keeps its " + ByteCountText(size) + " and their contents");
 }

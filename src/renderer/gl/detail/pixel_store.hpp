@@ -47,4 +47,30 @@ using ScopedPackedUnpack =
 using ScopedPackedPack = ScopedTightPixelStore<GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS,
                                                GL_PACK_SKIP_PIXELS, GL_PIXEL_PACK_BUFFER, GL_PIXEL_PACK_BUFFER_BINDING>;
 
+// GL_MESA_pack_invert: glReadPixels writes the rows top to bottom itself, at
+// no cost beyond the read. Not in glad's table (an extension we do not load).
+constexpr GLenum kPackInvertMesa = 0x8758;
+
+// Rows written top to bottom by glReadPixels for a scope when `invert` (the
+// context has GL_MESA_pack_invert); the caller's setting, whatever it was, is
+// put back afterwards.
+class ScopedPackInvert {
+public:
+    explicit ScopedPackInvert(bool invert) : m_invert(invert) {
+        if (!m_invert) return;
+        glGetIntegerv(kPackInvertMesa, &m_saved);
+        glPixelStorei(kPackInvertMesa, GL_TRUE);
+    }
+    ~ScopedPackInvert() {
+        if (m_invert) glPixelStorei(kPackInvertMesa, m_saved);
+    }
+
+    ScopedPackInvert(const ScopedPackInvert&) = delete;
+    ScopedPackInvert& operator=(const ScopedPackInvert&) = delete;
+
+private:
+    bool m_invert;
+    GLint m_saved = GL_FALSE;
+};
+
 }  // namespace renderer
