@@ -6,6 +6,7 @@
 // library's private headers, reaches the few internals it needs through the
 // same mark.
 #define KORVANE_API __attribute__((visibility("default")))
-// KORVANE_LOCAL keeps a private member function of an exported class out of
-// the library's dynamic symbol table: only the library itself calls it.
+// KORVANE_LOCAL keeps a private member function of an exported class, or a
+// helper declared beside the API for the library's own sources, out of the
+// dynamic symbol table: only the library itself calls it.
 #define KORVANE_LOCAL __attribute__((visibility("hidden")))

@@ -27,7 +27,7 @@ KORVANE_API void DispatchIndirect(Program const& program, GpuBuffer const& buffe
 // "texture_fetch", "shader_image_access", "texture_update", "framebuffer",
 // "atomic_counter", "transform_feedback", "pixel_buffer",
 // "client_mapped_buffer", "query_buffer").
-KORVANE_API std::vector<std::string> MemoryBarrierNames();
+KORVANE_LOCAL std::vector<std::string> MemoryBarrierNames();
 
 // glMemoryBarrier with the named bits (OpenGL 4.2; at least one name). An
 // unknown name throws std::invalid_argument listing the known ones.

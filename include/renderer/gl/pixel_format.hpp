@@ -35,7 +35,7 @@ struct KORVANE_API PixelFormat {
     bool IsColor() const { return !IsDepth(); }
 };
 
-KORVANE_API std::size_t ScalarBytes(eScalarType scalar);
+KORVANE_LOCAL std::size_t ScalarBytes(eScalarType scalar);
 KORVANE_API char const* ScalarName(eScalarType scalar);
 
 // The format of that name; an unknown name throws std::invalid_argument
@@ -49,6 +49,6 @@ KORVANE_API PixelFormat const& PixelFormatNamed(std::string const& name);
 KORVANE_API PixelFormat const& PixelFormatFor(eScalarType scalar, int channels);
 
 // "r8, rg8, ..." for messages.
-KORVANE_API std::string PixelFormatNames();
+KORVANE_LOCAL std::string PixelFormatNames();
 
 }  // namespace renderer

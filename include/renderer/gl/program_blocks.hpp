@@ -52,7 +52,7 @@ KORVANE_API void BindBlock(Program const& program, std::string const& name, unsi
 // For the program current in GL: throws std::invalid_argument, before the
 // draw or dispatch `what`, when a block's binding has no buffer or a buffer
 // (range) smaller than the block, naming both sizes.
-KORVANE_API void CheckBoundBlocks(char const* what);
+KORVANE_LOCAL void CheckBoundBlocks(char const* what);
 
 // As CheckBoundBlocks, only once a block or a uniform or storage buffer was
 // bound through the library in this process: the per-object draw call pays

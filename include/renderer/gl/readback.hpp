@@ -16,9 +16,9 @@ struct KORVANE_API PixelRead {
 
 // A colour attachment of `format` read in its own client layout, except half
 // floats, which are read as float32.
-KORVANE_API PixelRead ColorRead(PixelFormat const& format);
+KORVANE_LOCAL PixelRead ColorRead(PixelFormat const& format);
 // One float of depth per pixel.
-KORVANE_API PixelRead DepthRead();
+KORVANE_LOCAL PixelRead DepthRead();
 
 // Reads the `width` x `height` rectangle at the origin of `framebuffer` (0:
 // the current context's window) into `out`, tightly packed, rows from the top
@@ -28,8 +28,8 @@ KORVANE_API PixelRead DepthRead();
 // Whatever pack state and read binding others left is restored afterwards.
 // Needs a current context; the caller has checked that `framebuffer`
 // belongs to it.
-KORVANE_API void ReadFramebuffer(unsigned int framebuffer, unsigned int read_buffer, int width, int height,
-                                 PixelRead const& how, void* out, std::size_t bytes);
+KORVANE_LOCAL void ReadFramebuffer(unsigned int framebuffer, unsigned int read_buffer, int width, int height,
+                                   PixelRead const& how, void* out, std::size_t bytes);
 
 // The current context's window as RGBA bytes, after checking that a context
 // is current (std::runtime_error otherwise).

@@ -42,8 +42,6 @@ bool CanPackInverted() {
     return cached.value;
 }
 
-};
-
 // GL's rows run bottom to top: swaps them in place through a small stack
 // buffer, so a readback allocates nothing.
 void FlipRows(unsigned char* pixels, std::size_t row_bytes, int height) {

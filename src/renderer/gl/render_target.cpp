@@ -72,10 +72,6 @@ GLName CreateRenderbuffer(int samples, PixelFormat const& format, int width, int
     return owned;
 }
 
-GLboolean m_depth_mask = GL_TRUE;
-GLint m_stencil_mask = ~0;
-};
-
 // Draws go to every colour attachment, in order.
 void SetDrawBuffers(std::size_t count) {
     std::vector<GLenum> buffers(count);
