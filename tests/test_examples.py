@@ -108,6 +108,8 @@ def test_many_objects_draws_ten_thousand_squares_in_one_call(tmp_path):
     alpha = np.asarray(Image.open(tmp_path / "many.png"))[:, :, 3]
     cells = alpha.reshape(100, 4, 100, 4).transpose(0, 2, 1, 3)  # (row, column) of 4 x 4 pixel cells
     assert (cells[:, :, 1:3, 1:3] == 255).all() and (alpha > 0).sum() == 10_000 * 4
+
+
 def pixel_centres(size):
     """World x, y of each pixel centre of a size × size image seen from above, rows top to bottom."""
     coordinates = (np.arange(size) + 0.5) / size * 2.0 - 1.0
