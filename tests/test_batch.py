@@ -24,6 +24,10 @@ from batch_render import CLEAR_COLOR, poses, render_pose, setup_scene  # noqa: E
 SIZE = 64
 POSES = poses(16)
 
+# A replacement worker starts a new interpreter; under the sanitizers, on a busy machine, that takes
+# far longer than it does in a plain run.
+WORKER_RESTART_TIMEOUT = 180
+
 
 def render_poses(jobs=POSES, render=render_pose, **options):
     return renderer_batch.render_batch(
@@ -117,7 +121,7 @@ def test_a_job_whose_first_attempt_fails_is_rerun_and_reported(client, reference
     assert result.frames == [out / f"frame_{i:05d}.png" for i in range(16)]
     for index, path in enumerate(result.frames):
         assert np.array_equal(read_png(path), reference[index]), f"pose {index} differs"
-    client.wait_for_workers(2, timeout=60)
+    client.wait_for_workers(2, timeout=WORKER_RESTART_TIMEOUT)
     # The worker whose process ended was replaced by a new process; a job that raised ended none.
     assert len(pids - set(client.run(os.getpid).values())) == (0 if how == "raise" else 1)
 
@@ -374,7 +378,7 @@ def test_a_job_that_kills_every_worker_it_runs_on_is_the_only_one_named(client, 
         )  # fmt: skip
     assert "died each time" in str(caught.value.failures[9])
     assert sorted(p.name for p in tmp_path.iterdir()) == [f"frame_{i:05d}.png" for i in range(32) if i != 9]
-    client.wait_for_workers(2, timeout=60)
+    client.wait_for_workers(2, timeout=WORKER_RESTART_TIMEOUT)
 
 
 def test_ctrl_c_stops_an_in_process_batch_at_once_and_the_interpreter_exits(tmp_path):

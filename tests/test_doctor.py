@@ -1,6 +1,7 @@
 """`python -m renderer_draw` (the console script renderer-doctor): what the machine can render with, and for
 each failure its cause and the fix; exit status 0 only when a headless context could be made."""
 
+import importlib.metadata
 import sys
 from pathlib import Path
 
@@ -19,7 +20,11 @@ def test_on_this_machine_it_finds_a_headless_context_and_the_software_device():
     result = doctor()
     assert result.returncode == 0, result.stdout + result.stderr
     out = result.stdout
-    assert "renderer_bindings 0.1.0, NumPy " in out
+    try:
+        version = importlib.metadata.version("renderer_bindings")
+    except importlib.metadata.PackageNotFoundError:  # imported from a build folder (the sanitizer run)
+        version = "not installed"
+    assert f"renderer_bindings {version}, NumPy " in out
     assert "client extensions: " in out and "EGL_EXT_platform_device" in out
     assert "EGL device EglDevice(0: software" in out
     assert "ok    headless OpenGL context: " in out and "OpenGL " in out
