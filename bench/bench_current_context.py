@@ -66,7 +66,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=9, help="interpreters per way, taking turns")
     args = parser.parse_args()
-    tests = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "tests")
+    tests = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "tests", "support")
     samples = {"1": [], "0": []}
     used = {}
     for _ in range(args.runs):
