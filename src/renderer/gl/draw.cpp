@@ -6,30 +6,12 @@
 #include <string>
 
 #include "gl/detail/gl_loader.hpp"
+#include "gl/detail/gl_primitive.hpp"
 #include "gl/detail/gl_scoped_binding.hpp"
 
 namespace renderer {
 
 namespace {
-
-GLenum GLPrimitive(ePrimitive primitive) {
-    switch (primitive) {
-        case ePrimitive::POINTS:
-            return GL_POINTS;
-        case ePrimitive::LINES:
-            return GL_LINES;
-        case ePrimitive::LINE_STRIP:
-            return GL_LINE_STRIP;
-        case ePrimitive::TRIANGLES:
-            return GL_TRIANGLES;
-        case ePrimitive::TRIANGLE_STRIP:
-            return GL_TRIANGLE_STRIP;
-        case ePrimitive::TRIANGLE_FAN:
-            return GL_TRIANGLE_FAN;
-    }
-    throw std::invalid_argument("draw: primitive " + std::to_string(static_cast<int>(primitive)) +
-                                " names no primitive");
-}
 
 [[noreturn]] void Refuse(std::string const& why) { throw std::invalid_argument("draw: " + why); }
 
@@ -140,7 +122,7 @@ void RequireProgram() {
 void Draw(VertexArray const& array, DrawCall const& call) {
     array.RequireUsable();
     RequireProgram();
-    const GLenum mode = GLPrimitive(call.primitive);
+    const GLenum mode = ToGLPrimitive(call.primitive, "draw");
     CheckCounts(call);
     CheckInstances(array, call);
     if (auto const& indices = array.GetIndexBuffer()) {
