@@ -638,6 +638,29 @@ def test_draw_puts_back_the_vertex_array_binding_so_unbinding_indices_detaches_n
     assert covered(target.read()) == 1.0
 
 
+@pytest.mark.parametrize("after_draw", ["unbind indices", "bind other indices", "foreign element binding"])
+def test_element_bindings_after_a_draw_with_nothing_bound_leave_the_array_alone(gl, target, after_draw):
+    # With nothing bound before, the draw may leave its array bound for the next draw; what follows
+    # must still act as if nothing were bound.
+    array = vertex_array(FULL_QUAD, QUAD_INDICES)
+    half = rb.IndexBuffer(rb.BufferUsage.STATIC, np.array([0, 1, 2], np.uint32))
+    program = flat_program()
+    with target:
+        program.Bind()
+        program.SetVec4("u_color", np.array(RED, np.float32))
+        rd.link_attributes(array, program)
+        gl.glBindVertexArray(0)
+        rd.draw(array)
+        if after_draw == "unbind indices":
+            half.Unbind()
+        elif after_draw == "bind other indices":
+            half.Bind()
+        else:
+            gl.glBindBuffer(gl.GL_ELEMENT_ARRAY_BUFFER, half.opengl_id)
+        rd.draw(array)
+    assert covered(target.read()) == 1.0
+
+
 @pytest.mark.parametrize("replace", ["unbind", "another index buffer"])
 def test_an_element_buffer_replaced_behind_the_vertex_array_is_refused(gl, target, replace):
     array = vertex_array(FULL_QUAD, QUAD_INDICES)

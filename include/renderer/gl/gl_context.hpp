@@ -81,30 +81,34 @@ public:
     // (none, or another GL library's).
     static std::shared_ptr<GLContext> Current();
     // As Current(), but throws std::runtime_error when there is none.
-    static std::shared_ptr<GLContext> RequireCurrent();
+    KORVANE_LOCAL static std::shared_ptr<GLContext> RequireCurrent();
     // True when a context that is not the library's (another GL library's)
     // is current on the calling thread.
-    static bool ForeignCurrent();
+    KORVANE_LOCAL static bool ForeignCurrent();
     // Leaves the calling thread without one of the library's contexts current.
     static void ReleaseCurrent();
 
     GLCapabilities const& Capabilities() const { return m_capabilities; }
 
     // True when the calling thread is this context's own thread.
-    bool IsOwnThread() const;
+    KORVANE_LOCAL bool IsOwnThread() const;
 
     // True in a process forked from the one that made this context.
     bool Abandoned() const;
     // True in a forked child whose parent had EGL or GLFW in use at fork().
-    static bool InheritedWindowingState();
+    KORVANE_LOCAL static bool InheritedWindowingState();
 
     // Queues `name` for deletion on this context's own thread (see above).
-    void DeleteLater(Deleter deleter, unsigned int name);
+    KORVANE_LOCAL void DeleteLater(Deleter deleter, unsigned int name);
     // Names queued and not yet deleted (they count as live GL names).
     std::size_t PendingDeletions() const;
 
     // The native EGLContext (opaque here).
     void* NativeHandle() const { return m_native; }
+
+    // The vertex array a draw left bound where none was bound before, or 0
+    // (gl/detail/draw_vertex_array_binding.hpp). Used on the own thread only.
+    KORVANE_LOCAL unsigned int& ParkedVertexArray() noexcept { return m_parked_vertex_array; }
 
 protected:
     GLContext();
@@ -150,6 +154,7 @@ private:
     mutable std::mutex m_pending_mutex;
     std::vector<std::pair<Deleter, unsigned int>> m_pending;
     std::atomic<bool> m_has_pending{false};
+    unsigned int m_parked_vertex_array = 0;
 };
 
 // Makes `context` current for a scope and restores whatever was really

@@ -30,7 +30,7 @@ public:
     // never given (storage only).
     unsigned int GetMaxIndex() const { return m_max_index; }
 
-    void RequireUsable() const { m_opengl_id.RequireUsable("IndexBuffer"); }
+    GLContext& RequireUsable() const { return m_opengl_id.RequireUsable("IndexBuffer"); }
 
     // Bytes of one index: 4 (uint32), or 1 or 2 for a TypedIndexBuffer.
     unsigned int GetIndexSize() const { return m_index_size; }
@@ -39,8 +39,8 @@ public:
 
 protected:
     // `count` indices of `index_size` bytes (1, 2 or 4), `max_index` the largest of them.
-    IndexBuffer(eBufferUsage usage, unsigned int count, void const* indices, unsigned int index_size,
-                unsigned int max_index);
+    KORVANE_LOCAL IndexBuffer(eBufferUsage usage, unsigned int count, void const* indices, unsigned int index_size,
+                              unsigned int max_index);
 
 private:
     eBufferUsage m_usage;

@@ -26,7 +26,7 @@ struct KORVANE_API PixelFormat {
     int channels;
     eSampledAs sampled_as;
 
-    std::size_t PixelBytes() const;
+    KORVANE_LOCAL std::size_t PixelBytes() const;
     bool IsInteger() const {
         return sampled_as == eSampledAs::SIGNED_INTEGER || sampled_as == eSampledAs::UNSIGNED_INTEGER;
     }

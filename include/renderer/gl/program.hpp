@@ -33,8 +33,8 @@ public:
     // Links compiled shaders of any stages, capturing `varyings` for transform
     // feedback (interleaved into one buffer, or one buffer each). Checks
     // nothing itself: LinkProgram (program_linker.hpp) checks the stages.
-    Program(std::string name, std::vector<std::shared_ptr<Shader const>> shaders,
-            std::vector<std::string> const& varyings, bool interleaved_varyings);
+    KORVANE_LOCAL Program(std::string name, std::vector<std::shared_ptr<Shader const>> shaders,
+                          std::vector<std::string> const& varyings, bool interleaved_varyings);
 
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -54,7 +54,7 @@ public:
     unsigned int GetOpenGLId() const { return m_opengl_id.get(); }
     bool IsLinked() const { return m_linked; }
     unsigned int GetNumShaders() const { return m_num_shaders; }
-    bool HasStage(eShaderType type) const;
+    KORVANE_LOCAL bool HasStage(eShaderType type) const;
     // Throws unless the program's context is current (see GLName::RequireUsable).
     void RequireUsable() const { m_opengl_id.RequireUsable(m_label); }
     std::shared_ptr<GLContext> Context() const { return m_opengl_id.Context(); }
@@ -64,7 +64,7 @@ public:
     // The location of the active vertex attribute `name`, -1 for none. Throws
     // std::runtime_error when the program did not link or its context is not
     // usable.
-    int GetAttributeLocation(char const* name) const;
+    KORVANE_LOCAL int GetAttributeLocation(char const* name) const;
 
     // The compile logs of its shaders (each after a line naming the stage) and
     // the link log, as the driver wrote them; empty when all were silent.

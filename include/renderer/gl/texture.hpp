@@ -27,7 +27,8 @@ public:
     // attachment): it shares that GL texture, keeps `owner` alive and never
     // deletes the name. `description` says what it holds, without pixels.
     // Its sampling defaults are LINEAR filters and CLAMP_TO_EDGE.
-    Texture(std::shared_ptr<void const> owner, unsigned int name, std::shared_ptr<TextureData> description);
+    KORVANE_LOCAL Texture(std::shared_ptr<void const> owner, unsigned int name,
+                          std::shared_ptr<TextureData> description);
     ~Texture();
 
     Texture(const Texture&) = delete;
@@ -52,7 +53,7 @@ public:
 
     // Regenerates the mipmaps after the texture was rendered into, when the
     // min filter uses them.
-    void RefreshMipmaps();
+    KORVANE_LOCAL void RefreshMipmaps();
 
     void RequireUsable() const { m_name.RequireUsable("Texture"); }
 

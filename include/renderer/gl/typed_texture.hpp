@@ -39,7 +39,7 @@ public:
     void Write(int x, int y, int z, int width, int height, int depth, void const* pixels, std::size_t bytes);
     void BuildMipmaps();
     // Rebuilds the mipmaps when the texture has them (after rendering into it).
-    void RefreshMipmaps();
+    KORVANE_LOCAL void RefreshMipmaps();
     // A unit past GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS throws std::invalid_argument.
     void BindToUnit(unsigned int unit) const;
 
@@ -70,10 +70,10 @@ public:
     int GetHeight() const { return m_height; }
     int GetDepth() const { return m_depth; }
     bool HasMipmaps() const { return m_has_mipmaps; }
-    std::size_t ByteCount() const;
+    KORVANE_LOCAL std::size_t ByteCount() const;
     unsigned int GetOpenGLId() const { return m_name.get(); }
-    unsigned int GetTarget() const;
-    void RequireUsable() const;
+    KORVANE_LOCAL unsigned int GetTarget() const;
+    KORVANE_LOCAL void RequireUsable() const;
     std::shared_ptr<GLContext> Context() const { return m_name.Context(); }
 
     // Whether single-channel pixels were given with a channel axis of 1, so

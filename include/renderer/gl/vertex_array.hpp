@@ -54,7 +54,7 @@ public:
     std::optional<unsigned int> GetVertexLimit() const { return Limit(false); }
     std::optional<unsigned int> GetInstanceLimit() const { return Limit(true); }
 
-    void RequireUsable() const { m_opengl_id.RequireUsable("VertexArray"); }
+    GLContext& RequireUsable() const { return m_opengl_id.RequireUsable("VertexArray"); }
 
     unsigned int GetOpenGLId() const { return m_opengl_id.get(); }
     unsigned int GetNumAttribs() const { return m_num_attribs; }
@@ -78,7 +78,7 @@ private:
         std::uint64_t stride;
         std::uint64_t bytes;
     };
-    void SetAttribute(unsigned int location, std::size_t buffer, BufferElement const& element);
+    KORVANE_LOCAL void SetAttribute(unsigned int location, std::size_t buffer, BufferElement const& element);
 
     GLName m_opengl_id;
     unsigned int m_num_attribs = 0;

@@ -33,7 +33,7 @@ public:
     unsigned int GetOpenGLId() const { return m_opengl_id.get(); }
     unsigned int GetSize() const { return m_size; }
     // Whole vertices the buffer holds by its layout's stride (0 for an empty layout).
-    unsigned int GetVertexCount() const;
+    KORVANE_LOCAL unsigned int GetVertexCount() const;
 
     // Throws unless the buffer's context is current (see GLName::RequireUsable).
     void RequireUsable() const { m_opengl_id.RequireUsable("VertexBuffer"); }

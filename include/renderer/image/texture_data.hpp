@@ -30,7 +30,7 @@ public:
     TextureData(int width, int height, int channels, unsigned char const* data);
     // The description of an image that lives only in GL (a render target's
     // colour): its extents and storage, and no pixels in main memory.
-    TextureData(int width, int height, int channels, eStorageType storage);
+    KORVANE_LOCAL TextureData(int width, int height, int channels, eStorageType storage);
 
     using Pixels = std::unique_ptr<unsigned char[], PixelRelease>;
 

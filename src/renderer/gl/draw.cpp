@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "gl/detail/draw_vertex_array_binding.hpp"
 #include "gl/detail/gl_loader.hpp"
 #include "gl/detail/gl_primitive.hpp"
-#include "gl/detail/gl_scoped_binding.hpp"
 
 namespace renderer {
 
@@ -58,19 +58,25 @@ GLenum IndexType(IndexBuffer const& indices) {
 
 // GL draws from the element buffer bound in the vertex array, which a
 // Bind() or Unbind() of any index buffer while the array was bound replaces;
-// a draw from a buffer other than the one checked is refused. Expects the
-// array bound.
-void RequireBoundIndexBuffer(IndexBuffer const& indices) {
+// a draw from a buffer other than the one checked is refused. A parked array
+// (draw_vertex_array_binding.hpp) gets its own back instead: what replaced it
+// was meant for binding 0. Expects the array bound.
+void RequireBoundIndexBuffer(IndexBuffer const& indices, bool parked) {
     GLint bound = 0;
     glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &bound);
     if (static_cast<GLuint>(bound) == indices.GetOpenGLId()) return;
+    if (parked) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.GetOpenGLId());
+        return;
+    }
     Refuse("the vertex array's element buffer in OpenGL is " +
            (bound == 0 ? std::string("none") : "buffer " + std::to_string(bound)) +
            ", not its index buffer (opengl_id " + std::to_string(indices.GetOpenGLId()) +
            "): an index buffer was bound or unbound while the vertex array was bound; call SetIndexBuffer again");
 }
 
-void DrawIndexed(VertexArray const& array, IndexBuffer const& indices, DrawCall const& call, GLenum mode) {
+void DrawIndexed(GLContext& context, VertexArray const& array, IndexBuffer const& indices, DrawCall const& call,
+                 GLenum mode) {
     const GLsizei count = CheckedRange(call, indices.GetCount(), "indices");
     const auto vertices = array.GetVertexLimit();
     if (count > 0 && vertices && indices.GetMaxIndex() >= *vertices) {
@@ -81,8 +87,8 @@ void DrawIndexed(VertexArray const& array, IndexBuffer const& indices, DrawCall 
     const GLenum type = IndexType(indices);
     const auto* offset =
         reinterpret_cast<void const*>(static_cast<std::uintptr_t>(call.first) * indices.GetIndexSize());
-    ScopedVertexArrayBinding binding(array.GetOpenGLId());
-    RequireBoundIndexBuffer(indices);
+    DrawVertexArrayBinding binding(context, array.GetOpenGLId());
+    RequireBoundIndexBuffer(indices, binding.WasParked());
     if (call.instances == 1) {
         glDrawElements(mode, count, type, offset);
     } else {
@@ -90,7 +96,7 @@ void DrawIndexed(VertexArray const& array, IndexBuffer const& indices, DrawCall 
     }
 }
 
-void DrawArrays(VertexArray const& array, DrawCall const& call, GLenum mode) {
+void DrawArrays(GLContext& context, VertexArray const& array, DrawCall const& call, GLenum mode) {
     const auto vertices = array.GetVertexLimit();
     if (!vertices && !call.count) {
         Refuse("the vertex array has no per-vertex buffer to count vertices from: give count");
@@ -98,7 +104,7 @@ void DrawArrays(VertexArray const& array, DrawCall const& call, GLenum mode) {
     // Without per-vertex buffers nothing is read per vertex (shaders use gl_VertexID).
     const long long available = vertices ? static_cast<long long>(*vertices) : INT_MAX;
     const GLsizei count = CheckedRange(call, available, "vertices");
-    ScopedVertexArrayBinding binding(array.GetOpenGLId());
+    DrawVertexArrayBinding binding(context, array.GetOpenGLId());
     if (call.instances == 1) {
         glDrawArrays(mode, static_cast<GLint>(call.first), count);
     } else {
@@ -120,15 +126,15 @@ void RequireProgram() {
 }  // namespace
 
 void Draw(VertexArray const& array, DrawCall const& call) {
-    array.RequireUsable();
+    auto& context = array.RequireUsable();
     RequireProgram();
     const GLenum mode = ToGLPrimitive(call.primitive, "draw");
     CheckCounts(call);
     CheckInstances(array, call);
     if (auto const& indices = array.GetIndexBuffer()) {
-        DrawIndexed(array, *indices, call, mode);
+        DrawIndexed(context, array, *indices, call, mode);
     } else {
-        DrawArrays(array, call, mode);
+        DrawArrays(context, array, call, mode);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "gl/detail/draw_vertex_array_binding.hpp"
 #include "gl/detail/gl_buffer_storage.hpp"
 #include "gl/detail/gl_loader.hpp"
 
@@ -26,12 +27,12 @@ IndexBuffer::IndexBuffer(eBufferUsage usage, unsigned int count, void const* ind
 }
 
 void IndexBuffer::Bind() const {
-    RequireUsable();
+    UnparkVertexArray(RequireUsable());
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_opengl_id.get());
 }
 
 void IndexBuffer::Unbind() const {
-    RequireUsable();
+    UnparkVertexArray(RequireUsable());
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 

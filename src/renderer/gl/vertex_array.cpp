@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "gl/detail/draw_vertex_array_binding.hpp"
 #include "gl/detail/gl_buffer_storage.hpp"
 #include "gl/detail/gl_loader.hpp"
 #include "renderer/gl/program.hpp"
@@ -94,12 +95,12 @@ void VertexArray::SetIndexBuffer(std::shared_ptr<IndexBuffer> buffer) {
 }
 
 void VertexArray::Bind() const {
-    m_opengl_id.RequireUsable("VertexArray");
+    EndParking(RequireUsable());
     glBindVertexArray(m_opengl_id.get());
 }
 
 void VertexArray::Unbind() const {
-    m_opengl_id.RequireUsable("VertexArray");
+    EndParking(RequireUsable());
     glBindVertexArray(0);
 }
 

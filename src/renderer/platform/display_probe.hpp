@@ -30,7 +30,7 @@ public:
     std::string const& detail() const { return m_detail; }
 
     // RENDERER_DISPLAY_TIMEOUT in seconds (default 3; 0 turns the probe off).
-    static double TimeoutFromEnvironment();
+    KORVANE_LOCAL static double TimeoutFromEnvironment();
 
 private:
     std::string m_display;

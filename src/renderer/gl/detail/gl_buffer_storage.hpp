@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "gl/detail/draw_vertex_array_binding.hpp"
 #include "gl/detail/gl_allocation.hpp"
 #include "gl/detail/gl_loader.hpp"
 #include "gl/detail/gl_scoped_binding.hpp"
@@ -44,7 +45,10 @@ inline GLName CreateGLVertexArray() {
     GLContext::RequireCurrent();
     GLuint name = 0;
     glGenVertexArrays(1, &name);
-    return GLName(name, [](unsigned int array) { glDeleteVertexArrays(1, &array); });
+    return GLName(name, [](unsigned int array) {
+        if (auto context = GLContext::Current()) ForgetParkedVertexArray(*context, array);
+        glDeleteVertexArrays(1, &array);
+    });
 }
 
 // The largest piece one glCopyBufferSubData is given. Mesa (22.3, llvmpipe)
