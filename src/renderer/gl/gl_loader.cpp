@@ -1,9 +1,12 @@
 #include "gl/detail/gl_loader.hpp"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "utils/environment.hpp"
 #include "utils/logger.hpp"
@@ -17,6 +20,34 @@ void LogGLError(void*, const char* name, GLADapiproc, int, ...) {
     if (error != GL_NO_ERROR) {
         utils::Logger::GetInstance().core_logger()->error("OpenGL error 0x{:04x} in {}", error, name);
     }
+}
+
+// What a loaded function table depends on: the proc-address query and the
+// driver, device and version of the context it was loaded with.
+std::string TableIdentity(GLADloadfunc load) {
+    auto get_string = reinterpret_cast<PFNGLGETSTRINGPROC>(load("glGetString"));
+    std::string identity = std::to_string(reinterpret_cast<std::uintptr_t>(load));
+    for (GLenum name : {GL_VENDOR, GL_RENDERER, GL_VERSION}) {
+        auto const* text = reinterpret_cast<const char*>(get_string(name));
+        identity.append("\n").append(text != nullptr ? text : "");
+    }
+    return identity;
+}
+
+// Loads the process-wide table unless it was last loaded for a context of
+// the same identity: the same driver gives the same entry points, and the
+// thousand or so proc-address look-ups of a load were the largest part of
+// what a further Window cost beyond the driver's own work.
+bool LoadTable(GLADloadfunc load) {
+    static std::mutex mutex;
+    static std::string loaded_identity;
+    const std::lock_guard<std::mutex> lock(mutex);
+    std::string identity = TableIdentity(load);
+    if (!loaded_identity.empty() && identity == loaded_identity) return true;
+    loaded_identity.clear();
+    if (gladLoadGL(load) == 0) return false;
+    loaded_identity = std::move(identity);
+    return true;
 }
 
 }  // namespace
@@ -50,8 +81,7 @@ GLCapabilities CheckContextVersion(GLADloadfunc load, std::string_view backend_n
 }
 
 void LoadGLFunctions(GLADloadfunc load, std::string_view backend_name, GLCapabilities& capabilities) {
-    const int version = gladLoadGL(load);
-    if (version == 0) {
+    if (!LoadTable(load)) {
         throw std::runtime_error("could not load the OpenGL functions for the " + std::string(backend_name) +
                                  " context: the driver returned no usable OpenGL");
     }
