@@ -480,7 +480,7 @@ def test_commands_can_come_from_a_buffer(gl43):
         ("first_index", 1, "reads indices 1 .. 6 of an index buffer of 6"),
         ("base_vertex", 1, r"reads vertex 4 \(largest index 3 \+ base_vertex 1\)"),
         ("base_vertex", -1, "negative base_vertex"),
-        ("base_instance", 4, "instances 4 .. 4, but a per-instance vertex buffer holds data for 4"),
+        ("base_instance", 4, "instances 4 .. 4, but a per-instance vertex buffer holds data for 0 instances"),
         ("instance_count", 2, "instances 3 .. 4"),
     ],
 )
