@@ -191,7 +191,7 @@ REFUSALS = [
     ([("a_weights", "f4", 4)], {}, "an array of 2: array inputs are not supported"),
     ([("a_missing", "f4", 3)], {}, "names no active input of Program 'named'.*allow_missing=True"),
     ([("a_position", ">f4", 3)], {}, "native byte order"),
-    ([("a_position", "f4", 3)], {"normalized": ["a_colour"]}, "normalized names 'a_colour', which is not a field"),
+    ([("a_position", "f4", 3)], {"normalized": "a_colour"}, "normalized names 'a_colour', which is not a field"),
     ("f4", {}, "layout must be a structured dtype"),
     ([("a_position", "f4", 3)], {"offset": -4}, "offset must not be negative"),
     ([("a_position", "f4", 3)], {"stride": 0}, "stride must be at least 1 byte"),

@@ -58,9 +58,12 @@ std::set<std::string> NormalizedNames(py::handle normalized, std::vector<std::st
     if (py::isinstance<py::bool_>(normalized)) {
         return normalized.cast<bool>() ? std::set<std::string>(names.begin(), names.end()) : std::set<std::string>{};
     }
-    if (py::isinstance<py::str>(normalized)) return {normalized.cast<std::string>()};
     std::set<std::string> chosen;
-    for (auto item : normalized) chosen.insert(py::cast<std::string>(item));
+    if (py::isinstance<py::str>(normalized)) {
+        chosen.insert(normalized.cast<std::string>());
+    } else {
+        for (auto item : normalized) chosen.insert(py::cast<std::string>(item));
+    }
     for (auto const& name : chosen) {
         if (std::find(names.begin(), names.end(), name) == names.end()) {
             Refuse("normalized names '" + name + "', which is not a field of the layout");
