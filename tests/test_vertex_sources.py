@@ -135,7 +135,10 @@ def test_link_attributes_wants_one_element_per_matrix_column(gl, columns, messag
     array = rb.VertexArray()
     layout = rb.BufferLayout([["a_model", rb.ElementType.FLOAT_4, False]] * columns)
     array.AddVertexBuffer(rb.VertexBuffer(layout, rb.BufferUsage.STATIC, np.zeros(4 * columns, np.float32)), True)
-    with pytest.raises(ValueError, match="attribute 'a_model' of Program 'attribute' is a mat4, which takes 4 elements of its name .* " + message):
+    with pytest.raises(
+        ValueError,
+        match="attribute 'a_model' of Program 'attribute' is a mat4, which takes 4 elements of its name .* " + message,
+    ):
         rd.link_attributes(array, program)
 
 

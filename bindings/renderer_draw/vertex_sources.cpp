@@ -94,9 +94,10 @@ VertexSource SourceOf(py::handle layout, long long offset, std::optional<long lo
                       py::handle normalized, bool allow_missing) {
     const py::dtype dtype = py::dtype::from_args(py::reinterpret_borrow<py::object>(layout));
     if (dtype.attr("names").is_none()) {
-        Refuse("layout must be a structured dtype whose field names are the program's input names, such as "
-               "[('position', 'f4', 3), ('model', 'f4', (4, 4))]; got " +
-               Text(dtype));
+        Refuse(
+            "layout must be a structured dtype whose field names are the program's input names, such as "
+            "[('position', 'f4', 3), ('model', 'f4', (4, 4))]; got " +
+            Text(dtype));
     }
     if (offset < 0) Refuse("offset must not be negative, got " + std::to_string(offset));
     if (divisor < 0 || divisor > 0xFFFFFFFFll) {
@@ -129,9 +130,9 @@ void LinkBuffer(renderer::VertexArray& array, std::shared_ptr<renderer::GpuBuffe
 }  // namespace
 
 void BindVertexSources(py::module_& m) {
-    m.def("link_buffer", &LinkBuffer, py::arg("vertex_array"), py::arg("buffer"), py::arg("program"),
-          py::arg("layout"), py::kw_only(), py::arg("offset") = 0, py::arg("stride") = py::none(),
-          py::arg("divisor") = 0, py::arg("normalized") = false, py::arg("allow_missing") = false);
+    m.def("link_buffer", &LinkBuffer, py::arg("vertex_array"), py::arg("buffer"), py::arg("program"), py::arg("layout"),
+          py::kw_only(), py::arg("offset") = 0, py::arg("stride") = py::none(), py::arg("divisor") = 0,
+          py::arg("normalized") = false, py::arg("allow_missing") = false);
 }
 
 }  // namespace draw

@@ -34,7 +34,7 @@ struct Limits {
     long long max_index = 0;
     std::optional<unsigned int> vertices;
     VertexArray const* array = nullptr;  // its per-instance buffers, read from a base instance
-    bool base_instance = true;  // OpenGL 4.2: base instances other than 0
+    bool base_instance = true;           // OpenGL 4.2: base instances other than 0
 };
 
 void CheckInstances(char const* what, std::size_t i, Limits const& limits, long long base, long long instances) {

@@ -145,8 +145,8 @@ void VertexArray::SetAttribute(unsigned int location, std::size_t buffer, Buffer
     SetAttributePointer(location, element, static_cast<GLsizei>(stride), m_instanced[buffer]);
     const std::uint64_t bytes = std::uint64_t{element.count} * 4u;
     // Stride 0 tells GL the attributes are tightly packed.
-    Record({location, buffer, false, element.offset, stride == 0 ? bytes : stride, bytes,
-            m_instanced[buffer] ? 1u : 0u});
+    Record(
+        {location, buffer, false, element.offset, stride == 0 ? bytes : stride, bytes, m_instanced[buffer] ? 1u : 0u});
 }
 
 void VertexArray::Record(AttributeSource const& source) {
@@ -192,12 +192,11 @@ std::vector<VertexArray::AttributeLink> VertexArray::PlanLinks(Program const& pr
             }
             const std::uint64_t index = static_cast<std::uint64_t>(input.location) + (type.columns > 1 ? column : 0);
             if (index >= available) {
-                throw std::invalid_argument("link_attributes: " + program.GetLabel() + " puts attribute '" +
-                                            element.name + "' (element of vertex buffer " + std::to_string(b) +
-                                            ") at location " + std::to_string(index) +
-                                            ", at or past GL_MAX_VERTEX_ATTRIBS (" + std::to_string(available) +
-                                            ") of this OpenGL context: use locations 0 .. " +
-                                            std::to_string(available - 1));
+                throw std::invalid_argument(
+                    "link_attributes: " + program.GetLabel() + " puts attribute '" + element.name +
+                    "' (element of vertex buffer " + std::to_string(b) + ") at location " + std::to_string(index) +
+                    ", at or past GL_MAX_VERTEX_ATTRIBS (" + std::to_string(available) +
+                    ") of this OpenGL context: use locations 0 .. " + std::to_string(available - 1));
             }
             if (!taken.insert(static_cast<GLuint>(index)).second) {
                 throw std::invalid_argument("link_attributes: " + where + " would share attribute location " +

@@ -89,8 +89,8 @@ std::string ShapeText(std::vector<std::uint32_t> const& shape) {
 }
 
 std::string FieldText(VertexField const& field) {
-    return std::string(ComponentTypeName(field.component)) + (field.normalized ? " (normalized)" : "") +
-           " of shape " + ShapeText(field.shape);
+    return std::string(ComponentTypeName(field.component)) + (field.normalized ? " (normalized)" : "") + " of shape " +
+           ShapeText(field.shape);
 }
 
 // The shape a field must have for `type`: () or (n,) for vectors, (columns, rows) for matrices.
@@ -102,8 +102,8 @@ bool ShapeFits(AttributeType const& type, std::vector<std::uint32_t> const& shap
 
 std::string ExpectedShape(AttributeType const& type) {
     if (type.columns > 1) {
-        return "shape (" + std::to_string(type.columns) + ", " + std::to_string(type.rows) + "): " +
-               std::to_string(type.columns) + " columns of " + std::to_string(type.rows);
+        return "shape (" + std::to_string(type.columns) + ", " + std::to_string(type.rows) +
+               "): " + std::to_string(type.columns) + " columns of " + std::to_string(type.rows);
     }
     return type.rows == 1 ? "shape () or (1,)" : "shape (" + std::to_string(type.rows) + ",)";
 }
@@ -139,8 +139,8 @@ std::string KindMismatch(AttributeType const& type, VertexField const& field) {
 
 }  // namespace
 
-std::vector<AttributePointer> ResolveVertexSource(char const* what, Program const& program,
-                                                  VertexSource const& source, unsigned int max_attribs) {
+std::vector<AttributePointer> ResolveVertexSource(char const* what, Program const& program, VertexSource const& source,
+                                                  unsigned int max_attribs) {
     std::vector<AttributePointer> pointers;
     std::set<GLuint> taken;
     for (auto const& field : source.fields) {
@@ -153,8 +153,8 @@ std::vector<AttributePointer> ResolveVertexSource(char const* what, Program cons
                             "to leave such fields out");
         }
         const AttributeType type = FindAttributeType(input.type);
-        const std::string input_text = std::string("the ") + type.glsl + " input '" + field.name + "' of " +
-                                       program.GetLabel();
+        const std::string input_text =
+            std::string("the ") + type.glsl + " input '" + field.name + "' of " + program.GetLabel();
         if (input.array_size != 1) {
             RefuseField(what, field,
                         "cannot feed " + input_text + ", an array of " + std::to_string(input.array_size) +
@@ -176,8 +176,7 @@ std::vector<AttributePointer> ResolveVertexSource(char const* what, Program cons
         for (unsigned int column = 0; column < type.columns; ++column) {
             if (!taken.insert(first + column).second) {
                 RefuseField(what, field,
-                            "would share attribute location " + std::to_string(first + column) +
-                                " with another field");
+                            "would share attribute location " + std::to_string(first + column) + " with another field");
             }
             pointers.push_back({first + column, static_cast<GLint>(type.rows), GLComponentType(field.component),
                                 type.kind != eAttributeKind::FLOAT, field.normalized,

@@ -27,7 +27,7 @@ struct AttributePointer {
 // for uint inputs, and the input's shape. Throws std::invalid_argument naming
 // the field, the input's GLSL type and the data given, before any GL state
 // changes; `what` names the call.
-std::vector<AttributePointer> ResolveVertexSource(char const* what, Program const& program,
-                                                  VertexSource const& source, unsigned int max_attribs);
+std::vector<AttributePointer> ResolveVertexSource(char const* what, Program const& program, VertexSource const& source,
+                                                  unsigned int max_attribs);
 
 }  // namespace renderer
