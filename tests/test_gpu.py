@@ -592,6 +592,28 @@ def test_commands_reading_past_a_buffer_are_refused_before_any_gl_call(gl43, fie
     assert samples.result == 0  # not even the valid commands were drawn
 
 
+@pytest.mark.parametrize("instances, drawn", [(2, True), (3, False)])
+def test_a_divisor_is_counted_from_each_commands_base_instance(gl43, instances, drawn):
+    program = program_of(VERTEX=INDEXED_VERTEX, FRAGMENT=WHITE)
+    offsets = rd.Buffer(np.zeros((4, 2), np.float32))
+    offsets.bind_base("storage", 1)
+    array = objects_array(4)
+    rd.link_attributes(array, program)
+    # Two object indices, each for two instances: from base_instance 1, instances 1 and 2 read record 1, 3 reads 2.
+    rd.link_buffer(array, rd.Buffer(np.arange(2, dtype=np.int32)), program, [("a_object", "i4")], divisor=2)
+    command = commands_for(1)
+    command["base_instance"], command["instance_count"] = 1, instances
+    with rd.RenderTarget(SIZE, SIZE):
+        program.Bind()
+        if drawn:
+            rd.draw_indirect(array, rd.Primitive.TRIANGLES, command)
+        else:
+            with pytest.raises(
+                ValueError, match="instances 1 .. 3, but .* holds data for 2 instances from base_instance 1"
+            ):
+                rd.draw_indirect(array, rd.Primitive.TRIANGLES, command)
+
+
 def test_command_arrays_of_the_wrong_form_are_refused(gl43):
     array = objects_array(1)
     with pytest.raises(ValueError, match="DRAW_ELEMENTS_COMMAND"):

@@ -186,7 +186,11 @@ void main() {
 REFUSALS = [
     ([("a_position", "i4", 3)], {}, r"'a_position' \(int32 of shape \(3,\)\) cannot feed the vec3 input.*normalized"),
     ([("a_position", "f4", 2)], {}, r"cannot feed the vec3 input 'a_position' .* takes shape \(3,\)"),
-    ([("a_position", "f8", 3)], {}, "float64 of shape .*: float inputs take float32 or float16 data"),
+    (
+        [("a_position", "f8", 3)],
+        {},
+        r"float64 of shape \(3,\)\) cannot feed the vec3 input .*: vertex data is float32, float16",
+    ),
     ([("a_position", "f4", 3)], {"normalized": True}, "normalized applies to integer data only"),
     ([("a_cell", "f4", 2)], {}, "the ivec2 input 'a_cell' .* int inputs take int8, int16 or int32"),
     ([("a_cell", "u4", 2)], {}, "int inputs take int8, int16 or int32"),

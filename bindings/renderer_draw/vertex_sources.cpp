@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "draw_areas.hpp"
+#include "pixel_arrays.hpp"
 #include "renderer/gl/gpu_buffer.hpp"
 #include "renderer/gl/program.hpp"
 #include "renderer/gl/vertex_array.hpp"
@@ -25,33 +26,12 @@ namespace draw {
 
 namespace {
 
-using renderer::eComponentType;
 using renderer::VertexField;
 using renderer::VertexSource;
 
 std::string Text(py::handle value) { return py::str(value).cast<std::string>(); }
 
 [[noreturn]] void Refuse(std::string const& why) { throw py::value_error("link_buffer: " + why); }
-
-eComponentType ComponentOf(std::string const& name, py::dtype const& base) {
-    struct Row {
-        char kind;
-        py::ssize_t itemsize;
-        eComponentType type;
-    };
-    static constexpr Row kRows[] = {
-        {'i', 1, eComponentType::INT8},    {'u', 1, eComponentType::UINT8},   {'i', 2, eComponentType::INT16},
-        {'u', 2, eComponentType::UINT16},  {'i', 4, eComponentType::INT32},   {'u', 4, eComponentType::UINT32},
-        {'f', 2, eComponentType::FLOAT16}, {'f', 4, eComponentType::FLOAT32}, {'f', 8, eComponentType::FLOAT64},
-    };
-    if (base.attr("isnative").cast<bool>()) {
-        for (auto const& row : kRows) {
-            if (base.kind() == row.kind && base.itemsize() == row.itemsize) return row.type;
-        }
-    }
-    Refuse("field '" + name + "' has dtype " + Text(base) +
-           ": vertex data is (u)int8/16/32, float16, float32 or float64 in native byte order");
-}
 
 // The fields `normalized` names: True for every field, False for none, or names.
 std::set<std::string> NormalizedNames(py::handle normalized, std::vector<std::string> const& names) {
@@ -86,7 +66,11 @@ VertexField FieldOf(std::string const& name, py::tuple const& entry, bool normal
         base = py::reinterpret_borrow<py::dtype>(dtype.attr("base"));
         for (auto extent : dtype.attr("shape")) field.shape.push_back(extent.cast<std::uint32_t>());
     }
-    field.component = ComponentOf(name, base);
+    if (auto scalar = FindScalarOfDtype(base)) {
+        field.component = *scalar;
+    } else {
+        field.unsupported = Text(base);
+    }
     return field;
 }
 

@@ -5,20 +5,21 @@
 #include <vector>
 
 #include "renderer/api.hpp"
+#include "renderer/gl/pixel_format.hpp"
 
 namespace renderer {
-
-// The type of one component of vertex data held in a buffer.
-enum class eComponentType { INT8, UINT8, INT16, UINT16, INT32, UINT32, FLOAT16, FLOAT32, FLOAT64 };
 
 // One field of the records a buffer holds, read by the program input of the
 // same name. `shape` is () or (n,) for a scalar or vector, (columns, rows) for
 // a matrix: each column is `rows` consecutive components, the columns follow
 // one another. `normalized` reads integers as fixed-point fractions (0 .. 1,
-// -1 .. 1) for a float input.
+// -1 .. 1) for a float input. `unsupported` names data of a type vertex
+// attributes cannot read (float64, int64, another byte order), which is
+// refused naming the input it was meant for.
 struct KORVANE_API VertexField {
     std::string name;
-    eComponentType component = eComponentType::FLOAT32;
+    eScalarType component = eScalarType::FLOAT_32;
+    std::string unsupported;
     std::vector<std::uint32_t> shape;
     std::uint64_t offset = 0;  // within a record
     bool normalized = false;
@@ -35,10 +36,5 @@ struct KORVANE_API VertexSource {
     std::uint32_t divisor = 0;
     bool allow_missing = false;
 };
-
-// "float32", "uint8", ...
-KORVANE_API char const* ComponentTypeName(eComponentType type);
-// Bytes of one component.
-KORVANE_API std::uint32_t ComponentSize(eComponentType type);
 
 }  // namespace renderer

@@ -9,76 +9,37 @@
 
 namespace renderer {
 
-char const* ComponentTypeName(eComponentType type) {
-    switch (type) {
-        case eComponentType::INT8:
-            return "int8";
-        case eComponentType::UINT8:
-            return "uint8";
-        case eComponentType::INT16:
-            return "int16";
-        case eComponentType::UINT16:
-            return "uint16";
-        case eComponentType::INT32:
-            return "int32";
-        case eComponentType::UINT32:
-            return "uint32";
-        case eComponentType::FLOAT16:
-            return "float16";
-        case eComponentType::FLOAT32:
-            return "float32";
-        case eComponentType::FLOAT64:
-            return "float64";
-    }
-    return "unknown";
-}
-
-std::uint32_t ComponentSize(eComponentType type) {
-    switch (type) {
-        case eComponentType::INT8:
-        case eComponentType::UINT8:
-            return 1;
-        case eComponentType::INT16:
-        case eComponentType::UINT16:
-        case eComponentType::FLOAT16:
-            return 2;
-        case eComponentType::FLOAT64:
-            return 8;
-        default:
-            return 4;
-    }
-}
-
 namespace {
 
-GLenum GLComponentType(eComponentType type) {
+GLenum GLComponentType(eScalarType type) {
     switch (type) {
-        case eComponentType::INT8:
+        case eScalarType::INT_8:
             return GL_BYTE;
-        case eComponentType::UINT8:
+        case eScalarType::UINT_8:
             return GL_UNSIGNED_BYTE;
-        case eComponentType::INT16:
+        case eScalarType::INT_16:
             return GL_SHORT;
-        case eComponentType::UINT16:
+        case eScalarType::UINT_16:
             return GL_UNSIGNED_SHORT;
-        case eComponentType::INT32:
+        case eScalarType::INT_32:
             return GL_INT;
-        case eComponentType::UINT32:
+        case eScalarType::UINT_32:
             return GL_UNSIGNED_INT;
-        case eComponentType::FLOAT16:
+        case eScalarType::FLOAT_16:
             return GL_HALF_FLOAT;
-        default:
-            return GL_FLOAT;
+        case eScalarType::FLOAT_32:
+            break;
     }
+    return GL_FLOAT;
 }
 
-bool IsSigned(eComponentType type) {
-    return type == eComponentType::INT8 || type == eComponentType::INT16 || type == eComponentType::INT32;
+bool IsSigned(eScalarType type) {
+    return type == eScalarType::INT_8 || type == eScalarType::INT_16 || type == eScalarType::INT_32;
 }
-bool IsUnsigned(eComponentType type) {
-    return type == eComponentType::UINT8 || type == eComponentType::UINT16 || type == eComponentType::UINT32;
+bool IsUnsigned(eScalarType type) {
+    return type == eScalarType::UINT_8 || type == eScalarType::UINT_16 || type == eScalarType::UINT_32;
 }
-bool IsFloat(eComponentType type) { return type == eComponentType::FLOAT16 || type == eComponentType::FLOAT32; }
+bool IsFloat(eScalarType type) { return type == eScalarType::FLOAT_16 || type == eScalarType::FLOAT_32; }
 
 std::string ShapeText(std::vector<std::uint32_t> const& shape) {
     std::string text = "(";
@@ -89,8 +50,8 @@ std::string ShapeText(std::vector<std::uint32_t> const& shape) {
 }
 
 std::string FieldText(VertexField const& field) {
-    return std::string(ComponentTypeName(field.component)) + (field.normalized ? " (normalized)" : "") + " of shape " +
-           ShapeText(field.shape);
+    const std::string data = field.unsupported.empty() ? ScalarName(field.component) : field.unsupported;
+    return data + (field.normalized ? " (normalized)" : "") + " of shape " + ShapeText(field.shape);
 }
 
 // The shape a field must have for `type`: () or (n,) for vectors, (columns, rows) for matrices.
@@ -110,13 +71,16 @@ std::string ExpectedShape(AttributeType const& type) {
 
 // Why `field`'s components cannot feed an input of `type`, or empty when they can.
 std::string KindMismatch(AttributeType const& type, VertexField const& field) {
-    const eComponentType c = field.component;
+    if (!field.unsupported.empty()) {
+        return "vertex data is float32, float16 or (u)int8/16/32 in native byte order; convert it "
+               "(numpy's astype), nothing is cast here";
+    }
+    const eScalarType c = field.component;
     switch (type.kind) {
         case eAttributeKind::FLOAT:
             if (IsFloat(c) && !field.normalized) return {};
             if ((IsSigned(c) || IsUnsigned(c)) && field.normalized) return {};
             if (IsFloat(c)) return "normalized applies to integer data only";
-            if (c == eComponentType::FLOAT64) return "float inputs take float32 or float16 data";
             return "float inputs take float32 or float16 data, or integers read as normalized fractions "
                    "(name the field in normalized)";
         case eAttributeKind::INT:
@@ -172,7 +136,7 @@ std::vector<AttributePointer> ResolveVertexSource(char const* what, Program cons
                             std::to_string(first + type.columns - 1) + ", past GL_MAX_VERTEX_ATTRIBS (" +
                             std::to_string(max_attribs) + ")");
         }
-        const std::uint64_t column_bytes = std::uint64_t{type.rows} * ComponentSize(field.component);
+        const std::uint64_t column_bytes = std::uint64_t{type.rows} * ScalarBytes(field.component);
         for (unsigned int column = 0; column < type.columns; ++column) {
             if (!taken.insert(first + column).second) {
                 RefuseField(what, field,
