@@ -11,27 +11,8 @@ namespace renderer {
 
 namespace {
 
-GLenum GLComponentType(eScalarType type) {
-    switch (type) {
-        case eScalarType::INT_8:
-            return GL_BYTE;
-        case eScalarType::UINT_8:
-            return GL_UNSIGNED_BYTE;
-        case eScalarType::INT_16:
-            return GL_SHORT;
-        case eScalarType::UINT_16:
-            return GL_UNSIGNED_SHORT;
-        case eScalarType::INT_32:
-            return GL_INT;
-        case eScalarType::UINT_32:
-            return GL_UNSIGNED_INT;
-        case eScalarType::FLOAT_16:
-            return GL_HALF_FLOAT;
-        case eScalarType::FLOAT_32:
-            break;
-    }
-    return GL_FLOAT;
-}
+// The GL type of one component: the client type the pixel format table gives that scalar.
+GLenum GLComponentType(eScalarType type) { return static_cast<GLenum>(PixelFormatFor(type, 1).type); }
 
 bool IsSigned(eScalarType type) {
     return type == eScalarType::INT_8 || type == eScalarType::INT_16 || type == eScalarType::INT_32;
