@@ -100,32 +100,34 @@ def rotation_and_shift():
 TRIANGLE = np.array([[-1, -1], [1, -1], [-1, 1]], np.float32)
 
 
-def per_instance_matrix(program, matrix, path):
+def matrix_array(program, matrix, path):
+    """The triangle with `matrix` as the a_model input of every vertex, linked by `path`."""
     array = corners(program, TRIANGLE)
-    if path == "link_buffer":
-        records = np.zeros(2, [("a_model", "f4", (4, 4))])
-        records["a_model"] = matrix.T  # columns, as GL takes them
-        rd.link_buffer(array, rd.Buffer(records), program, records.dtype, divisor=1)
-    else:
+    if path == "link_attributes":
         layout = rb.BufferLayout([["a_model", rb.ElementType.FLOAT_4, False]] * 4)
         columns = np.ascontiguousarray(np.stack([matrix.T, matrix.T]))
         array.AddVertexBuffer(rb.VertexBuffer(layout, rb.BufferUsage.STATIC, columns.reshape(-1)), True)
         rd.link_attributes(array, program)
+    else:
+        records = np.zeros(3 if path == "link_buffer per vertex" else 2, [("a_model", "f4", (4, 4))])
+        records["a_model"] = matrix.T  # columns, as GL takes them
+        divisor = 0 if path == "link_buffer per vertex" else 1
+        rd.link_buffer(array, rd.Buffer(records), program, records.dtype, divisor=divisor)
     return array
 
 
-@pytest.mark.parametrize("path", ["link_buffer", "link_attributes"])
-def test_a_matrix_per_instance_draws_as_the_same_matrix_given_to_set_mat4(target, path):
+@pytest.mark.parametrize("path", ["link_buffer per vertex", "link_buffer per instance", "link_attributes"])
+def test_a_matrix_input_draws_as_the_same_matrix_given_to_set_mat4(target, path):
     matrix = rotation_and_shift()
     uniform = rb.Program("uniform", MATRIX_VERTEX.format(declaration="uniform mat4 a_model;"), WHITE_FRAGMENT)
     uniform.SetMat4("a_model", matrix)
     expected = render(target, uniform, corners(uniform, TRIANGLE))
     attribute = rb.Program("attribute", MATRIX_VERTEX.format(declaration="in mat4 a_model;"), WHITE_FRAGMENT)
-    pixels = render(target, attribute, per_instance_matrix(attribute, matrix, path), instances=2)
+    pixels = render(target, attribute, matrix_array(attribute, matrix, path), instances=2)
     assert 0.05 < expected[..., 0].mean() < 0.5
     np.testing.assert_array_equal(pixels, expected)
     # The transpose draws something else: the column order is what is being checked.
-    transposed = render(target, attribute, per_instance_matrix(attribute, np.ascontiguousarray(matrix.T), path))
+    transposed = render(target, attribute, matrix_array(attribute, np.ascontiguousarray(matrix.T), path))
     assert not np.array_equal(transposed, expected)
 
 
