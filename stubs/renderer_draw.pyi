@@ -574,9 +574,11 @@ def draw(vertex_array: renderer_bindings.VertexArray, primitive: Primitive = ...
     `instances` times (instanced when not 1). The vertex array is bound for the draw only: the binding
     before it is put back. Raises ValueError instead of reading outside a buffer (counted from the strides
     and offsets GL was given and the buffers' sizes): a negative value, a range past the end, an index at
-    or beyond the vertex count, more instances than a per-instance buffer holds, or an element buffer in GL
-    that is not the array's index buffer (replaced by a Bind()/Unbind() while the array was bound). Raises
-    RuntimeError when no program is bound.
+    or beyond the vertex count, more instances than a per-instance buffer holds (a divisor of n serving n
+    instances per record; buffers linked by link_buffer count as vertex buffers do), or an element buffer
+    in GL that is not the array's index buffer (replaced by a Bind()/Unbind() while the array was bound).
+    Primitive.PATCHES needs OpenGL 4.0 and a bound program with a TESSELLATION_EVALUATION stage (ValueError
+    otherwise). Raises RuntimeError when no program is bound.
     """
     ...
 def draw_indirect(vertex_array: renderer_bindings.VertexArray, primitive: Primitive, commands: numpy.typing.NDArray[typing.Any] | Buffer, *, offset: typing.SupportsIndex = 0, count: typing.SupportsIndex | None = None) -> None:
@@ -655,8 +657,8 @@ def multi_draw_indirect(vertex_array: renderer_bindings.VertexArray, primitive: 
     """Draws every command in one call (OpenGL 4.3), with the commands as draw_indirect takes them. Before any
     GL call each command is checked as draw checks its range, and ValueError names the first that would
     read outside a buffer: indices past the index buffer, the largest index plus base_vertex (not negative)
-    at or past the vertex count, base_instance plus instance_count past a per-instance buffer; and the
-    bound program's blocks must fit their buffers. The vertex array binding is kept.
+    at or past the vertex count, instances from base_instance past a per-instance buffer (with its
+    divisor); and the bound program's blocks must fit their buffers. The vertex array binding is kept.
     """
     ...
 def projection_matrix(camera: renderer_bindings.Camera) -> numpy.typing.NDArray[numpy.float32]:
