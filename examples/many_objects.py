@@ -56,14 +56,12 @@ def main(out_path: str = "many_objects.png") -> int:
     vao.AddVertexBuffer(
         rb.VertexBuffer(rb.BufferLayout([["a_corner", rb.ElementType.FLOAT_2, False]]), rb.BufferUsage.STATIC, square)
     )
-    count = GRID * GRID
-    ids = np.arange(count, dtype=np.int32).view(np.float32)  # an int attribute: its bytes go up as they are
-    vao.AddVertexBuffer(
-        rb.VertexBuffer(rb.BufferLayout([["a_object", rb.ElementType.INT_1, False]]), rb.BufferUsage.STATIC, ids),
-        True,
-    )
     vao.SetIndexBuffer(rb.IndexBuffer(rb.BufferUsage.STATIC, np.array([0, 1, 2, 0, 2, 3], np.uint32)))
     rd.link_attributes(vao, program)
+    # The object indices as int32, read by the `int` input as integers (no float cast), one per instance.
+    count = GRID * GRID
+    ids = rd.Buffer(np.arange(count, dtype=np.int32))
+    rd.link_buffer(vao, ids, program, [("a_object", "i4")], divisor=1)
 
     # The storage block's layout as GL reports it, as a NumPy structured dtype: the array's bytes are the block.
     objects = np.zeros(1, rd.block_dtype(program, "Objects", length=count))

@@ -457,16 +457,19 @@ DOCS = {
             that is current (the last Window created or begun). Everything raises RuntimeError without one.
         """,
         "Primitive": "What draw() assembles from the vertices: POINTS, LINES, LINE_STRIP, TRIANGLES (the default), "
-        "TRIANGLE_STRIP or TRIANGLE_FAN.",
+        "TRIANGLE_STRIP, TRIANGLE_FAN, or PATCHES of set_patch_vertices() vertices each for a program with a "
+        "TESSELLATION_EVALUATION stage (OpenGL 4.0).",
         "draw": """
             Draws from `vertex_array` with the program that is bound (Program.Bind()): its index buffer's
             indices when it has one, else its vertices in order; `count` items from `first` (default: all from
             `first`), `instances` times (instanced when not 1). The vertex array is bound for the draw only: the
             binding before it is put back. Raises ValueError instead of reading outside a buffer (counted from
             the strides and offsets GL was given and the buffers' sizes): a negative value, a range past the
-            end, an index at or beyond the vertex count, more instances than a per-instance buffer holds, or an
-            element buffer in GL that is not the array's index buffer (replaced by a Bind()/Unbind() while the
-            array was bound). Raises RuntimeError when no program is bound.
+            end, an index at or beyond the vertex count, more instances than a per-instance buffer holds (a
+            divisor of n serving n instances per record; buffers linked by link_buffer count as vertex buffers
+            do), or an element buffer in GL that is not the array's index buffer (replaced by a Bind()/Unbind()
+            while the array was bound). Primitive.PATCHES needs OpenGL 4.0 and a bound program with a
+            TESSELLATION_EVALUATION stage (ValueError otherwise). Raises RuntimeError when no program is bound.
         """,
         "make_current": "Makes the context of `window` current on this thread, as Window.Begin() does, without "
         "processing events or clearing.",
@@ -508,6 +511,9 @@ DOCS = {
         "GL_ALIASED_LINE_WIDTH_RANGE.",
         "set_point_size": "The size of points in pixels (glPointSize); with `program` the vertex shader's "
         "gl_PointSize decides instead (GL_PROGRAM_POINT_SIZE). Raises ValueError outside GL_POINT_SIZE_RANGE.",
+        "set_patch_vertices": "The vertices of one patch for Primitive.PATCHES draws (glPatchParameteri; OpenGL 4.0; "
+        "GL starts at 3). It stays set on the context, like the other render state. Raises ValueError outside "
+        "1 .. GL_MAX_PATCH_VERTICES.",
         "set_stencil": """
             Enables or disables the stencil test and sets, in either case, its comparison `func` against `ref`
             through `mask` (glStencilFunc), the operations on stencil fail, depth fail and pass (`fail`,
@@ -613,7 +619,25 @@ DOCS = {
             attribute. Raises ValueError when the program has no active attribute of an element's name (unless
             `allow_missing`, which leaves such elements out), when two elements would share a location, or when
             a location is at or past GL_MAX_VERTEX_ATTRIBS; RuntimeError, with the driver's log, when the program
-            did not link.
+            did not link. A matrix attribute (mat2 .. mat4, mat2x3, ...) takes as many elements of its name as it
+            has columns, in order, each a column (FLOAT_n with n its rows), over its consecutive locations.
+            Attributes fed by link_buffer stay unless an element takes their location.
+        """,
+        "link_buffer": """
+            Feeds the program's inputs from `buffer` (an rd.Buffer) without a cast. `layout` is a NumPy
+            structured dtype (or what np.dtype takes, such as [('a_position', 'f4', 3), ('a_model', 'f4', (4, 4))]):
+            each field feeds the active input of its name, at its offset in a record of `stride` bytes (default:
+            the dtype's itemsize), records starting at byte `offset` of the buffer. The field's data must match the
+            input's GLSL type: float32 or float16 for float, vecN and matrix inputs (or int/uint 8, 16, 32 read as
+            fractions of their range when named in `normalized`, a field name, a list of them, or True for every
+            field); int8/16/32 for int and ivecN inputs and uint8/16/32 for uint and uvecN inputs, read as integers
+            (glVertexAttribIPointer). The shape is () or (n,) for vectors, and (columns, rows) for a matrix: the
+            columns one after another, as GL takes them, so a matrix written row by row (the form
+            Program.SetMat4 takes) goes in as its transpose, `m.T`. `divisor` 0 reads a record per vertex, n a
+            record per n instances. The vertex array keeps the buffer alive, and draw() refuses to read past its
+            end. A location linked again (here or by link_attributes) reads from the latest link. Raises
+            ValueError naming the field, the input's GLSL type and the data given when they do not match, for a
+            field no active input has (unless `allow_missing`), and for array inputs; nothing is changed then.
         """,
         "info_log": "The driver's log for a Shader (its compilation) or a Program (its stages' compilation and its "
         "link), empty when there is nothing to report.",
@@ -785,8 +809,8 @@ DOCS = {
             Draws every command in one call (OpenGL 4.3), with the commands as draw_indirect takes them. Before
             any GL call each command is checked as draw checks its range, and ValueError names the first that
             would read outside a buffer: indices past the index buffer, the largest index plus base_vertex (not
-            negative) at or past the vertex count, base_instance plus instance_count past a per-instance
-            buffer; and the bound program's blocks must fit their buffers. The vertex array binding is kept.
+            negative) at or past the vertex count, instances from base_instance past a per-instance buffer
+            (with its divisor); and the bound program's blocks must fit their buffers. The vertex array binding is kept.
         """,
         "Capture": "A transform feedback capture made by capture(); a context manager.",
         "Capture.__enter__": "Starts capturing, returning the capture. Raises ValueError when the bound program "

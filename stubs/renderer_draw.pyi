@@ -17,15 +17,18 @@ import renderer_bindings
 import typing
 import typing_extensions
 import zentrova
-__all__: list[str] = ['Buffer', 'Capture', 'CurrentContext', 'DRAW_ARRAYS_COMMAND', 'DRAW_ELEMENTS_COMMAND', 'EglDevice', 'IndexBuffer', 'Primitive', 'Query', 'RenderTarget', 'Texture2D', 'Texture3D', 'TextureArray', 'TextureCube', 'TypedTexture', 'bind_block', 'bind_texture', 'blit', 'block_dtype', 'capture', 'chosen_egl_device', 'clear', 'current', 'dispatch', 'dispatch_indirect', 'draw', 'draw_indirect', 'egl_devices', 'info_log', 'link_attributes', 'link_program', 'make_current', 'memory_barrier', 'multi_draw_indirect', 'projection_matrix', 'read_pixels', 'save_image', 'set_blend', 'set_color_mask', 'set_cull_face', 'set_depth_test', 'set_line_width', 'set_point_size', 'set_polygon_mode', 'set_scissor', 'set_stencil', 'set_viewport', 'texture_id', 'timestamp', 'to_image', 'update_texture', 'view_matrix']
+__all__: list[str] = ['Buffer', 'Capture', 'CurrentContext', 'DRAW_ARRAYS_COMMAND', 'DRAW_ELEMENTS_COMMAND', 'EglDevice', 'IndexBuffer', 'Primitive', 'Query', 'RenderTarget', 'Texture2D', 'Texture3D', 'TextureArray', 'TextureCube', 'TypedTexture', 'bind_block', 'bind_texture', 'blit', 'block_dtype', 'capture', 'chosen_egl_device', 'clear', 'current', 'dispatch', 'dispatch_indirect', 'draw', 'draw_indirect', 'egl_devices', 'info_log', 'link_attributes', 'link_buffer', 'link_program', 'make_current', 'memory_barrier', 'multi_draw_indirect', 'projection_matrix', 'read_pixels', 'save_image', 'set_blend', 'set_color_mask', 'set_cull_face', 'set_depth_test', 'set_line_width', 'set_patch_vertices', 'set_point_size', 'set_polygon_mode', 'set_scissor', 'set_stencil', 'set_viewport', 'texture_id', 'timestamp', 'to_image', 'update_texture', 'view_matrix']
 class Primitive:
     """What draw() assembles from the vertices: POINTS, LINES, LINE_STRIP, TRIANGLES (the default),
-    TRIANGLE_STRIP or TRIANGLE_FAN.
+    TRIANGLE_STRIP, TRIANGLE_FAN, or PATCHES of set_patch_vertices() vertices each for a program with a
+    TESSELLATION_EVALUATION stage (OpenGL 4.0).
     """
     LINES: typing.ClassVar[Primitive]
     """Value 1."""
     LINE_STRIP: typing.ClassVar[Primitive]
     """Value 2."""
+    PATCHES: typing.ClassVar[Primitive]
+    """Value 6."""
     POINTS: typing.ClassVar[Primitive]
     """Value 0."""
     TRIANGLES: typing.ClassVar[Primitive]
@@ -571,9 +574,11 @@ def draw(vertex_array: renderer_bindings.VertexArray, primitive: Primitive = ...
     `instances` times (instanced when not 1). The vertex array is bound for the draw only: the binding
     before it is put back. Raises ValueError instead of reading outside a buffer (counted from the strides
     and offsets GL was given and the buffers' sizes): a negative value, a range past the end, an index at
-    or beyond the vertex count, more instances than a per-instance buffer holds, or an element buffer in GL
-    that is not the array's index buffer (replaced by a Bind()/Unbind() while the array was bound). Raises
-    RuntimeError when no program is bound.
+    or beyond the vertex count, more instances than a per-instance buffer holds (a divisor of n serving n
+    instances per record; buffers linked by link_buffer count as vertex buffers do), or an element buffer
+    in GL that is not the array's index buffer (replaced by a Bind()/Unbind() while the array was bound).
+    Primitive.PATCHES needs OpenGL 4.0 and a bound program with a TESSELLATION_EVALUATION stage (ValueError
+    otherwise). Raises RuntimeError when no program is bound.
     """
     ...
 def draw_indirect(vertex_array: renderer_bindings.VertexArray, primitive: Primitive, commands: numpy.typing.NDArray[typing.Any] | Buffer, *, offset: typing.SupportsIndex = 0, count: typing.SupportsIndex | None = None) -> None:
@@ -604,7 +609,26 @@ def link_attributes(vertex_array: renderer_bindings.VertexArray, program: render
     attribute. Raises ValueError when the program has no active attribute of an element's name (unless
     `allow_missing`, which leaves such elements out), when two elements would share a location, or when a
     location is at or past GL_MAX_VERTEX_ATTRIBS; RuntimeError, with the driver's log, when the program did
-    not link.
+    not link. A matrix attribute (mat2 .. mat4, mat2x3, ...) takes as many elements of its name as it has
+    columns, in order, each a column (FLOAT_n with n its rows), over its consecutive locations. Attributes
+    fed by link_buffer stay unless an element takes their location.
+    """
+    ...
+def link_buffer(vertex_array: renderer_bindings.VertexArray, buffer: Buffer, program: renderer_bindings.Program, layout: numpy.typing.DTypeLike, *, offset: typing.SupportsIndex = 0, stride: typing.SupportsIndex | None = None, divisor: typing.SupportsIndex = 0, normalized: bool | str | typing.Sequence[str] = False, allow_missing: bool = False) -> None:
+    """Feeds the program's inputs from `buffer` (an rd.Buffer) without a cast. `layout` is a NumPy structured
+    dtype (or what np.dtype takes, such as [('a_position', 'f4', 3), ('a_model', 'f4', (4, 4))]): each
+    field feeds the active input of its name, at its offset in a record of `stride` bytes (default: the
+    dtype's itemsize), records starting at byte `offset` of the buffer. The field's data must match the
+    input's GLSL type: float32 or float16 for float, vecN and matrix inputs (or int/uint 8, 16, 32 read as
+    fractions of their range when named in `normalized`, a field name, a list of them, or True for every
+    field); int8/16/32 for int and ivecN inputs and uint8/16/32 for uint and uvecN inputs, read as integers
+    (glVertexAttribIPointer). The shape is () or (n,) for vectors, and (columns, rows) for a matrix: the
+    columns one after another, as GL takes them, so a matrix written row by row (the form Program.SetMat4
+    takes) goes in as its transpose, `m.T`. `divisor` 0 reads a record per vertex, n a record per n
+    instances. The vertex array keeps the buffer alive, and draw() refuses to read past its end. A location
+    linked again (here or by link_attributes) reads from the latest link. Raises ValueError naming the
+    field, the input's GLSL type and the data given when they do not match, for a field no active input has
+    (unless `allow_missing`), and for array inputs; nothing is changed then.
     """
     ...
 def link_program(*shaders: renderer_bindings.Shader, varyings: typing.Sequence[str] = ..., interleaved: bool = True, name: str | None = None) -> renderer_bindings.Program:
@@ -633,8 +657,8 @@ def multi_draw_indirect(vertex_array: renderer_bindings.VertexArray, primitive: 
     """Draws every command in one call (OpenGL 4.3), with the commands as draw_indirect takes them. Before any
     GL call each command is checked as draw checks its range, and ValueError names the first that would
     read outside a buffer: indices past the index buffer, the largest index plus base_vertex (not negative)
-    at or past the vertex count, base_instance plus instance_count past a per-instance buffer; and the
-    bound program's blocks must fit their buffers. The vertex array binding is kept.
+    at or past the vertex count, instances from base_instance past a per-instance buffer (with its
+    divisor); and the bound program's blocks must fit their buffers. The vertex array binding is kept.
     """
     ...
 def projection_matrix(camera: renderer_bindings.Camera) -> numpy.typing.NDArray[numpy.float32]:
@@ -684,6 +708,12 @@ def set_depth_test(enabled: bool, *, func: str = 'less', write: bool = True) -> 
 def set_line_width(width: typing.SupportsFloat) -> None:
     """The width of lines in pixels (glLineWidth). Raises ValueError outside the context's
     GL_ALIASED_LINE_WIDTH_RANGE.
+    """
+    ...
+def set_patch_vertices(count: typing.SupportsIndex) -> None:
+    """The vertices of one patch for Primitive.PATCHES draws (glPatchParameteri; OpenGL 4.0; GL starts at 3).
+    It stays set on the context, like the other render state. Raises ValueError outside 1 ..
+    GL_MAX_PATCH_VERTICES.
     """
     ...
 def set_point_size(size: typing.SupportsFloat = 1.0, *, program: bool = False) -> None:

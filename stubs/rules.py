@@ -258,6 +258,12 @@ _DRAW_SIGNATURES = {
         "def link_program(*shaders: renderer_bindings.Shader, varyings: typing.Sequence[str] = ...,"
         " interleaved: bool = True, name: str | None = None) -> renderer_bindings.Program",
     ),
+    "link_buffer": (
+        "def link_buffer(vertex_array: renderer_bindings.VertexArray, buffer: Buffer,"
+        " program: renderer_bindings.Program, layout: numpy.typing.DTypeLike, *, offset: typing.SupportsIndex = 0,"
+        " stride: typing.SupportsIndex | None = None, divisor: typing.SupportsIndex = 0,"
+        " normalized: bool | str | typing.Sequence[str] = False, allow_missing: bool = False) -> None",
+    ),
     "memory_barrier": ("def memory_barrier(*kinds: str) -> None",),
     "capture": (
         "def capture(buffers: Buffer | typing.Sequence[Buffer], primitive: Primitive = ..., *,"

@@ -286,6 +286,94 @@ def test_a_geometry_program_emits_its_triangles(gl43):
     np.testing.assert_array_equal(covered, expected)
 
 
+TRIANGLE_EVALUATION = """#version 430
+layout(triangles) in;
+void main() {
+    gl_Position = gl_TessCoord.x * gl_in[0].gl_Position + gl_TessCoord.y * gl_in[1].gl_Position
+                + gl_TessCoord.z * gl_in[2].gl_Position;
+}
+"""
+QUAD_EVALUATION = """#version 430
+layout(quads) in;
+void main() {
+    vec4 bottom = mix(gl_in[0].gl_Position, gl_in[1].gl_Position, gl_TessCoord.x);
+    vec4 top = mix(gl_in[3].gl_Position, gl_in[2].gl_Position, gl_TessCoord.x);
+    gl_Position = mix(bottom, top, gl_TessCoord.y);
+}
+"""
+# Four patch vertices, levels of 3: the quad is cut into 3 x 3 cells.
+QUAD_CONTROL = """#version 430
+layout(vertices = 4) out;
+void main() {
+    gl_out[gl_InvocationID].gl_Position = gl_in[gl_InvocationID].gl_Position;
+    gl_TessLevelOuter[0] = gl_TessLevelOuter[1] = gl_TessLevelOuter[2] = gl_TessLevelOuter[3] = 3.0;
+    gl_TessLevelInner[0] = gl_TessLevelInner[1] = 3.0;
+}
+"""
+QUAD_CORNERS = [(-0.75, -0.5), (0.5, -0.5), (0.5, 0.75), (-0.75, 0.75)]
+
+PATCHES = {
+    "triangle": ({"TESSELLATION_EVALUATION": TRIANGLE_EVALUATION}, 3, QUAD_CORNERS[:3], rd.Primitive.TRIANGLES, 1),
+    "quad": ({"TESSELLATION_EVALUATION": QUAD_EVALUATION}, 4, QUAD_CORNERS, rd.Primitive.TRIANGLE_FAN, 2),
+    "quad, levels 3": (
+        {"TESSELLATION_CONTROL": QUAD_CONTROL, "TESSELLATION_EVALUATION": QUAD_EVALUATION},
+        4,
+        QUAD_CORNERS,
+        rd.Primitive.TRIANGLE_FAN,
+        18,
+    ),
+}
+
+
+def draw_patch(array, vertices, via):
+    if via == "draw":
+        rd.draw(array, rd.Primitive.PATCHES)
+    else:
+        command = np.zeros(1, rd.DRAW_ARRAYS_COMMAND)
+        command["count"], command["instance_count"] = vertices, 1
+        rd.draw_indirect(array, rd.Primitive.PATCHES, command)
+
+
+@pytest.mark.parametrize("via", ["draw", "draw_indirect"])
+@pytest.mark.parametrize("case", list(PATCHES))
+def test_a_tessellated_patch_covers_the_shape_its_vertices_outline(gl43, case, via):
+    stages, patch_vertices, corners, plain_primitive, triangles = PATCHES[case]
+    tessellated = program_of(VERTEX=POINT_VERTEX, **stages, FRAGMENT=WHITE)
+    plain = program_of(VERTEX=POINT_VERTEX, FRAGMENT=WHITE)
+    array = point_array(corners)
+    rd.link_attributes(array, tessellated)
+    target = rd.RenderTarget(SIZE, SIZE)
+    try:
+        rd.set_patch_vertices(patch_vertices)
+        with target, rd.Query("primitives_generated") as primitives:
+            tessellated.Bind()
+            draw_patch(array, len(corners), via)
+        patched = target.read()
+    finally:
+        rd.set_patch_vertices(3)  # GL's default, for the tests after this one
+    with target:
+        plain.Bind()
+        rd.draw(array, plain_primitive)
+    expected = target.read()
+    assert primitives.result == triangles
+    assert 0.1 < (expected[..., 0] == 255).mean() < 0.9
+    np.testing.assert_array_equal(patched, expected)
+
+
+@pytest.mark.parametrize(
+    "call, words",
+    [
+        (lambda: rd.set_patch_vertices(0), r"a patch has 1 \.\. \d+ vertices .*GL_MAX_PATCH_VERTICES.*got 0"),
+        (lambda: rd.set_patch_vertices(1 << 20), r"GL_MAX_PATCH_VERTICES\), got 1048576"),
+        (lambda: rd.draw(point_array(QUAD_CORNERS[:3]), rd.Primitive.PATCHES), "TESSELLATION_EVALUATION stage"),
+    ],
+)
+def test_patches_need_a_tessellation_program_and_a_patch_size_in_range(gl43, call, words):
+    program_of(VERTEX=POINT_VERTEX, FRAGMENT=WHITE).Bind()
+    with pytest.raises(ValueError, match=words):
+        call()
+
+
 def test_a_samples_passed_query_counts_the_covered_pixels(gl43):
     program = rb.Program("flat", FLAT_VERTEX, FLAT_FRAGMENT)
     # 12 x 8 pixels: pixel edges at -1 + k / 16
@@ -380,6 +468,7 @@ def test_a_stage_twice_is_refused(gl43):
         (lambda: rd.Buffer(size=16).bind_base("storage", 0), "4.3"),
         (lambda: rd.multi_draw_indirect(rb.VertexArray(), rd.Primitive.POINTS, np.zeros((1, 4), np.uint32)), "4.3"),
         (lambda: rd.draw_indirect(rb.VertexArray(), rd.Primitive.POINTS, np.zeros((1, 4), np.uint32)), "4.0"),
+        (lambda: rd.set_patch_vertices(4), "4.0"),
     ],
 )
 def test_a_3_3_context_refuses_newer_features_naming_the_version(egl_window, call, version):
@@ -480,7 +569,7 @@ def test_commands_can_come_from_a_buffer(gl43):
         ("first_index", 1, "reads indices 1 .. 6 of an index buffer of 6"),
         ("base_vertex", 1, r"reads vertex 4 \(largest index 3 \+ base_vertex 1\)"),
         ("base_vertex", -1, "negative base_vertex"),
-        ("base_instance", 4, "instances 4 .. 4, but a per-instance vertex buffer holds data for 4"),
+        ("base_instance", 4, "instances 4 .. 4, but a per-instance vertex buffer holds data for 0 instances"),
         ("instance_count", 2, "instances 3 .. 4"),
     ],
 )
@@ -501,6 +590,28 @@ def test_commands_reading_past_a_buffer_are_refused_before_any_gl_call(gl43, fie
                 array, rd.Primitive.TRIANGLES, commands if source == "array" else rd.Buffer(commands)
             )
     assert samples.result == 0  # not even the valid commands were drawn
+
+
+@pytest.mark.parametrize("instances, drawn", [(2, True), (3, False)])
+def test_a_divisor_is_counted_from_each_commands_base_instance(gl43, instances, drawn):
+    program = program_of(VERTEX=INDEXED_VERTEX, FRAGMENT=WHITE)
+    offsets = rd.Buffer(np.zeros((4, 2), np.float32))
+    offsets.bind_base("storage", 1)
+    array = objects_array(4)
+    rd.link_attributes(array, program)
+    # Two object indices, each for two instances: from base_instance 1, instances 1 and 2 read record 1, 3 reads 2.
+    rd.link_buffer(array, rd.Buffer(np.arange(2, dtype=np.int32)), program, [("a_object", "i4")], divisor=2)
+    command = commands_for(1)
+    command["base_instance"], command["instance_count"] = 1, instances
+    with rd.RenderTarget(SIZE, SIZE):
+        program.Bind()
+        if drawn:
+            rd.draw_indirect(array, rd.Primitive.TRIANGLES, command)
+        else:
+            with pytest.raises(
+                ValueError, match="instances 1 .. 3, but .* holds data for 2 instances from base_instance 1"
+            ):
+                rd.draw_indirect(array, rd.Primitive.TRIANGLES, command)
 
 
 def test_command_arrays_of_the_wrong_form_are_refused(gl43):

@@ -19,6 +19,7 @@ void BindPrograms(pybind11::module_& m);
 // GPU-side work: buffers and blocks, programs of any stages and compute,
 // queries, indirect draws and transform feedback.
 void BindGpuBuffers(pybind11::module_& m);
+void BindVertexSources(pybind11::module_& m);
 void BindGpuPrograms(pybind11::module_& m);
 void BindQueries(pybind11::module_& m);
 void BindIndirectDraws(pybind11::module_& m);

@@ -27,6 +27,7 @@ PYBIND11_MODULE(_draw, m) {
     draw::BindImages(m);
     draw::BindPrograms(m);
     draw::BindGpuBuffers(m);
+    draw::BindVertexSources(m);
     draw::BindGpuPrograms(m);
     draw::BindQueries(m);
     draw::BindIndirectDraws(m);

@@ -24,11 +24,16 @@ constexpr DtypeRow kDtypes[] = {
 
 }  // namespace
 
-renderer::eScalarType ScalarOfDtype(py::dtype const& dtype, char const* what) {
+std::optional<renderer::eScalarType> FindScalarOfDtype(py::dtype const& dtype) {
     const bool native = dtype.attr("isnative").cast<bool>();
     for (auto const& row : kDtypes) {
         if (native && dtype.kind() == row.kind && dtype.itemsize() == row.itemsize) return row.scalar;
     }
+    return std::nullopt;
+}
+
+renderer::eScalarType ScalarOfDtype(py::dtype const& dtype, char const* what) {
+    if (auto scalar = FindScalarOfDtype(dtype)) return *scalar;
     throw py::value_error(std::string(what) +
                           " takes arrays of uint8, int8, uint16, int16, uint32, int32, float16 or "
                           "float32 in native byte order, got " +

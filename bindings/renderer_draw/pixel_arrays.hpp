@@ -6,6 +6,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ namespace draw {
 
 // The dtypes pixels are taken in, and their channel types.
 renderer::eScalarType ScalarOfDtype(pybind11::dtype const& dtype, char const* what);
+// The same, or nothing for a dtype outside the table.
+std::optional<renderer::eScalarType> FindScalarOfDtype(pybind11::dtype const& dtype);
 pybind11::dtype DtypeOf(renderer::eScalarType scalar);
 
 // `value` as a C-contiguous array (copied once only when it is not one).

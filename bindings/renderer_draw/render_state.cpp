@@ -41,6 +41,7 @@ void BindRenderState(py::module_& m) {
     m.def("set_polygon_mode", &renderer::SetPolygonMode, py::arg("mode"));
     m.def("set_line_width", &renderer::SetLineWidth, py::arg("width"));
     m.def("set_point_size", &renderer::SetPointSize, py::arg("size") = 1.0f, py::kw_only(), py::arg("program") = false);
+    m.def("set_patch_vertices", &renderer::SetPatchVertices, py::arg("count"));
     m.def("set_stencil", &renderer::SetStencil, py::arg("enabled"), py::kw_only(), py::arg("func") = "always",
           py::arg("ref") = 0, py::arg("mask") = 0xFFu, py::arg("fail") = "keep", py::arg("depth_fail") = "keep",
           py::arg("pass_") = "keep", py::arg("write_mask") = 0xFFu);

@@ -370,6 +370,11 @@ def containers():
         [[None] * 3],
         [[b"name", rb.ElementType.FLOAT_1, False]],
         [["x", rb.ElementType.FLOAT_1, 1]],
+        # Vertex layouts as link_buffer takes them (NumPy dtype descriptions), right and wrong for "position".
+        [("position", "f4", 3)],
+        [("position", "f4", (4, 4)), ("other", "u1", 4)],
+        [("position", ">i2", 3), ("nested", [("x", "f4")])],
+        np.dtype({"names": ["position"], "formats": ["f8"], "offsets": [4], "itemsize": 64}),
         LyingSequence([["x", rb.ElementType.FLOAT_1, False]]),
         recursive_list(40),
         recursive_list(400),

@@ -67,5 +67,5 @@ TABLES = {
     ),
     rb.TextureIntFormat: counted("RED", "RG", "RGB", "RGBA", "DEPTH", "DEPTH_STENCIL"),
     rb.ProjectionType: counted("PERSPECTIVE", "ORTHOGRAPHIC"),
-    rd.Primitive: counted("POINTS", "LINES", "LINE_STRIP", "TRIANGLES", "TRIANGLE_STRIP", "TRIANGLE_FAN"),
+    rd.Primitive: counted("POINTS", "LINES", "LINE_STRIP", "TRIANGLES", "TRIANGLE_STRIP", "TRIANGLE_FAN", "PATCHES"),
 }

@@ -50,8 +50,9 @@ namespace renderer {
 
 #define RENDERER_FOR_EACH_TEXTURE_INT_FORMAT(X) X(RED, 0) X(RG, 1) X(RGB, 2) X(RGBA, 3) X(DEPTH, 4) X(DEPTH_STENCIL, 5)
 
+// PATCHES feeds a tessellation program (OpenGL 4.0), set_patch_vertices a patch.
 #define RENDERER_FOR_EACH_PRIMITIVE(X) \
-    X(POINTS, 0) X(LINES, 1) X(LINE_STRIP, 2) X(TRIANGLES, 3) X(TRIANGLE_STRIP, 4) X(TRIANGLE_FAN, 5)
+    X(POINTS, 0) X(LINES, 1) X(LINE_STRIP, 2) X(TRIANGLES, 3) X(TRIANGLE_STRIP, 4) X(TRIANGLE_FAN, 5) X(PATCHES, 6)
 
 // Every member of Enum with its name, in value order.
 template <typename Enum>

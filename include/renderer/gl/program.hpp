@@ -66,6 +66,17 @@ public:
     // usable.
     KORVANE_LOCAL int GetAttributeLocation(char const* name) const;
 
+    // An active vertex input: its first location, its GL type (GL_FLOAT_MAT4,
+    // ...) and its array length (1 for a plain input).
+    struct ActiveAttribute {
+        int location = -1;
+        unsigned int type = 0;
+        int array_size = 1;
+    };
+    // The active vertex input `name`, or location -1 when there is none.
+    // Throws as GetAttributeLocation does.
+    ActiveAttribute FindActiveAttribute(std::string const& name) const;
+
     // The compile logs of its shaders (each after a line naming the stage) and
     // the link log, as the driver wrote them; empty when all were silent.
     std::string GetInfoLog() const;

@@ -32,6 +32,9 @@ KORVANE_API void SetLineWidth(float width);
 // The size of points; with `program` the vertex shader's gl_PointSize decides
 // instead (GL_PROGRAM_POINT_SIZE). Checked against GL_POINT_SIZE_RANGE.
 KORVANE_API void SetPointSize(float size, bool program);
+// The vertices of one patch for Primitive.PATCHES draws (OpenGL 4.0),
+// checked against GL_MAX_PATCH_VERTICES; GL starts at 3.
+KORVANE_API void SetPatchVertices(long long count);
 // Stencil test on or off, its function, reference and read mask, the
 // operations on stencil fail, depth fail and pass, and the write mask.
 KORVANE_API void SetStencil(bool enabled, std::string const& func, int ref, unsigned int mask, std::string const& fail,

@@ -129,6 +129,7 @@ void Draw(VertexArray const& array, DrawCall const& call) {
     auto& context = array.RequireUsable();
     RequireProgram();
     const GLenum mode = ToGLPrimitive(call.primitive, "draw");
+    CheckPatchDraw(mode, "draw");
     CheckCounts(call);
     CheckInstances(array, call);
     if (auto const& indices = array.GetIndexBuffer()) {

@@ -33,18 +33,21 @@ struct Limits {
     long long indices = 0;
     long long max_index = 0;
     std::optional<unsigned int> vertices;
-    std::optional<unsigned int> instances;
-    bool base_instance = true;  // OpenGL 4.2: base instances other than 0
+    VertexArray const* array = nullptr;  // its per-instance buffers, read from a base instance
+    bool base_instance = true;           // OpenGL 4.2: base instances other than 0
 };
 
 void CheckInstances(char const* what, std::size_t i, Limits const& limits, long long base, long long instances) {
     if (base != 0 && !limits.base_instance) {
         Refuse(what, i, "has base_instance " + std::to_string(base) + ", which needs OpenGL 4.2");
     }
-    if (instances > 0 && limits.instances && base + instances > *limits.instances) {
+    // A divisor d reads record base + i / d for instance i, so the limit depends on the base.
+    const auto available = limits.array->GetInstanceLimit(static_cast<std::uint64_t>(base));
+    if (instances > 0 && available && instances > *available) {
         Refuse(what, i,
                "draws instances " + std::to_string(base) + " .. " + std::to_string(base + instances - 1) +
-                   ", but a per-instance vertex buffer holds data for " + std::to_string(*limits.instances));
+                   ", but a per-instance vertex buffer holds data for " + std::to_string(*available) +
+                   " instances from base_instance " + std::to_string(base));
     }
 }
 
@@ -82,7 +85,7 @@ void CheckCommands(char const* what, VertexArray const& array, unsigned char con
                    bool base_instance) {
     Limits limits;
     limits.vertices = array.GetVertexLimit();
-    limits.instances = array.GetInstanceLimit();
+    limits.array = &array;
     limits.base_instance = base_instance;
     if (auto const& indices = array.GetIndexBuffer()) {
         limits.indices = indices->GetCount();
@@ -112,6 +115,7 @@ void DrawIndirect(VertexArray const& array, ePrimitive primitive, IndirectComman
     auto context = multi ? RequireGLVersion(4, 3, what) : RequireGLVersion(4, 0, what);
     array.RequireUsable();
     const GLenum mode = ToGLPrimitive(primitive, what);
+    CheckPatchDraw(mode, what);
     const std::size_t size = CommandSize(array);
     if (!multi && commands.count != 1) {
         throw std::invalid_argument(std::string(what) + " draws one command, got " + std::to_string(commands.count) +

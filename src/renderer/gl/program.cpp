@@ -1,5 +1,6 @@
 #include "renderer/gl/program.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -134,6 +135,29 @@ int Program::GetAttributeLocation(char const* name) const {
                                  LogExcerpt(GetInfoLog()));
     }
     return glGetAttribLocation(m_opengl_id.get(), name);
+}
+
+Program::ActiveAttribute Program::FindActiveAttribute(std::string const& name) const {
+    ActiveAttribute found;
+    found.location = GetAttributeLocation(name.c_str());
+    if (found.location < 0) return found;
+    GLint count = 0, longest = 0;
+    glGetProgramiv(m_opengl_id.get(), GL_ACTIVE_ATTRIBUTES, &count);
+    glGetProgramiv(m_opengl_id.get(), GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, &longest);
+    std::string text(static_cast<std::size_t>(std::max(longest, 1)), '\0');
+    for (GLint i = 0; i < count; ++i) {
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveAttrib(m_opengl_id.get(), static_cast<GLuint>(i), longest, &length, &size, &type, text.data());
+        // An array input is reported as "name[0]".
+        const std::string_view reported(text.data(), static_cast<std::size_t>(length));
+        if (reported != name && reported != name + "[0]") continue;
+        found.type = type;
+        found.array_size = size;
+        return found;
+    }
+    return found;
 }
 
 std::string Program::GetInfoLog() const {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gl/detail/gl_constant_names.hpp"
+#include "gl/detail/gl_feature.hpp"
 #include "gl/detail/gl_loader.hpp"
 #include "renderer/gl/gl_context.hpp"
 
@@ -88,6 +89,18 @@ void SetPointSize(float size, bool program) {
     CheckInRange("point size", size, GL_POINT_SIZE_RANGE, "GL_POINT_SIZE_RANGE");
     glPointSize(size);
     SetCapability(GL_PROGRAM_POINT_SIZE, program);
+}
+
+void SetPatchVertices(long long count) {
+    RequireGLVersion(4, 0, "set_patch_vertices");
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_PATCH_VERTICES, &most);
+    if (count < 1 || count > most) {
+        throw std::invalid_argument("set_patch_vertices: a patch has 1 .. " + std::to_string(most) +
+                                    " vertices on this OpenGL context (GL_MAX_PATCH_VERTICES), got " +
+                                    std::to_string(count));
+    }
+    glPatchParameteri(GL_PATCH_VERTICES, static_cast<GLint>(count));
 }
 
 void SetStencil(bool enabled, std::string const& func, int ref, unsigned int mask, std::string const& fail,

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <utility>
 
+#include "gl/detail/attribute_pointer.hpp"
 #include "gl/detail/draw_vertex_array_binding.hpp"
+#include "gl/detail/gl_attribute_type.hpp"
 #include "gl/detail/gl_buffer_storage.hpp"
 #include "gl/detail/gl_loader.hpp"
 #include "renderer/gl/program.hpp"
@@ -33,7 +36,7 @@ bool IsKnownType(eElementType type) {
     return value >= static_cast<int>(eElementType::FLOAT_1) && value <= static_cast<int>(eElementType::INT_4);
 }
 
-void const* OffsetPointer(std::uint32_t offset) {
+void const* OffsetPointer(std::uint64_t offset) {
     return reinterpret_cast<void const*>(static_cast<std::uintptr_t>(offset));
 }
 
@@ -41,6 +44,15 @@ unsigned int MaxVertexAttribs() {
     GLint max_attribs = 0;
     glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &max_attribs);
     return static_cast<unsigned int>(max_attribs);
+}
+
+// GL_MAX_VERTEX_ATTRIB_STRIDE where the driver has it (OpenGL 4.4); GLsizei's range before.
+std::uint64_t MaxAttributeStride() {
+    const GLCapabilities& caps = GLContext::RequireCurrent()->Capabilities();
+    if (!GLCapabilities{caps.major, caps.minor}.Offers(4, 4)) return INT_MAX;
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_VERTEX_ATTRIB_STRIDE, &most);
+    return most > 0 ? static_cast<std::uint64_t>(most) : std::uint64_t{INT_MAX};
 }
 
 void SetAttributePointer(GLuint index, BufferElement const& element, GLsizei stride, bool is_instanced) {
@@ -54,13 +66,6 @@ void SetAttributePointer(GLuint index, BufferElement const& element, GLsizei str
     }
     glVertexAttribDivisor(index, is_instanced ? 1 : 0);
 }
-
-// One layout element of one buffer, and the attribute location it goes to.
-struct AttributeLink {
-    std::size_t buffer;
-    BufferElement const* element;
-    GLuint location;
-};
 
 }  // namespace
 
@@ -141,44 +146,96 @@ void VertexArray::SetAttribute(unsigned int location, std::size_t buffer, Buffer
     SetAttributePointer(location, element, static_cast<GLsizei>(stride), m_instanced[buffer]);
     const std::uint64_t bytes = std::uint64_t{element.count} * 4u;
     // Stride 0 tells GL the attributes are tightly packed.
-    m_sources.push_back({buffer, element.offset, stride == 0 ? bytes : stride, bytes});
+    Record(
+        {location, buffer, false, element.offset, stride == 0 ? bytes : stride, bytes, m_instanced[buffer] ? 1u : 0u});
 }
 
-void VertexArray::LinkAttributes(Program const& program, bool allow_missing) {
-    m_opengl_id.RequireUsable("VertexArray");
+void VertexArray::Record(AttributeSource const& source) {
+    for (auto& existing : m_sources) {
+        if (existing.location == source.location) {
+            existing = source;
+            return;
+        }
+    }
+    m_sources.push_back(source);
+}
+
+std::uint64_t VertexArray::SourceSize(AttributeSource const& source) const {
+    return source.linked ? m_linked_buffers[source.buffer]->GetSize() : m_buffers[source.buffer]->GetSize();
+}
+
+// The locations of each element: an input's own, or for the k-th element
+// named after a matrix input, its k-th column. Throws before any GL state
+// changes.
+std::vector<VertexArray::AttributeLink> VertexArray::PlanLinks(Program const& program, bool allow_missing) const {
     const unsigned int available = MaxVertexAttribs();
     std::vector<AttributeLink> links;
     std::set<GLuint> taken;
     for (std::size_t b = 0; b < m_buffers.size(); ++b) {
+        std::map<std::string, unsigned int> columns_given;
         for (auto const& element : m_buffers[b]->GetLayout().GetElements()) {
-            const int location = program.GetAttributeLocation(element.name.c_str());
-            if (location < 0) {
+            const std::string where = "element '" + element.name + "' of vertex buffer " + std::to_string(b);
+            const Program::ActiveAttribute input = program.FindActiveAttribute(element.name);
+            if (input.location < 0) {
                 if (allow_missing) continue;
                 throw std::invalid_argument("link_attributes: " + program.GetLabel() + " has no active attribute '" +
                                             element.name + "' (element of vertex buffer " + std::to_string(b) +
                                             "): it is not declared, or unused and removed by the compiler; "
                                             "pass allow_missing=True to leave such elements out");
             }
-            const auto index = static_cast<GLuint>(location);
+            const AttributeType type = FindAttributeType(input.type);
+            const unsigned int column = columns_given[element.name]++;
+            if (type.columns > 1 && column >= type.columns) {
+                throw std::invalid_argument("link_attributes: " + where + ": attribute '" + element.name + "' of " +
+                                            program.GetLabel() + " is a " + type.glsl + ", which takes " +
+                                            std::to_string(type.columns) +
+                                            " elements of its name (one per column), and the layout gives more");
+            }
+            const std::uint64_t index = static_cast<std::uint64_t>(input.location) + (type.columns > 1 ? column : 0);
             if (index >= available) {
                 throw std::invalid_argument(
                     "link_attributes: " + program.GetLabel() + " puts attribute '" + element.name +
-                    "' (element of vertex buffer " + std::to_string(b) + ") at location " + std::to_string(location) +
+                    "' (element of vertex buffer " + std::to_string(b) + ") at location " + std::to_string(index) +
                     ", at or past GL_MAX_VERTEX_ATTRIBS (" + std::to_string(available) +
                     ") of this OpenGL context: use locations 0 .. " + std::to_string(available - 1));
             }
-            if (!taken.insert(index).second) {
-                throw std::invalid_argument("link_attributes: element '" + element.name + "' of vertex buffer " +
-                                            std::to_string(b) + " would share attribute location " +
-                                            std::to_string(location) + " with another element");
+            if (!taken.insert(static_cast<GLuint>(index)).second) {
+                throw std::invalid_argument("link_attributes: " + where + " would share attribute location " +
+                                            std::to_string(index) + " with another element");
             }
-            links.push_back({b, &element, index});
+            links.push_back({b, &element, static_cast<GLuint>(index)});
+        }
+        for (auto const& [name, given] : columns_given) {
+            const Program::ActiveAttribute input = program.FindActiveAttribute(name);
+            const AttributeType type = FindAttributeType(input.type);
+            if (type.columns > 1 && given != type.columns) {
+                throw std::invalid_argument("link_attributes: attribute '" + name + "' of " + program.GetLabel() +
+                                            " is a " + type.glsl + ", which takes " + std::to_string(type.columns) +
+                                            " elements of its name (one per column), and vertex buffer " +
+                                            std::to_string(b) + " gives " + std::to_string(given));
+            }
         }
     }
+    return links;
+}
+
+void VertexArray::LinkAttributes(Program const& program, bool allow_missing) {
+    m_opengl_id.RequireUsable("VertexArray");
+    const std::vector<AttributeLink> links = PlanLinks(program, allow_missing);
 
     ScopedVertexArrayBinding array_binding(m_opengl_id.get());
-    for (GLuint index = 0; index < available; ++index) glDisableVertexAttribArray(index);
-    m_sources.clear();
+    // Attributes fed by LinkBuffer stay, unless an element takes their location.
+    std::vector<AttributeSource> kept;
+    for (auto const& source : m_sources) {
+        const bool retaken = std::any_of(links.begin(), links.end(),
+                                         [&](AttributeLink const& link) { return link.location == source.location; });
+        if (source.linked && !retaken) {
+            kept.push_back(source);
+        } else {
+            glDisableVertexAttribArray(source.location);
+        }
+    }
+    m_sources = std::move(kept);
     for (std::size_t b = 0; b < m_buffers.size(); ++b) {
         ScopedBufferBinding buffer_binding(m_buffers[b]->GetOpenGLId(), {GL_ARRAY_BUFFER, GL_ARRAY_BUFFER_BINDING});
         for (auto const& link : links) {
@@ -187,17 +244,54 @@ void VertexArray::LinkAttributes(Program const& program, bool allow_missing) {
     }
 }
 
-std::optional<unsigned int> VertexArray::Limit(bool instanced) const {
+void VertexArray::LinkBuffer(std::shared_ptr<GpuBuffer> buffer, Program const& program, VertexSource const& source) {
+    if (!buffer) throw std::invalid_argument("link_buffer: no buffer given (None)");
+    m_opengl_id.RequireUsable("VertexArray");
+    buffer->RequireUsable();
+    const std::uint64_t max_stride = MaxAttributeStride();
+    if (source.stride < 1 || source.stride > max_stride) {
+        throw std::invalid_argument("link_buffer: stride must be 1 .. " + std::to_string(max_stride) +
+                                    " bytes on this OpenGL context, got " + std::to_string(source.stride));
+    }
+    const auto pointers = ResolveVertexSource("link_buffer", program, source, MaxVertexAttribs());
+
+    ScopedVertexArrayBinding array_binding(m_opengl_id.get());
+    ScopedBufferBinding buffer_binding(buffer->GetOpenGLId(), {GL_ARRAY_BUFFER, GL_ARRAY_BUFFER_BINDING});
+    m_linked_buffers.push_back(std::move(buffer));
+    const std::size_t index = m_linked_buffers.size() - 1;
+    const auto stride = static_cast<GLsizei>(source.stride);
+    for (auto const& pointer : pointers) {
+        const std::uint64_t offset = source.offset + pointer.offset;
+        glEnableVertexAttribArray(pointer.location);
+        if (pointer.integer) {
+            glVertexAttribIPointer(pointer.location, pointer.components, pointer.type, stride, OffsetPointer(offset));
+        } else {
+            glVertexAttribPointer(pointer.location, pointer.components, pointer.type,
+                                  pointer.normalized ? GL_TRUE : GL_FALSE, stride, OffsetPointer(offset));
+        }
+        glVertexAttribDivisor(pointer.location, source.divisor);
+        Record({pointer.location, index, true, offset, source.stride, pointer.bytes, source.divisor});
+    }
+}
+
+std::optional<unsigned int> VertexArray::Limit(bool instanced, std::uint64_t base_instance) const {
     std::optional<std::uint64_t> limit;
     for (auto const& source : m_sources) {
-        if (m_instanced[source.buffer] != instanced) continue;
-        const std::uint64_t size = m_buffers[source.buffer]->GetSize();
-        const std::uint64_t end = source.offset + source.bytes;
-        const std::uint64_t count = size < end ? 0 : (size - end) / source.stride + 1;
+        if ((source.divisor != 0) != instanced) continue;
+        const std::uint64_t size = SourceSize(source);
+        std::uint64_t count = 0;
+        if (source.offset <= size && size - source.offset >= source.bytes) {
+            count = (size - source.offset - source.bytes) / source.stride + 1;
+        }
+        if (instanced) {
+            // Instance i reads record base_instance + i / divisor.
+            count = count > base_instance ? count - base_instance : 0;
+            count = count > UINT_MAX / source.divisor ? std::uint64_t{UINT_MAX} : count * source.divisor;
+        }
         limit = limit ? std::min(*limit, count) : count;
     }
     if (!limit) return std::nullopt;
-    return static_cast<unsigned int>(*limit);
+    return static_cast<unsigned int>(std::min<std::uint64_t>(*limit, UINT_MAX));
 }
 
 std::string VertexArray::ToString() const {

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "gl/detail/gl_feature.hpp"
 #include "gl/detail/gl_loader.hpp"
 #include "renderer/gl/enums.hpp"
 
@@ -24,9 +25,34 @@ inline GLenum ToGLPrimitive(ePrimitive primitive, char const* what) {
             return GL_TRIANGLE_STRIP;
         case ePrimitive::TRIANGLE_FAN:
             return GL_TRIANGLE_FAN;
+        case ePrimitive::PATCHES:
+            return GL_PATCHES;
     }
     throw std::invalid_argument(std::string(what) + ": primitive " + std::to_string(static_cast<int>(primitive)) +
                                 " names no primitive");
+}
+
+// Patches need OpenGL 4.0 and a bound program with a tessellation evaluation
+// stage: without one GL refuses the draw and says so only through
+// glGetError. Other primitives cost one comparison here.
+inline void CheckPatchDraw(GLenum mode, char const* what) {
+    if (mode != GL_PATCHES) return;
+    RequireGLVersion(4, 0, std::string(what) + " with Primitive.PATCHES");
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    GLint count = 0;
+    if (program != 0) glGetProgramiv(static_cast<GLuint>(program), GL_ATTACHED_SHADERS, &count);
+    GLuint shaders[8] = {};
+    GLsizei attached = 0;
+    if (count > 0) glGetAttachedShaders(static_cast<GLuint>(program), 8, &attached, shaders);
+    for (GLsizei i = 0; i < attached; ++i) {
+        GLint type = 0;
+        glGetShaderiv(shaders[i], GL_SHADER_TYPE, &type);
+        if (type == GL_TESS_EVALUATION_SHADER) return;
+    }
+    throw std::invalid_argument(std::string(what) +
+                                ": Primitive.PATCHES needs a bound program with a TESSELLATION_EVALUATION "
+                                "stage (made by link_program); the bound program has none");
 }
 
 }  // namespace renderer
