@@ -175,7 +175,11 @@ def test_read_pixels_refuses_a_window_whose_context_is_not_current(egl_window):
         (dict(width=4, height=4, color_format="depth24"), ValueError, "is a depth format"),
         (dict(width=4, height=4, color_format=[]), ValueError, "at least one colour format"),
         (dict(width=4, height=4, color_format=8), TypeError, "takes a format name or a list of them"),
-        (dict(width=4, height=4, depth="yes"), ValueError, "depth takes True, False, 'texture', 'stencil' or 'depth32f_stencil8'"),
+        (
+            dict(width=4, height=4, depth="yes"),
+            ValueError,
+            "depth takes True, False, 'texture', 'stencil' or 'depth32f_stencil8'",
+        ),
     ],
 )
 def test_targets_outside_the_limits_are_refused(context, arguments, error, message):

@@ -373,8 +373,7 @@ void RenderTarget::BlitTo(RenderTarget& destination, std::string const& filter) 
         glReadBuffer(buffer);
         glDrawBuffers(1, &buffer);
         GLbitfield mask = GL_COLOR_BUFFER_BIT;
-        if (i == 0 && depth)
-            mask |= GL_DEPTH_BUFFER_BIT | (HasStencil() ? GL_STENCIL_BUFFER_BIT : 0u);
+        if (i == 0 && depth) mask |= GL_DEPTH_BUFFER_BIT | (HasStencil() ? GL_STENCIL_BUFFER_BIT : 0u);
         glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, destination.m_width, destination.m_height, mask, gl_filter);
     }
     SetDrawBuffers(destination.m_formats.size());
