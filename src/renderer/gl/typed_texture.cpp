@@ -81,6 +81,15 @@ std::size_t Product(int width, int height, int depth, std::size_t pixel_bytes) {
            pixel_bytes;
 }
 
+// llvmpipe (Mesa 22.3) can let a CPU read or write of a level above 0 run
+// while the rasteriser threads are still writing that level for
+// glGenerateMipmap: level 1 of a freshly built 2 x 8 r32f texture read as
+// zeros in about one test run in ten on a busy machine, never with a
+// glFinish first. Level 0 is not affected (generation only samples it).
+void WaitForMipmapWrites(int level) {
+    if (level > 0) glFinish();
+}
+
 // Levels down to 1 x 1 (x 1 for 3D): one more than the times the largest
 // extent halves.
 int FullLevelCount(eTextureKind kind, int width, int height, int depth) {
@@ -201,6 +210,7 @@ void TypedTexture::Read(void* out, std::size_t bytes, int level) const {
                                     ByteCountText(bytes));
     }
     const PixelFormat& f = *m_format;
+    WaitForMipmapWrites(level);
     auto binding = BindFor(m_kind, m_name.get());
     ScopedPackedPack pack;
     if (m_kind == eTextureKind::TEXTURE_CUBE) {
@@ -243,6 +253,7 @@ void TypedTexture::Write(int x, int y, int z, int width, int height, int depth, 
     RequireUsable();
     CheckRegion(x, y, z, width, height, depth, bytes, level);
     if (width == 0 || height == 0 || depth == 0) return;
+    WaitForMipmapWrites(level);
     const PixelFormat& f = *m_format;
     auto binding = BindFor(m_kind, m_name.get());
     {
