@@ -237,6 +237,12 @@ def test_level_one_of_built_mipmaps_is_the_2x2_average(context, make, shape, axe
     np.testing.assert_array_equal(texture.read(level=0), array)
 
 
+def built_up_to(texture, max_level):
+    texture.level_range = (0, max_level)
+    texture.build_mipmaps()
+    return texture
+
+
 @pytest.mark.parametrize(
     "make, levels, last",
     [
@@ -245,6 +251,7 @@ def test_level_one_of_built_mipmaps_is_the_2x2_average(context, make, shape, axe
         (lambda: rd.TextureCube.empty(4, "rg16f", mipmaps=True), 3, (6, 1, 1, 2)),
         (lambda: rd.Texture3D.empty(2, 2, 16, "r8", mipmaps=True), 5, (1, 1, 1)),
         (lambda: rd.Texture2D.empty(8, 8, "r8"), 1, (8, 8)),
+        (lambda: built_up_to(rd.Texture2D.empty(8, 8, "r8"), 1), 2, (4, 4)),  # GL builds up to the max level
     ],
 )
 def test_levels_run_down_to_one_pixel(context, make, levels, last):

@@ -293,7 +293,8 @@ void TypedTexture::BuildMipmaps() {
     }
     m_has_mipmaps = true;
     // GL builds levels up to the max level only.
-    m_levels = std::min(FullLevelCount(m_kind, m_width, m_height, m_depth), m_max_level + 1);
+    const int full = FullLevelCount(m_kind, m_width, m_height, m_depth);
+    m_levels = m_max_level < full ? m_max_level + 1 : full;
 }
 
 void TypedTexture::RefreshMipmaps() {
