@@ -519,7 +519,7 @@ DOCS = {
             through `mask` (glStencilFunc), the operations on stencil fail, depth fail and pass (`fail`,
             `depth_fail`, `pass_`: keep, zero, replace, incr, incr_wrap, decr, decr_wrap, invert;
             glStencilOp) and the bits written (`write_mask`, glStencilMask). Needs a target with a stencil
-            buffer (RenderTarget(depth='stencil')).
+            buffer (RenderTarget(depth='stencil') or depth='depth32f_stencil8').
         """,
         "clear": "Clears what is given in the bound framebuffer (a RenderTarget between Begin() and End(), or the "
         "window): every colour attachment to `color` (RGBA), depth to `depth`, stencil to `stencil`. Scissor and "
@@ -557,11 +557,15 @@ DOCS = {
             float16 and float32 as float formats. Rows are stored as given: row 0 of the array is v = 0.
             Each texture belongs to the context current when it was made.
         """,
-        "TypedTexture.read": "Level 0 as a new array of the texture's dtype and of the shape it was made from: "
-        "(height, width[, channels]) for Texture2D, (layers | 6 | depth, height, width[, channels]) for the others.",
+        "TypedTexture.read": "Mipmap level `level` (0: the image itself) as a new array of the texture's dtype and "
+        "of the shape it was made from, at that level's size: (height, width[, channels]) for Texture2D, (layers | "
+        "6 | depth, height, width[, channels]) for the others; width and height (and a Texture3D's depth) halve "
+        "from level to level, never below 1. Raises ValueError for a level outside 0 .. levels - 1.",
         "TypedTexture.write": "Writes `array` (the texture's dtype and channel count, shaped like read()'s) at "
-        "`offset` (x, y for Texture2D; x, y, z with z the layer, face or slice). Mipmaps are rebuilt when the "
-        "texture has them. Raises ValueError for another dtype or channel count or a region outside the texture.",
+        "`offset` (x, y for Texture2D; x, y, z with z the layer, face or slice) of mipmap level `level`. A write to "
+        "level 0 rebuilds the other levels when the texture has mipmaps; a write to another level changes that "
+        "level only. Raises ValueError for another dtype or channel count, a level outside 0 .. levels - 1 or a "
+        "region outside the level.",
         "TypedTexture.build_mipmaps": "Builds the mipmap levels from level 0 (glGenerateMipmap).",
         "TypedTexture.width": "Width in pixels.",
         "TypedTexture.height": "Height in pixels.",
@@ -570,6 +574,8 @@ DOCS = {
         "TypedTexture.dtype": "The NumPy dtype of one channel, as read() gives it.",
         "TypedTexture.channels": "Channels per pixel, 1 to 4.",
         "TypedTexture.mipmaps": "Whether mipmap levels were built.",
+        "TypedTexture.levels": "The mipmap levels read() and write() take: 1 until mipmaps are built, then every "
+        "level down to 1 x 1 (or to the max level of level_range at the time they were built).",
         "TypedTexture.opengl_id": "The OpenGL texture name, for other GL code.",
         "TypedTexture.min_filter": "The minifying filter: nearest, linear, nearest_mipmap_nearest, "
         "linear_mipmap_nearest, nearest_mipmap_linear, linear_mipmap_linear. Default linear (with mipmaps "
@@ -590,7 +596,8 @@ DOCS = {
         "channel count), with mipmaps built when `mipmaps`. Raises ValueError for other dtypes (float64, int64: "
         "convert first), shapes or sizes beyond the context's limits.",
         "Texture2D.empty": "A texture of `width` x `height` pixels of `format` ('r8', 'rg8', 'rgba8', 'r16f', "
-        "'rgba16f', 'r32f', 'rg32f', 'rgba32f', 'r32i', 'r32ui', 'depth24', 'depth32f', 'depth24_stencil8', ...) "
+        "'rgba16f', 'r32f', 'rg32f', 'rgba32f', 'r32i', 'r32ui', 'depth24', 'depth32f', 'depth24_stencil8', "
+        "'depth32f_stencil8', ...) "
         "with undefined contents.",
         "TextureArray": "An array of 2D textures of one size and format (sampler2DArray; see TypedTexture).",
         "TextureArray.__init__": "A texture array holding `array` of shape (layers, height, width[, channels]).",
@@ -677,8 +684,8 @@ DOCS = {
             A target of `width` x `height` pixels. `color_format` is one colour format or a list of them (one
             attachment each): 'rgba8', 'rgba16f', 'rgba32f', single- and two-channel ('r8', 'rg16f', 'r32f',
             ...) and integer ones ('r32ui', 'rgba16i', ...). `depth` is True (a float depth renderbuffer),
-            False, 'texture' (a sampleable depth32f texture, depth_texture) or 'stencil' (depth 24 + stencil
-            8). Raises ValueError for sizes, sample counts or attachment counts the context does not support
+            False, 'texture' (a sampleable depth32f texture, depth_texture), 'stencil' (depth 24 + stencil
+            8) or 'depth32f_stencil8' (float depth + stencil 8). Raises ValueError for sizes, sample counts or attachment counts the context does not support
             or an unknown format, MemoryError naming the size when OpenGL runs out of memory, and RuntimeError
             when the driver cannot complete the framebuffer.
         """,
@@ -696,9 +703,13 @@ DOCS = {
         "nothing.",
         "RenderTarget.read_depth": "The depth image as a new (height, width) float32 array (0 near, 1 far), rows "
         "from the top. Raises RuntimeError for a target made without depth.",
-        "RenderTarget._repr_png_": "Attachment 0 as opaque PNG bytes through to_image (float data through the "
-        "colour map or scaled, never clamped blind), read on the target's own context, which is made current for "
-        "the read and the previous one put back, so a notebook shows the target; None when the context is gone.",
+        "RenderTarget._repr_png_": "Attachment 0 as PNG bytes through to_image (float data through the colour map "
+        "or scaled, never clamped blind), opaque unless show_alpha is set, read on the target's own context, which "
+        "is made current for the read and the previous one put back, so a notebook shows the target; None when "
+        "the context is gone.",
+        "RenderTarget.show_alpha": "Whether the target's picture (_repr_png_) keeps attachment 0's alpha channel "
+        "(uint8 alpha as it is, other alpha scaled from 0 .. 1); False by default (opaque). Formats without "
+        "alpha show as before.",
         "RenderTarget.active": "True between Begin() and End().",
         "RenderTarget.clear_color": "The colour Begin() clears to (RGBA floats, default (0, 0, 0, 0)). Reading "
         "gives a view that changes the target; assigning takes any array-like of 4 values (RuntimeError for "
@@ -710,7 +721,8 @@ DOCS = {
         "End() they hold the resolved image and can be bound, sampled and read.",
         "RenderTarget.depth_texture": "The depth32f Texture2D of a target made with depth='texture' (None "
         "otherwise), for sampling depth in a later pass (compare for sampler2DShadow).",
-        "RenderTarget.depth": "True (a depth renderbuffer), False, 'texture' or 'stencil', as given.",
+        "RenderTarget.depth": "True (a depth renderbuffer), False, 'texture', 'stencil' or 'depth32f_stencil8', as "
+        "given.",
         "RenderTarget.width": "Width in pixels.",
         "RenderTarget.height": "Height in pixels.",
         "RenderTarget.samples": "Samples per pixel of the multisampled buffers; 0 without multisampling.",

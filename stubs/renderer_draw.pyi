@@ -133,15 +133,19 @@ class TypedTexture:
     def build_mipmaps(self) -> None:
         """Builds the mipmap levels from level 0 (glGenerateMipmap)."""
         ...
-    def read(self) -> numpy.typing.NDArray[typing.Any]:
-        """Level 0 as a new array of the texture's dtype and of the shape it was made from: (height, width[,
-        channels]) for Texture2D, (layers | 6 | depth, height, width[, channels]) for the others.
+    def read(self, level: typing.SupportsIndex = 0) -> numpy.typing.NDArray[typing.Any]:
+        """Mipmap level `level` (0: the image itself) as a new array of the texture's dtype and of the shape
+        it was made from, at that level's size: (height, width[, channels]) for Texture2D, (layers | 6 |
+        depth, height, width[, channels]) for the others; width and height (and a Texture3D's depth) halve
+        from level to level, never below 1. Raises ValueError for a level outside 0 .. levels - 1.
         """
         ...
-    def write(self, array: numpy.typing.NDArray[typing.Any], offset: collections.abc.Sequence[typing.SupportsIndex] = ()) -> None:
+    def write(self, array: numpy.typing.NDArray[typing.Any], offset: collections.abc.Sequence[typing.SupportsIndex] = (), level: typing.SupportsIndex = 0) -> None:
         """Writes `array` (the texture's dtype and channel count, shaped like read()'s) at `offset` (x, y for
-        Texture2D; x, y, z with z the layer, face or slice). Mipmaps are rebuilt when the texture has them.
-        Raises ValueError for another dtype or channel count or a region outside the texture.
+        Texture2D; x, y, z with z the layer, face or slice) of mipmap level `level`. A write to level 0
+        rebuilds the other levels when the texture has mipmaps; a write to another level changes that level
+        only. Raises ValueError for another dtype or channel count, a level outside 0 .. levels - 1 or a
+        region outside the level.
         """
         ...
     @property
@@ -173,6 +177,12 @@ class TypedTexture:
         """The mipmap levels sampling uses, (base, max); default (0, 1000)."""
         ...
     @property
+    def levels(self) -> int:
+        """The mipmap levels read() and write() take: 1 until mipmaps are built, then every level down to 1 x
+        1 (or to the max level of level_range at the time they were built).
+        """
+        ...
+    @property
     def mipmaps(self) -> bool:
         """Whether mipmap levels were built."""
         ...
@@ -201,8 +211,8 @@ class Texture2D(TypedTexture):
     @staticmethod
     def empty(width: typing.SupportsIndex, height: typing.SupportsIndex, format: str, *, mipmaps: bool = False) -> Texture2D:
         """A texture of `width` x `height` pixels of `format` ('r8', 'rg8', 'rgba8', 'r16f', 'rgba16f',
-        'r32f', 'rg32f', 'rgba32f', 'r32i', 'r32ui', 'depth24', 'depth32f', 'depth24_stencil8', ...) with
-        undefined contents.
+        'r32f', 'rg32f', 'rgba32f', 'r32i', 'r32ui', 'depth24', 'depth32f', 'depth24_stencil8',
+        'depth32f_stencil8', ...) with undefined contents.
         """
         ...
     def __init__(self, array: numpy.typing.NDArray[typing.Any], *, mipmaps: bool = False, format: str | None = None) -> None:
@@ -247,6 +257,10 @@ class RenderTarget:
     End() or before a read. Draw into it between Begin() and End(), or in a `with` block; fragment outputs
     with layout(location = i) write attachment i. It keeps its textures alive.
     """
+    show_alpha: bool
+    """Whether the target's picture (_repr_png_) keeps attachment 0's alpha channel (uint8 alpha as it is,
+    other alpha scaled from 0 .. 1); False by default (opaque). Formats without alpha show as before.
+    """
     def Begin(self) -> None:
         """Binds the target, sets the viewport to its size and clears every colour attachment to `clear_color`
         (cast for integer formats), depth to 1 and stencil to 0.
@@ -263,23 +277,24 @@ class RenderTarget:
     def __exit__(self, exc_type: typing.Any, exc_value: typing.Any, traceback: typing.Any, /) -> None:
         """End(), also when the block raised; the exception is not suppressed."""
         ...
-    def __init__(self, width: typing.SupportsIndex, height: typing.SupportsIndex, samples: typing.SupportsIndex = 0, color_format: str | list[str] = 'rgba8', depth: bool | typing.Literal['texture', 'stencil'] = True) -> None:
+    def __init__(self, width: typing.SupportsIndex, height: typing.SupportsIndex, samples: typing.SupportsIndex = 0, color_format: str | list[str] = 'rgba8', depth: bool | typing.Literal['texture', 'stencil', 'depth32f_stencil8'] = True) -> None:
         """A target of `width` x `height` pixels. `color_format` is one colour format or a list of them (one
         attachment each): 'rgba8', 'rgba16f', 'rgba32f', single- and two-channel ('r8', 'rg16f', 'r32f',
         ...) and integer ones ('r32ui', 'rgba16i', ...). `depth` is True (a float depth renderbuffer),
-        False, 'texture' (a sampleable depth32f texture, depth_texture) or 'stencil' (depth 24 + stencil
-        8). Raises ValueError for sizes, sample counts or attachment counts the context does not support or
-        an unknown format, MemoryError naming the size when OpenGL runs out of memory, and RuntimeError
-        when the driver cannot complete the framebuffer.
+        False, 'texture' (a sampleable depth32f texture, depth_texture), 'stencil' (depth 24 + stencil 8)
+        or 'depth32f_stencil8' (float depth + stencil 8). Raises ValueError for sizes, sample counts or
+        attachment counts the context does not support or an unknown format, MemoryError naming the size
+        when OpenGL runs out of memory, and RuntimeError when the driver cannot complete the framebuffer.
         """
         ...
     def __repr__(self) -> str:
         """The object's text form, `ClassName(field=value, ...)`, with the values of its fields."""
         ...
     def _repr_png_(self) -> bytes | None:
-        """Attachment 0 as opaque PNG bytes through to_image (float data through the colour map or scaled,
-        never clamped blind), read on the target's own context, which is made current for the read and the
-        previous one put back, so a notebook shows the target; None when the context is gone.
+        """Attachment 0 as PNG bytes through to_image (float data through the colour map or scaled, never
+        clamped blind), opaque unless show_alpha is set, read on the target's own context, which is made
+        current for the read and the previous one put back, so a notebook shows the target; None when the
+        context is gone.
         """
         ...
     def read(self, attachment: typing.SupportsIndex = 0) -> numpy.typing.NDArray[typing.Any]:
@@ -331,8 +346,8 @@ class RenderTarget:
         """
         ...
     @property
-    def depth(self) -> bool | typing.Literal['texture', 'stencil']:
-        """True (a depth renderbuffer), False, 'texture' or 'stencil', as given."""
+    def depth(self) -> bool | typing.Literal['texture', 'stencil', 'depth32f_stencil8']:
+        """True (a depth renderbuffer), False, 'texture', 'stencil' or 'depth32f_stencil8', as given."""
         ...
     @property
     def depth_texture(self) -> Texture2D:
@@ -734,7 +749,7 @@ def set_stencil(enabled: bool, *, func: str = 'always', ref: int = 0, mask: int 
     through `mask` (glStencilFunc), the operations on stencil fail, depth fail and pass (`fail`,
     `depth_fail`, `pass_`: keep, zero, replace, incr, incr_wrap, decr, decr_wrap, invert; glStencilOp) and
     the bits written (`write_mask`, glStencilMask). Needs a target with a stencil buffer
-    (RenderTarget(depth='stencil')).
+    (RenderTarget(depth='stencil') or depth='depth32f_stencil8').
     """
     ...
 def set_viewport(x: typing.SupportsIndex, y: typing.SupportsIndex, width: typing.SupportsIndex, height: typing.SupportsIndex) -> None:

@@ -190,12 +190,12 @@ def _texture_init(kind):
 _DRAW_SIGNATURES = {
     "RenderTarget.__init__": (
         "def __init__(self, width: typing.SupportsIndex, height: typing.SupportsIndex, samples: typing.SupportsIndex"
-        " = 0, color_format: str | list[str] = 'rgba8', depth: bool | typing.Literal['texture', 'stencil'] = True)"
+        " = 0, color_format: str | list[str] = 'rgba8', depth: bool | typing.Literal['texture', 'stencil', 'depth32f_stencil8'] = True)"
         " -> None",
     ),
     "RenderTarget.read": (f"def read(self, attachment: typing.SupportsIndex = 0) -> {_PIXELS}",),
     "RenderTarget.read_into": (f"def read_into(self, out: {_PIXELS}, attachment: typing.SupportsIndex = 0) -> None",),
-    "RenderTarget.depth": ("def depth(self) -> bool | typing.Literal['texture', 'stencil']",),
+    "RenderTarget.depth": ("def depth(self) -> bool | typing.Literal['texture', 'stencil', 'depth32f_stencil8']",),
     "RenderTarget.color_format": ("def color_format(self) -> str | list[str]",),
     "Texture2D.__init__": _texture_init("Texture2D"),
     "TextureArray.__init__": _texture_init("TextureArray"),
@@ -205,9 +205,10 @@ _DRAW_SIGNATURES = {
         "def __init__(self, indices: numpy.typing.NDArray[numpy.uint8] | numpy.typing.NDArray[numpy.uint16] |"
         " numpy.typing.NDArray[numpy.uint32], *, usage: renderer_bindings.BufferUsage = ...) -> None",
     ),
-    "TypedTexture.read": (f"def read(self) -> {_PIXELS}",),
+    "TypedTexture.read": (f"def read(self, level: typing.SupportsIndex = 0) -> {_PIXELS}",),
     "TypedTexture.write": (
-        f"def write(self, array: {_PIXELS}, offset: collections.abc.Sequence[typing.SupportsIndex] = ()) -> None",
+        f"def write(self, array: {_PIXELS}, offset: collections.abc.Sequence[typing.SupportsIndex] = (), level:"
+        " typing.SupportsIndex = 0) -> None",
     ),
     "TypedTexture.wrap": (
         "def wrap(self) -> tuple[str, ...]",

@@ -90,8 +90,11 @@ def test_a_depth_texture_samples_what_read_depth_gives(context):
     assert set(np.unique(expected)) == {np.float32(0.625), np.float32(0.25), np.float32(1.0)}
 
 
-def test_a_stencil_mask_limits_a_second_draw(context):
-    target = rd.RenderTarget(8, 8, depth="stencil")
+@pytest.mark.parametrize(
+    "depth, samples", [("stencil", 0), ("depth32f_stencil8", 0), ("stencil", 4), ("depth32f_stencil8", 4)]
+)
+def test_a_stencil_mask_limits_a_second_draw(context, depth, samples):
+    target = rd.RenderTarget(8, 8, samples=samples, depth=depth)
     with target:
         rd.set_color_mask(False, False, False, False)
         rd.set_stencil(True, func="always", ref=1, pass_="replace")
@@ -102,6 +105,29 @@ def test_a_stencil_mask_limits_a_second_draw(context):
         rd.set_stencil(False)
     pixels = target.read()
     assert (pixels[:, :4] == [255, 0, 0, 255]).all() and (pixels[:, 4:] == 0).all()
+
+
+@pytest.mark.parametrize(
+    "depth, bits, component",
+    [("stencil", 24, "GL_UNSIGNED_NORMALIZED"), ("depth32f_stencil8", 32, "GL_FLOAT")],
+)
+def test_depth_stencil_attachments_hold_the_format_asked_for(context, depth, bits, component):
+    gl = context
+    target = rd.RenderTarget(4, 4, depth=depth)
+    assert target.depth == depth and f"depth={depth!r}" in repr(target)
+    gl.glBindFramebuffer(gl.GL_FRAMEBUFFER, target.opengl_id)
+    try:
+        query = lambda point, name: gl.glGetFramebufferAttachmentParameteriv(gl.GL_FRAMEBUFFER, point, name)  # noqa: E731
+        assert query(gl.GL_DEPTH_ATTACHMENT, gl.GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE) == bits
+        assert query(gl.GL_DEPTH_ATTACHMENT, gl.GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE) == getattr(gl, component)
+        assert query(gl.GL_STENCIL_ATTACHMENT, gl.GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE) == 8
+    finally:
+        gl.glBindFramebuffer(gl.GL_FRAMEBUFFER, 0)
+    with target:
+        rd.set_depth_test(True)
+        flat((1, 1, 1, 1), quad(z=0.25))
+        rd.set_depth_test(False)
+    np.testing.assert_allclose(target.read_depth(), 0.625, atol=1e-6)  # (z + 1) / 2
 
 
 def test_blit_of_a_multisampled_target_equals_its_resolved_read(context):

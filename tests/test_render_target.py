@@ -175,7 +175,11 @@ def test_read_pixels_refuses_a_window_whose_context_is_not_current(egl_window):
         (dict(width=4, height=4, color_format="depth24"), ValueError, "is a depth format"),
         (dict(width=4, height=4, color_format=[]), ValueError, "at least one colour format"),
         (dict(width=4, height=4, color_format=8), TypeError, "takes a format name or a list of them"),
-        (dict(width=4, height=4, depth="yes"), ValueError, "depth takes True, False, 'texture' or 'stencil'"),
+        (
+            dict(width=4, height=4, depth="yes"),
+            ValueError,
+            "depth takes True, False, 'texture', 'stencil' or 'depth32f_stencil8'",
+        ),
     ],
 )
 def test_targets_outside_the_limits_are_refused(context, arguments, error, message):
@@ -322,6 +326,31 @@ def test_repr_png_shows_the_last_frame(context, tmp_path):
     fill(floats, (4.0, 0.5, -1.0, 0.0), quad())
     path.write_bytes(floats._repr_png_())
     np.testing.assert_array_equal(rb.TextureData(str(path)).numpy()[0, 0], [255, 128, 0])
+
+
+@pytest.mark.parametrize(
+    "color_format, clear, alpha",
+    [("rgba8", (0.2, 0.4, 0.6, 0.5), 128), ("rgba32f", (0.2, 0.4, 0.6, 0.25), 64), ("rgba16f", (1, 1, 1, 0), 0)],
+)
+def test_show_alpha_keeps_the_alpha_channel_in_the_picture(context, tmp_path, color_format, clear, alpha):
+    target = rd.RenderTarget(3, 2, color_format=color_format, depth=False)
+    target.clear_color = clear
+    with target:
+        pass
+    path = tmp_path / "frame.png"
+    assert target.show_alpha is False
+    path.write_bytes(target._repr_png_())
+    opaque = rb.TextureData(str(path)).numpy()
+    target.show_alpha = True
+    path.write_bytes(target._repr_png_())
+    with_alpha = rb.TextureData(str(path)).numpy()
+    assert opaque.shape == (2, 3, 3) and with_alpha.shape == (2, 3, 4)
+    np.testing.assert_array_equal(with_alpha[..., :3], opaque)
+    assert (with_alpha[..., 3] == alpha).all()
+    single = rd.RenderTarget(3, 2, color_format="r32f", depth=False)
+    single.show_alpha = True  # no alpha to show: the colour-mapped picture as before
+    path.write_bytes(single._repr_png_())
+    assert rb.TextureData(str(path)).numpy().shape == (2, 3, 3)
 
 
 def test_target_repr_and_properties(context):

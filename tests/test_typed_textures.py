@@ -148,6 +148,8 @@ def test_cube_faces_come_in_the_order_given(context, dtype, channels):
         (lambda: rd.TextureCube.empty(2, "r32f"), (6, 2, 2)),
         (lambda: rd.Texture3D.empty(2, 3, 4, "rgb16i"), (4, 3, 2, 3)),
         (lambda: rd.Texture2D.empty(4, 4, "depth24"), (4, 4)),
+        (lambda: rd.Texture2D.empty(4, 3, "depth32f_stencil8"), (3, 4, 2)),
+        (lambda: rd.TextureCube.empty(2, "depth32f_stencil8"), (6, 2, 2, 2)),
     ],
 )
 def test_empty_textures_have_the_shape_of_their_format(context, make, shape):
@@ -189,6 +191,85 @@ def test_mipmaps_are_built_on_request(context):
     assert with_mipmaps.mipmaps and with_mipmaps.min_filter == "linear_mipmap_linear"
     with_mipmaps.level_range = (1, 3)
     assert with_mipmaps.level_range == (1, 3)
+
+
+def test_depth32f_stencil8_pixels_are_float_depth_bits_and_stencil(context):
+    depth = np.array([[0.0, 0.1, 1.0 / 3.0], [0.5, 0.999999, 1.0]], np.float32)
+    stencil = np.array([[0, 1, 2], [127, 200, 255]], np.uint32)
+    array = np.stack([depth.view(np.uint32), stencil], axis=-1)
+    texture = rd.Texture2D(array, format="depth32f_stencil8")
+    assert (texture.format, texture.dtype, texture.channels) == ("depth32f_stencil8", np.uint32, 2)
+    pixels = texture.read()
+    np.testing.assert_array_equal(pixels[..., 0].view(np.float32), depth)  # all 32 bits kept
+    np.testing.assert_array_equal(pixels[..., 1] & 0xFF, stencil)
+
+
+def mip_source(shape, seed=1):
+    """Small integers: their 2 x 2 (x 2) averages are multiples of 1/8, far apart beside GL's filtering error."""
+    return np.random.default_rng(seed).integers(0, 16, shape).astype(np.float32)
+
+
+def box_average(array, axes):
+    """`array` averaged over 2 x 2 blocks of the (height, width[, depth]) axes named."""
+    for axis in axes:
+        shape = list(array.shape)
+        shape[axis : axis + 1] = [shape[axis] // 2, 2]
+        array = array.reshape(shape).mean(axis=axis + 1)
+    return array
+
+
+@pytest.mark.parametrize(
+    "make, shape, axes",
+    [
+        (rd.Texture2D, (4, 6, 4), (0, 1)),
+        (rd.Texture2D, (8, 2), (0, 1)),
+        (rd.TextureArray, (3, 4, 4, 2), (1, 2)),
+        (rd.TextureCube, (6, 4, 4), (1, 2)),
+        (rd.Texture3D, (4, 2, 6), (0, 1, 2)),
+    ],
+)
+def test_level_one_of_built_mipmaps_is_the_2x2_average(context, make, shape, axes):
+    array = mip_source(shape)
+    texture = make(array, mipmaps=True)
+    level1 = box_average(array, axes)
+    assert texture.read(level=1).shape == level1.shape
+    np.testing.assert_allclose(texture.read(level=1), level1, rtol=0, atol=1e-4)
+    np.testing.assert_array_equal(texture.read(level=0), array)
+
+
+def built_up_to(texture, max_level):
+    texture.level_range = (0, max_level)
+    texture.build_mipmaps()
+    return texture
+
+
+@pytest.mark.parametrize(
+    "make, levels, last",
+    [
+        (lambda: rd.Texture2D.empty(8, 3, "rgba8", mipmaps=True), 4, (1, 1, 4)),
+        (lambda: rd.TextureArray.empty(4, 4, 5, "r32f", mipmaps=True), 3, (5, 1, 1)),
+        (lambda: rd.TextureCube.empty(4, "rg16f", mipmaps=True), 3, (6, 1, 1, 2)),
+        (lambda: rd.Texture3D.empty(2, 2, 16, "r8", mipmaps=True), 5, (1, 1, 1)),
+        (lambda: rd.Texture2D.empty(8, 8, "r8"), 1, (8, 8)),
+        (lambda: built_up_to(rd.Texture2D.empty(8, 8, "r8"), 1), 2, (4, 4)),  # GL builds up to the max level
+    ],
+)
+def test_levels_run_down_to_one_pixel(context, make, levels, last):
+    texture = make()
+    assert texture.levels == levels
+    assert texture.read(level=levels - 1).shape == last
+    with pytest.raises(ValueError, match=f"has mipmap levels 0 .. {levels - 1}, not {levels}"):
+        texture.read(level=levels)
+
+
+def test_writing_a_level(context):
+    array = mip_source((4, 4))
+    texture = rd.Texture2D(array, mipmaps=True)
+    texture.write(np.full((1, 2), 9.0, np.float32), offset=(0, 1), level=1)  # that level only
+    np.testing.assert_array_equal(texture.read(level=1), [[*box_average(array, (0, 1))[0]], [9.0, 9.0]])
+    np.testing.assert_array_equal(texture.read(), array)
+    texture.write(np.zeros((4, 4), np.float32))  # level 0: the others are rebuilt from it
+    assert (texture.read(level=1) == 0).all() and (texture.read(level=2) == 0).all()
 
 
 def test_sampling_settings_read_back_through_gl(context):
@@ -236,6 +317,12 @@ def test_sampling_settings_read_back_through_gl(context):
         (lambda: setattr(rd.Texture2D.empty(2, 2, "r8"), "anisotropy", 0.5), "anisotropy"),
         (lambda: setattr(rd.Texture2D.empty(2, 2, "r8"), "level_range", (2, 1)), "mipmap levels 2 .. 1"),
         (lambda: rd.bind_texture(rd.Texture2D.empty(2, 2, "r8"), 1 << 20), "does not exist"),
+        (lambda: rd.Texture2D.empty(2, 2, "r8").read(level=1), "levels 0 .. 0, not 1: build_mipmaps"),
+        (lambda: rd.Texture2D.empty(2, 2, "r8", mipmaps=True).read(level=-1), "levels 0 .. 1, not -1"),
+        (
+            lambda: rd.Texture2D.empty(4, 4, "r8", mipmaps=True).write(np.zeros((2, 3), np.uint8), level=1),
+            r"not inside level 1 of the Texture2D of 2 x 2 x 1 pixels",
+        ),
     ],
 )
 def test_bad_input_is_refused_with_a_message(context, call, message):

@@ -56,8 +56,9 @@ eDepthAttachment DepthFrom(py::handle value) {
         const auto name = value.cast<std::string>();
         if (name == "texture") return eDepthAttachment::TEXTURE;
         if (name == "stencil") return eDepthAttachment::STENCIL;
+        if (name == "depth32f_stencil8") return eDepthAttachment::FLOAT_STENCIL;
     }
-    throw py::value_error("RenderTarget depth takes True, False, 'texture' or 'stencil', got " +
+    throw py::value_error("RenderTarget depth takes True, False, 'texture', 'stencil' or 'depth32f_stencil8', got " +
                           py::repr(value).cast<std::string>());
 }
 
@@ -71,6 +72,8 @@ py::object DepthValue(RenderTarget const& target) {
             return py::str("texture");
         case eDepthAttachment::STENCIL:
             return py::str("stencil");
+        case eDepthAttachment::FLOAT_STENCIL:
+            return py::str("depth32f_stencil8");
     }
     return py::none();
 }
@@ -167,7 +170,8 @@ void BindRenderTargetClass(py::module_& m) {
             .def("read_depth", &ReadDepth)
             .def("_repr_png_",
                  [](RenderTarget& target) {
-                     return ReadForDisplay(target.Context(), [&] { return DisplayPng(Read(target, 0), false); });
+                     return ReadForDisplay(target.Context(),
+                                           [&] { return DisplayPng(Read(target, 0), target.GetShowAlpha()); });
                  })
             .def_property_readonly("width", &RenderTarget::GetWidth)
             .def_property_readonly("height", &RenderTarget::GetHeight)
@@ -189,6 +193,7 @@ void BindRenderTargetClass(py::module_& m) {
             .def_property_readonly("color_texture", &RenderTarget::GetColorTexture)
             .def_property_readonly("color_textures", &RenderTarget::GetColorTextures)
             .def_property_readonly("depth_texture", &RenderTarget::GetDepthTexture)
+            .def_property("show_alpha", &RenderTarget::GetShowAlpha, &RenderTarget::SetShowAlpha)
             .def_property("clear_color", &RenderTarget::GetClearColor,
                           [](RenderTarget& target, bindings::FloatArray const& color) {
                               target.SetClearColor(bindings::nparray_to_vector<4>(color));

@@ -104,19 +104,21 @@ std::shared_ptr<Kind> FromArray(py::handle value, bool mipmaps, std::optional<st
     return texture;
 }
 
-std::vector<py::ssize_t> LeadingShape(TypedTexture const& texture) {
-    if (texture.GetKind() == eTextureKind::TEXTURE_2D) return {texture.GetHeight(), texture.GetWidth()};
-    return {texture.GetDepth(), texture.GetHeight(), texture.GetWidth()};
+std::vector<py::ssize_t> LeadingShape(TypedTexture const& texture, int level) {
+    const renderer::LevelExtents e = texture.GetLevelExtents(level);
+    if (texture.GetKind() == eTextureKind::TEXTURE_2D) return {e.height, e.width};
+    return {e.depth, e.height, e.width};
 }
 
-py::array Read(TypedTexture const& texture) {
+py::array Read(TypedTexture const& texture, int level) {
     PixelFormat const& format = texture.GetFormat();
-    py::array pixels = NewPixelArray(format.scalar, LeadingShape(texture), format.channels, texture.HasChannelAxis());
-    texture.Read(pixels.mutable_data(), static_cast<std::size_t>(pixels.nbytes()));
+    py::array pixels =
+        NewPixelArray(format.scalar, LeadingShape(texture, level), format.channels, texture.HasChannelAxis());
+    texture.Read(pixels.mutable_data(), static_cast<std::size_t>(pixels.nbytes()), level);
     return pixels;
 }
 
-void Write(TypedTexture& texture, py::handle value, std::vector<int> const& offset) {
+void Write(TypedTexture& texture, py::handle value, std::vector<int> const& offset, int level) {
     const py::array array = DenseArray(value);
     const bool layered = texture.GetKind() != eTextureKind::TEXTURE_2D;
     const Extents e = ExtentsOf(array, layered, "write");
@@ -135,7 +137,7 @@ void Write(TypedTexture& texture, py::handle value, std::vector<int> const& offs
     const int x = offset.empty() ? 0 : offset[0];
     const int y = offset.empty() ? 0 : offset[1];
     const int z = offset.size() == 3 ? offset[2] : 0;
-    texture.Write(x, y, z, e.width, e.height, e.depth, array.data(), static_cast<std::size_t>(array.nbytes()));
+    texture.Write(x, y, z, e.width, e.height, e.depth, array.data(), static_cast<std::size_t>(array.nbytes()), level);
 }
 
 py::tuple Wrap(TypedTexture const& texture) {
@@ -159,13 +161,13 @@ void SetWrap(TypedTexture& texture, py::object const& value) {
 
 void BindBase(py::module_& m) {
     py::class_<TypedTexture, std::shared_ptr<TypedTexture>>(m, "TypedTexture")
-        .def("read", &Read)
-        .def("write", &Write, py::arg("array"), py::arg("offset") = std::vector<int>{})
+        .def("read", &Read, py::arg("level") = 0)
+        .def("write", &Write, py::arg("array"), py::arg("offset") = std::vector<int>{}, py::arg("level") = 0)
         .def("build_mipmaps", &TypedTexture::BuildMipmaps)
         .def("_repr_png_",
              [](TypedTexture const& texture) -> py::object {
                  if (texture.GetKind() != eTextureKind::TEXTURE_2D || texture.GetFormat().IsDepth()) return py::none();
-                 return ReadForDisplay(texture.Context(), [&] { return DisplayPng(Read(texture), false); });
+                 return ReadForDisplay(texture.Context(), [&] { return DisplayPng(Read(texture, 0), false); });
              })
         .def_property_readonly("width", &TypedTexture::GetWidth)
         .def_property_readonly("height", &TypedTexture::GetHeight)
@@ -174,6 +176,7 @@ void BindBase(py::module_& m) {
         .def_property_readonly("dtype", [](TypedTexture const& t) { return DtypeOf(t.GetFormat().scalar); })
         .def_property_readonly("channels", [](TypedTexture const& t) { return t.GetFormat().channels; })
         .def_property_readonly("mipmaps", &TypedTexture::HasMipmaps)
+        .def_property_readonly("levels", &TypedTexture::GetLevelCount)
         .def_property_readonly("opengl_id", &TypedTexture::GetOpenGLId)
         .def_property("min_filter", &TypedTexture::GetMinFilter, &TypedTexture::SetMinFilter)
         .def_property("mag_filter", &TypedTexture::GetMagFilter, &TypedTexture::SetMagFilter)

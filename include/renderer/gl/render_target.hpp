@@ -15,8 +15,9 @@
 namespace renderer {
 
 // What a render target keeps depth in: nothing, a 32-bit float renderbuffer,
-// a sampleable depth32f texture, or a depth24_stencil8 renderbuffer.
-enum class eDepthAttachment { NONE, RENDERBUFFER, TEXTURE, STENCIL };
+// a sampleable depth32f texture, a depth24_stencil8 renderbuffer, or a
+// depth32f_stencil8 renderbuffer.
+enum class eDepthAttachment { NONE, RENDERBUFFER, TEXTURE, STENCIL, FLOAT_STENCIL };
 
 // An offscreen framebuffer on the context current when it is made: one or
 // more colour attachments (Texture2D of any colour format, drawn by
@@ -73,6 +74,9 @@ public:
     std::size_t GetReadPixelBytes(std::size_t attachment) const;
     eDepthAttachment GetDepth() const { return m_depth; }
     bool HasDepth() const { return m_depth != eDepthAttachment::NONE; }
+    bool HasStencil() const {
+        return m_depth == eDepthAttachment::STENCIL || m_depth == eDepthAttachment::FLOAT_STENCIL;
+    }
     bool IsActive() const { return m_active; }
     // The framebuffer that holds the resolved image (the one reads use).
     unsigned int GetFramebufferId() const { return m_framebuffer.get(); }
@@ -82,6 +86,10 @@ public:
     std::shared_ptr<Texture> const& GetColorTexture() const { return m_color_texture_view; }
     math::Vector4<float> const& GetClearColor() const { return m_clear_color; }
     void SetClearColor(math::Vector4<float> const& color) { m_clear_color = color; }
+    // Whether pictures of the target (a notebook's view of it) keep the alpha
+    // channel; the target itself never looks at it.
+    bool GetShowAlpha() const { return m_show_alpha; }
+    void SetShowAlpha(bool show) { m_show_alpha = show; }
 
     void RequireUsable() const { m_framebuffer.RequireUsable("RenderTarget"); }
     std::shared_ptr<GLContext> Context() const { return m_framebuffer.Context(); }
@@ -117,6 +125,7 @@ private:
 
     bool m_active = false;
     bool m_unresolved = false;
+    bool m_show_alpha = false;
     int m_saved_draw_framebuffer = 0;
     int m_saved_read_framebuffer = 0;
     int m_saved_viewport[4] = {};

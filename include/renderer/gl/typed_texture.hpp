@@ -11,6 +11,15 @@ namespace renderer {
 
 enum class eTextureKind { TEXTURE_2D, TEXTURE_2D_ARRAY, TEXTURE_CUBE, TEXTURE_3D };
 
+// The pixels of one mipmap level: width and height halve (down to 1) from
+// level to level, and so does the depth of a 3D texture; layers and cube
+// faces stay.
+struct KORVANE_API LevelExtents {
+    int width;
+    int height;
+    int depth;
+};
+
 // A texture of any format and kind, on the context current when it is made.
 // Pixels move in the format's client layout (PixelFormat), tightly packed,
 // rows in the order given: row 0 is v = 0. `depth` is 1 for 2D textures, the
@@ -30,13 +39,18 @@ public:
     TypedTexture(const TypedTexture&) = delete;
     TypedTexture& operator=(const TypedTexture&) = delete;
 
-    // Level 0 into `out`; `bytes` must be exactly ByteCount().
-    void Read(void* out, std::size_t bytes) const;
+    // Mipmap level `level` into `out`; `bytes` must be exactly
+    // ByteCount(level). A level outside 0 .. GetLevelCount() - 1 throws
+    // std::invalid_argument.
+    void Read(void* out, std::size_t bytes, int level = 0) const;
     // The region at (x, y, z) of width x height x depth pixels (z: layer,
-    // face or slice); outside the texture, or `bytes` not exactly the
-    // region's, throws std::invalid_argument before anything changes.
-    // Mipmaps are rebuilt when the texture has them.
-    void Write(int x, int y, int z, int width, int height, int depth, void const* pixels, std::size_t bytes);
+    // face or slice) of mipmap level `level`; outside that level, or `bytes`
+    // not exactly the region's, throws std::invalid_argument before anything
+    // changes. A write to level 0 rebuilds the other levels when the texture
+    // has mipmaps; a write to another level changes that level only.
+    void Write(int x, int y, int z, int width, int height, int depth, void const* pixels, std::size_t bytes,
+               int level = 0);
+    // Builds levels 1 .. the 1 x 1 level (or the max level, if lower).
     void BuildMipmaps();
     // Rebuilds the mipmaps when the texture has them (after rendering into it).
     KORVANE_LOCAL void RefreshMipmaps();
@@ -70,7 +84,11 @@ public:
     int GetHeight() const { return m_height; }
     int GetDepth() const { return m_depth; }
     bool HasMipmaps() const { return m_has_mipmaps; }
-    KORVANE_LOCAL std::size_t ByteCount() const;
+    // 1 without mipmaps; with them, the levels BuildMipmaps() made.
+    int GetLevelCount() const { return m_levels; }
+    // The extents of `level`; std::invalid_argument outside 0 .. GetLevelCount() - 1.
+    LevelExtents GetLevelExtents(int level) const;
+    std::size_t ByteCount(int level = 0) const;
     unsigned int GetOpenGLId() const { return m_name.get(); }
     KORVANE_LOCAL unsigned int GetTarget() const;
     KORVANE_LOCAL void RequireUsable() const;
@@ -86,7 +104,8 @@ public:
 private:
     KORVANE_LOCAL void Allocate(void const* pixels);
     KORVANE_LOCAL void SetParameter(unsigned int parameter, int value);
-    KORVANE_LOCAL void CheckRegion(int x, int y, int z, int width, int height, int depth, std::size_t bytes) const;
+    KORVANE_LOCAL void CheckRegion(int x, int y, int z, int width, int height, int depth, std::size_t bytes,
+                                   int level) const;
 
     eTextureKind m_kind;
     int m_width;
@@ -95,6 +114,7 @@ private:
     PixelFormat const* m_format;
     GLName m_name;
     bool m_has_mipmaps = false;
+    int m_levels = 1;
     std::string m_min_filter;
     std::string m_mag_filter;
     std::string m_wrap[3] = {"repeat", "repeat", "repeat"};

@@ -35,11 +35,21 @@ GLint Limit(GLenum which) {
 }
 
 PixelFormat const& DepthFormatOf(eDepthAttachment depth) {
-    return PixelFormatNamed(depth == eDepthAttachment::STENCIL ? "depth24_stencil8" : "depth32f");
+    switch (depth) {
+        case eDepthAttachment::STENCIL:
+            return PixelFormatNamed("depth24_stencil8");
+        case eDepthAttachment::FLOAT_STENCIL:
+            return PixelFormatNamed("depth32f_stencil8");
+        case eDepthAttachment::NONE:
+        case eDepthAttachment::RENDERBUFFER:
+        case eDepthAttachment::TEXTURE:
+            break;
+    }
+    return PixelFormatNamed("depth32f");
 }
 
 GLenum DepthAttachmentPoint(eDepthAttachment depth) {
-    return depth == eDepthAttachment::STENCIL ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+    return DepthFormatOf(depth).HasStencil() ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
 }
 
 // Storage for a renderbuffer through the checked allocation path, inside the
@@ -268,7 +278,7 @@ void RenderTarget::Clear() {
                 glClearBufferfv(GL_COLOR, buffer, c);
         }
     }
-    if (m_depth == eDepthAttachment::STENCIL) {
+    if (HasStencil()) {
         glClearBufferfi(GL_DEPTH_STENCIL, 0, 1.0f, 0);
     } else if (HasDepth()) {
         const GLfloat far_depth = 1.0f;
@@ -302,7 +312,7 @@ void RenderTarget::Resolve() {
         glDrawBuffers(1, &buffer);
         GLbitfield mask = GL_COLOR_BUFFER_BIT;
         if (i == 0 && HasDepth()) mask |= GL_DEPTH_BUFFER_BIT;
-        if (i == 0 && m_depth == eDepthAttachment::STENCIL) mask |= GL_STENCIL_BUFFER_BIT;
+        if (i == 0 && HasStencil()) mask |= GL_STENCIL_BUFFER_BIT;
         glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, mask, GL_NEAREST);
     }
     SetDrawBuffers(m_formats.size());
@@ -363,8 +373,7 @@ void RenderTarget::BlitTo(RenderTarget& destination, std::string const& filter) 
         glReadBuffer(buffer);
         glDrawBuffers(1, &buffer);
         GLbitfield mask = GL_COLOR_BUFFER_BIT;
-        if (i == 0 && depth)
-            mask |= GL_DEPTH_BUFFER_BIT | (m_depth == eDepthAttachment::STENCIL ? GL_STENCIL_BUFFER_BIT : 0u);
+        if (i == 0 && depth) mask |= GL_DEPTH_BUFFER_BIT | (HasStencil() ? GL_STENCIL_BUFFER_BIT : 0u);
         glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, destination.m_width, destination.m_height, mask, gl_filter);
     }
     SetDrawBuffers(destination.m_formats.size());
@@ -397,6 +406,8 @@ std::string RenderTarget::DepthText() const {
             return "'texture'";
         case eDepthAttachment::STENCIL:
             return "'stencil'";
+        case eDepthAttachment::FLOAT_STENCIL:
+            return "'depth32f_stencil8'";
     }
     return "unknown";
 }

@@ -1,5 +1,6 @@
 #include "renderer/gl/typed_texture.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -80,6 +81,28 @@ std::size_t Product(int width, int height, int depth, std::size_t pixel_bytes) {
            pixel_bytes;
 }
 
+// llvmpipe (Mesa 22.3) can let a CPU read or write of a level above 0 run
+// while the rasteriser threads are still writing that level for
+// glGenerateMipmap: level 1 of a freshly built 2 x 8 r32f texture read as
+// zeros in about one test run in ten on a busy machine, never with a
+// glFinish first. Level 0 is not affected (generation only samples it).
+void WaitForMipmapWrites(int level) {
+    if (level > 0) glFinish();
+}
+
+// Levels down to 1 x 1 (x 1 for 3D): one more than the times the largest
+// extent halves.
+int FullLevelCount(eTextureKind kind, int width, int height, int depth) {
+    int largest = std::max(width, height);
+    if (kind == eTextureKind::TEXTURE_3D) largest = std::max(largest, depth);
+    int levels = 1;
+    while (largest > 1) {
+        largest /= 2;
+        ++levels;
+    }
+    return levels;
+}
+
 }  // namespace
 
 TypedTexture::TypedTexture(eTextureKind kind, int width, int height, int depth, PixelFormat const& format,
@@ -158,43 +181,64 @@ void TypedTexture::Allocate(void const* pixels) {
     }
 }
 
-std::size_t TypedTexture::ByteCount() const { return Product(m_width, m_height, m_depth, m_format->PixelBytes()); }
+LevelExtents TypedTexture::GetLevelExtents(int level) const {
+    if (level < 0 || level >= m_levels) {
+        throw std::invalid_argument(std::string(KindName(m_kind)) + " has mipmap levels 0 .. " +
+                                    std::to_string(m_levels - 1) + ", not " + std::to_string(level) +
+                                    (m_has_mipmaps ? "" : ": build_mipmaps() makes the others"));
+    }
+    const bool depth_halves = m_kind == eTextureKind::TEXTURE_3D;
+    return {std::max(1, m_width >> level), std::max(1, m_height >> level),
+            depth_halves ? std::max(1, m_depth >> level) : m_depth};
+}
+
+std::size_t TypedTexture::ByteCount(int level) const {
+    const LevelExtents e = GetLevelExtents(level);
+    return Product(e.width, e.height, e.depth, m_format->PixelBytes());
+}
 
 unsigned int TypedTexture::GetTarget() const { return TargetOf(m_kind); }
 
 void TypedTexture::RequireUsable() const { m_name.RequireUsable(KindName(m_kind)); }
 
-void TypedTexture::Read(void* out, std::size_t bytes) const {
+void TypedTexture::Read(void* out, std::size_t bytes, int level) const {
     RequireUsable();
-    if (bytes != ByteCount()) {
-        throw std::invalid_argument(std::string(KindName(m_kind)) + " read needs " + ByteCountText(ByteCount()) +
-                                    ", the destination has " + ByteCountText(bytes));
+    const std::size_t needed = ByteCount(level);
+    if (bytes != needed) {
+        throw std::invalid_argument(std::string(KindName(m_kind)) + " read of level " + std::to_string(level) +
+                                    " needs " + ByteCountText(needed) + ", the destination has " +
+                                    ByteCountText(bytes));
     }
     const PixelFormat& f = *m_format;
+    WaitForMipmapWrites(level);
     auto binding = BindFor(m_kind, m_name.get());
     ScopedPackedPack pack;
     if (m_kind == eTextureKind::TEXTURE_CUBE) {
-        const std::size_t face_bytes = ByteCount() / 6;
+        const std::size_t face_bytes = needed / 6;
         for (int face = 0; face < 6; ++face) {
-            glGetTexImage(static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), 0, f.format, f.type,
+            glGetTexImage(static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), level, f.format, f.type,
                           static_cast<unsigned char*>(out) + static_cast<std::size_t>(face) * face_bytes);
         }
     } else {
-        glGetTexImage(TargetOf(m_kind), 0, f.format, f.type, out);
+        glGetTexImage(TargetOf(m_kind), level, f.format, f.type, out);
     }
 }
 
-void TypedTexture::CheckRegion(int x, int y, int z, int width, int height, int depth, std::size_t bytes) const {
+void TypedTexture::CheckRegion(int x, int y, int z, int width, int height, int depth, std::size_t bytes,
+                               int level) const {
+    const LevelExtents e = GetLevelExtents(level);
     const long long right = static_cast<long long>(x) + width;
     const long long bottom = static_cast<long long>(y) + height;
     const long long back = static_cast<long long>(z) + depth;
-    if (x < 0 || y < 0 || z < 0 || width < 0 || height < 0 || depth < 0 || right > m_width || bottom > m_height ||
-        back > m_depth) {
+    if (x < 0 || y < 0 || z < 0 || width < 0 || height < 0 || depth < 0 || right > e.width || bottom > e.height ||
+        back > e.depth) {
         throw std::invalid_argument("a region of " + std::to_string(width) + " x " + std::to_string(height) + " x " +
                                     std::to_string(depth) + " pixels at (" + std::to_string(x) + ", " +
-                                    std::to_string(y) + ", " + std::to_string(z) + ") is not inside the " +
-                                    KindName(m_kind) + " of " + std::to_string(m_width) + " x " +
-                                    std::to_string(m_height) + " x " + std::to_string(m_depth) + " pixels");
+                                    std::to_string(y) + ", " + std::to_string(z) + ") is not inside " +
+                                    (level == 0 ? std::string("the ") + KindName(m_kind)
+                                                : "level " + std::to_string(level) + " of the " + KindName(m_kind)) +
+                                    " of " + std::to_string(e.width) + " x " + std::to_string(e.height) + " x " +
+                                    std::to_string(e.depth) + " pixels");
     }
     const std::size_t needed = Product(width, height, depth, m_format->PixelBytes());
     if (bytes != needed) {
@@ -204,23 +248,25 @@ void TypedTexture::CheckRegion(int x, int y, int z, int width, int height, int d
     }
 }
 
-void TypedTexture::Write(int x, int y, int z, int width, int height, int depth, void const* pixels, std::size_t bytes) {
+void TypedTexture::Write(int x, int y, int z, int width, int height, int depth, void const* pixels, std::size_t bytes,
+                         int level) {
     RequireUsable();
-    CheckRegion(x, y, z, width, height, depth, bytes);
+    CheckRegion(x, y, z, width, height, depth, bytes, level);
     if (width == 0 || height == 0 || depth == 0) return;
+    WaitForMipmapWrites(level);
     const PixelFormat& f = *m_format;
     auto binding = BindFor(m_kind, m_name.get());
     {
         ScopedPackedUnpack unpack;
         switch (m_kind) {
             case eTextureKind::TEXTURE_2D:
-                glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, f.format, f.type, pixels);
+                glTexSubImage2D(GL_TEXTURE_2D, level, x, y, width, height, f.format, f.type, pixels);
                 break;
             case eTextureKind::TEXTURE_CUBE: {
                 const std::size_t face_bytes = Product(width, height, 1, f.PixelBytes());
                 for (int face = 0; face < depth; ++face) {
                     glTexSubImage2D(
-                        static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + z + face), 0, x, y, width, height,
+                        static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + z + face), level, x, y, width, height,
                         f.format, f.type,
                         static_cast<unsigned char const*>(pixels) + static_cast<std::size_t>(face) * face_bytes);
                 }
@@ -228,11 +274,12 @@ void TypedTexture::Write(int x, int y, int z, int width, int height, int depth, 
             }
             case eTextureKind::TEXTURE_2D_ARRAY:
             case eTextureKind::TEXTURE_3D:
-                glTexSubImage3D(TargetOf(m_kind), 0, x, y, z, width, height, depth, f.format, f.type, pixels);
+                glTexSubImage3D(TargetOf(m_kind), level, x, y, z, width, height, depth, f.format, f.type, pixels);
                 break;
         }
     }
-    if (m_has_mipmaps) glGenerateMipmap(TargetOf(m_kind));
+    // Regenerating after a write to a smaller level would overwrite it from level 0.
+    if (m_has_mipmaps && level == 0) glGenerateMipmap(TargetOf(m_kind));
 }
 
 void TypedTexture::BuildMipmaps() {
@@ -245,6 +292,9 @@ void TypedTexture::BuildMipmaps() {
                                " of pixels could not be made: OpenGL is out of memory (GL_OUT_OF_MEMORY)");
     }
     m_has_mipmaps = true;
+    // GL builds levels up to the max level only.
+    const int full = FullLevelCount(m_kind, m_width, m_height, m_depth);
+    m_levels = m_max_level < full ? m_max_level + 1 : full;
 }
 
 void TypedTexture::RefreshMipmaps() {

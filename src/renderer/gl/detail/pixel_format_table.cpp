@@ -35,6 +35,9 @@ constexpr PixelFormat kRows[] = {
     {"depth32f", GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT, S::FLOAT_32, 1, A::DEPTH},
     // Depth in the high 24 bits, stencil in the low 8, one uint32 per pixel.
     {"depth24_stencil8", GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, S::UINT_32, 1, A::DEPTH_STENCIL},
+    // Two uint32 per pixel: the bits of a float32 depth, then stencil in the low 8 bits.
+    {"depth32f_stencil8", GL_DEPTH32F_STENCIL8, GL_DEPTH_STENCIL, GL_FLOAT_32_UNSIGNED_INT_24_8_REV, S::UINT_32, 2,
+     A::DEPTH_STENCIL},
 };
 
 #undef KORVANE_FAMILY
