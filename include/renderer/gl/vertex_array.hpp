@@ -107,11 +107,16 @@ private:
         std::uint64_t stride;
         std::uint64_t bytes;
         std::uint32_t divisor;
+        // Whole records in the buffer when it last had `counted_size` bytes
+        // (every draw asks; the buffer rarely changes size).
+        mutable std::uint64_t counted_size = UINT64_MAX;
+        mutable std::uint64_t counted_records = 0;
     };
     KORVANE_LOCAL void SetAttribute(unsigned int location, std::size_t buffer, BufferElement const& element);
     // Replaces what `source.location` read before.
     KORVANE_LOCAL void Record(AttributeSource const& source);
     KORVANE_LOCAL std::uint64_t SourceSize(AttributeSource const& source) const;
+    KORVANE_LOCAL std::uint64_t WholeRecords(AttributeSource const& source) const;
 
     GLName m_opengl_id;
     unsigned int m_num_attribs = 0;

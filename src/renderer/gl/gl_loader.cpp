@@ -27,7 +27,7 @@ void LogGLError(void*, const char* name, GLADapiproc, int, ...) {
 std::string TableIdentity(GLADloadfunc load) {
     auto get_string = reinterpret_cast<PFNGLGETSTRINGPROC>(load("glGetString"));
     std::string identity = std::to_string(reinterpret_cast<std::uintptr_t>(load));
-    for (GLenum name : {GL_VENDOR, GL_RENDERER, GL_VERSION}) {
+    for (const GLenum name : {GLenum{GL_VENDOR}, GLenum{GL_RENDERER}, GLenum{GL_VERSION}}) {
         auto const* text = reinterpret_cast<const char*>(get_string(name));
         identity.append("\n").append(text != nullptr ? text : "");
     }

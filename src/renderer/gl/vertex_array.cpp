@@ -274,15 +274,23 @@ void VertexArray::LinkBuffer(std::shared_ptr<GpuBuffer> buffer, Program const& p
     }
 }
 
+std::uint64_t VertexArray::WholeRecords(AttributeSource const& source) const {
+    const std::uint64_t size = SourceSize(source);
+    if (size == source.counted_size) return source.counted_records;
+    std::uint64_t records = 0;
+    if (source.offset <= size && size - source.offset >= source.bytes) {
+        records = (size - source.offset - source.bytes) / source.stride + 1;
+    }
+    source.counted_size = size;
+    source.counted_records = records;
+    return records;
+}
+
 std::optional<unsigned int> VertexArray::Limit(bool instanced, std::uint64_t base_instance) const {
     std::optional<std::uint64_t> limit;
     for (auto const& source : m_sources) {
         if ((source.divisor != 0) != instanced) continue;
-        const std::uint64_t size = SourceSize(source);
-        std::uint64_t count = 0;
-        if (source.offset <= size && size - source.offset >= source.bytes) {
-            count = (size - source.offset - source.bytes) / source.stride + 1;
-        }
+        std::uint64_t count = WholeRecords(source);
         if (instanced) {
             // Instance i reads record base_instance + i / divisor.
             count = count > base_instance ? count - base_instance : 0;
