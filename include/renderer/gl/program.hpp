@@ -75,7 +75,7 @@ public:
     };
     // The active vertex input `name`, or location -1 when there is none.
     // Throws as GetAttributeLocation does.
-    ActiveAttribute FindActiveAttribute(std::string const& name) const;
+    KORVANE_LOCAL ActiveAttribute FindActiveAttribute(std::string const& name) const;
 
     // The compile logs of its shaders (each after a line naming the stage) and
     // the link log, as the driver wrote them; empty when all were silent.

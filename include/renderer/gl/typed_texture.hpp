@@ -88,7 +88,7 @@ public:
     int GetLevelCount() const { return m_levels; }
     // The extents of `level`; std::invalid_argument outside 0 .. GetLevelCount() - 1.
     LevelExtents GetLevelExtents(int level) const;
-    std::size_t ByteCount(int level = 0) const;
+    KORVANE_LOCAL std::size_t ByteCount(int level = 0) const;
     unsigned int GetOpenGLId() const { return m_name.get(); }
     KORVANE_LOCAL unsigned int GetTarget() const;
     KORVANE_LOCAL void RequireUsable() const;
