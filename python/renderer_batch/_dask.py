@@ -35,6 +35,9 @@ except ImportError as error:  # renders in process only
 else:
     _DASK_IMPORT_ERROR = None
 
+# How long a lost worker's place is kept for its replacement (see local_client).
+LOST_WORKER_TIMEOUT = "300s"
+
 
 def require_dask():
     if distributed is None:
@@ -61,6 +64,11 @@ def local_client(
         raise ValueError("devices must name at least one device (or be None: each worker's default)")
     # The nanny reads this whenever it starts a worker, replacements included: so set, not scoped.
     dask.config.set({"distributed.worker.multiprocessing-method": "spawn"})
+    # Read whenever a worker is lost: a worker whose replacement has not joined within this time is
+    # dropped from the cluster for good (its nanny closed). Dask's 15 s is less than a spawned
+    # replacement (interpreter, modules, GL context) takes on a loaded machine, which left the
+    # cluster a worker short after a job killed its process.
+    dask.config.set({"distributed.deploy.lost-worker-timeout": LOST_WORKER_TIMEOUT})
     # A chunk whose worker died twice is run again job by job by the batch itself (see _Batch): Dask's
     # default of four deaths per task would cost a job that kills its worker twelve restarts, not six.
     options: dict[str, Any] = dict(threads_per_worker=1, processes=True, dashboard_address=":0")
