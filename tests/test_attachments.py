@@ -8,7 +8,7 @@ import pytest
 import renderer_bindings as rb
 import renderer_draw as rd
 from conftest import cap_address_space_code, env_where_allocations_may_fail, run_python
-from draw_helpers import FLAT_FRAGMENT, FLAT_VERTEX
+from draw_helpers import FLAT_FRAGMENT, FLAT_VERTEX, quad
 
 FULL_SCREEN = "#version 330 core\nvoid main() { gl_Position = vec4(vec2(gl_VertexID & 1, gl_VertexID >> 1) * 4.0 - 1.0, 0.0, 1.0); }\n"
 
@@ -16,15 +16,6 @@ FULL_SCREEN = "#version 330 core\nvoid main() { gl_Position = vec4(vec2(gl_Verte
 @pytest.fixture
 def context(gl):
     return gl
-
-
-def quad(z=0.0, x0=-1.0, y0=-1.0, x1=1.0, y1=1.0):
-    vertices = np.array([[x0, y0, z], [x1, y0, z], [x1, y1, z], [x0, y1, z]], np.float32)
-    array = rb.VertexArray()
-    layout = rb.BufferLayout([["a_position", rb.ElementType.FLOAT_3, False]])
-    array.AddVertexBuffer(rb.VertexBuffer(layout, rb.BufferUsage.STATIC, vertices))
-    array.SetIndexBuffer(rb.IndexBuffer(rb.BufferUsage.STATIC, np.array([0, 1, 2, 0, 2, 3], np.uint32)))
-    return array
 
 
 def flat(color, array):

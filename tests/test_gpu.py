@@ -6,7 +6,7 @@ import pytest
 
 import renderer_bindings as rb
 import renderer_draw as rd
-from draw_helpers import FLAT_FRAGMENT, FLAT_VERTEX
+from draw_helpers import FLAT_FRAGMENT, FLAT_VERTEX, quad
 
 SIZE = 32
 
@@ -36,15 +36,6 @@ def shader(kind, source, name="s"):
 
 def program_of(**stages):
     return rd.link_program(*(shader(kind, source) for kind, source in stages.items()))
-
-
-def quad_array(x0=-1.0, y0=-1.0, x1=1.0, y1=1.0):
-    vertices = np.array([[x0, y0, 0], [x1, y0, 0], [x1, y1, 0], [x0, y1, 0]], np.float32)
-    array = rb.VertexArray()
-    layout = rb.BufferLayout([["a_position", rb.ElementType.FLOAT_3, False]])
-    array.AddVertexBuffer(rb.VertexBuffer(layout, rb.BufferUsage.STATIC, vertices))
-    array.SetIndexBuffer(rb.IndexBuffer(rb.BufferUsage.STATIC, np.array([0, 1, 2, 0, 2, 3], np.uint32)))
-    return array
 
 
 FILL_COMPUTE = """#version 430
@@ -199,7 +190,7 @@ def test_a_uniform_block_from_block_dtype_gives_its_colours(gl43):
     buffer = rd.Buffer(block)
     buffer.bind_base("uniform", 3)
     rd.bind_block(program, "Palette", 3)
-    array = quad_array()
+    array = quad()
     rd.link_attributes(array, program)
     target = rd.RenderTarget(SIZE, SIZE)
     with target:
@@ -216,7 +207,7 @@ def test_draw_refuses_a_uniform_buffer_smaller_than_the_block(gl43):
     small = rd.Buffer(size=64)
     small.bind_base("uniform", 5)
     rd.bind_block(program, "Palette", 5)
-    array = quad_array()
+    array = quad()
     rd.link_attributes(array, program)
     program.Bind()
     with pytest.raises(ValueError, match=r"uniform block 'Palette' \(144 bytes\).*64 bytes"):
@@ -377,7 +368,7 @@ def test_patches_need_a_tessellation_program_and_a_patch_size_in_range(gl43, cal
 def test_a_samples_passed_query_counts_the_covered_pixels(gl43):
     program = rb.Program("flat", FLAT_VERTEX, FLAT_FRAGMENT)
     # 12 x 8 pixels: pixel edges at -1 + k / 16
-    array = quad_array(-1.0, -1.0, -1.0 + 12 / 16, -1.0 + 8 / 16)
+    array = quad(x1=-1.0 + 12 / 16, y1=-1.0 + 8 / 16)
     rd.link_attributes(array, program)
     target = rd.RenderTarget(SIZE, SIZE)
     query = rd.Query("samples_passed")
