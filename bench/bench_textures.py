@@ -3,7 +3,7 @@
     python bench/bench_textures.py [--rounds N] [--side N]
 
 Rows: reading one float per pixel from an r32f RenderTarget (read_into a preallocated array) against
-moderngl's read_into of an R32F framebuffer, and uploading a 2048 × 2048 rgba32f image into a new texture
+moderngl's read_into of an R32F framebuffer, for each order of rows in memory, and uploading a 2048 × 2048 rgba32f image into a new texture
 and into an existing one. Each figure is a median over interleaved rounds; each row prints whether its goal
 is met. moderngl runs on its own standalone EGL context; our window's Begin() makes ours current again.
 """
@@ -61,25 +61,50 @@ def readback_rows(contexts, rounds, side):
         mgl.clear(0.5, 0.0, 0.0, 0.0)
         mgl_out = np.empty((side, side), np.float32)
         fbo.read_into(mgl_out, components=1, dtype="f4")
+    ours_gl_order, mgl_top_first = np.empty_like(ours_out), np.empty_like(mgl_out)
     target.read_into(ours_out)
-    assert (ours_out == 0.5).all() and (mgl_out == 0.5).all()
-    namespace = dict(target=target, ours_out=ours_out, fbo=fbo, mgl_out=mgl_out)
+    target.read_into(ours_gl_order[::-1])
+    assert (ours_out == 0.5).all() and (ours_gl_order == 0.5).all() and (mgl_out == 0.5).all()
+    namespace = dict(
+        np=np,
+        target=target,
+        ours_out=ours_out,
+        ours_view=ours_gl_order[::-1],
+        fbo=fbo,
+        mgl_out=mgl_out,
+        mgl_top_first=mgl_top_first,
+    )
+    mgl_read = "fbo.read_into(mgl_out, components=1, dtype='f4')"
     cases = {
+        "ours view": wall("target.read_into(ours_view)", namespace, contexts.ours),
+        "moderngl": wall(mgl_read, namespace, contexts.moderngl),
         "ours": wall("target.read_into(ours_out)", namespace, contexts.ours),
-        "moderngl": wall("fbo.read_into(mgl_out, components=1, dtype='f4')", namespace, contexts.moderngl),
+        "moderngl flipped": wall(f"{mgl_read}; np.copyto(mgl_top_first, mgl_out[::-1])", namespace, contexts.moderngl),
     }
     t = medians(cases, rounds, target_seconds=0.02)
-    ratio = t["moderngl"] / t["ours"]
+    same_order = t["moderngl"] / t["ours view"]
+    top_first = t["moderngl flipped"] / t["ours"]
     return [
         Row(
             f"read one float per pixel, r32f {side} × {side}",
-            gbps(ours_out.nbytes, t["ours"]),
+            gbps(ours_out.nbytes, t["ours view"]),
             f"moderngl read_into {gbps(mgl_out.nbytes, t['moderngl'])}",
-            ratio,
+            same_order,
             "≥ 0.90 × moderngl (throughput)",
-            ratio >= 0.9,
-            "ours: RenderTarget(color_format='r32f').read_into(out); moderngl: R32F renderbuffer, fbo.read_into",
-        )
+            same_order >= 0.9,
+            "both write the rows bottom to top in memory, GL's order: ours read_into(out[::-1]), a row-reversed\n"
+            "view that shows them top to bottom; moderngl: R32F renderbuffer, fbo.read_into(out)",
+        ),
+        Row(
+            "  … rows top to bottom in a C-contiguous array",
+            gbps(ours_out.nbytes, t["ours"]),
+            f"moderngl + flip {gbps(mgl_out.nbytes, t['moderngl flipped'])}",
+            top_first,
+            "≥ 0.90 × moderngl (throughput)",
+            top_first >= 0.9,
+            "ours: read_into(out), the driver reverses the rows as it copies; moderngl: read_into, then\n"
+            f"np.copyto(out, rows[::-1]); against moderngl's read_into alone {t['moderngl'] / t['ours']:.2f}",
+        ),
     ]
 
 

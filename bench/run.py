@@ -685,22 +685,32 @@ def draw_rows(bench):
         )
     )
 
-    # read_into against glReadPixels of the same framebuffer from C, both through one Python call.
+    # read_into against glReadPixels of the same framebuffer from C, both through one Python call, for
+    # each order of rows in memory: top to bottom (into a C-contiguous array; C asks the driver to reverse
+    # the rows with GL_MESA_pack_invert, as we do) and bottom to top, GL's own order (into a row-reversed
+    # view, which shows the rows top to bottom; C reads plainly).
     big = rd.RenderTarget(1024, 1024)
     with big:
         program.Bind()
         rd.draw(vao)
     out, c_out = np.empty((1024, 1024, 4), np.uint8), np.empty((1024, 1024, 4), np.uint8)
-    namespace = dict(big=big, out=out, c_out=c_out, floor=floor, fbo=big.opengl_id)
+    gl_order, c_gl_order = np.empty_like(out), np.empty_like(out)
+    namespace = dict(
+        big=big, out=out, c_out=c_out, gl_view=gl_order[::-1], c_gl_order=c_gl_order, floor=floor, fbo=big.opengl_id
+    )
     t = medians(
         {
             "read_into": wall("big.read_into(out)", namespace),
-            "C glReadPixels": wall("floor.read_pixels(fbo, 1024, 1024, c_out)", namespace),
+            "C glReadPixels": wall("floor.read_pixels(fbo, 1024, 1024, c_out, True)", namespace),
+            "read_into view": wall("big.read_into(gl_view)", namespace),
+            "C glReadPixels GL order": wall("floor.read_pixels(fbo, 1024, 1024, c_gl_order)", namespace),
         },
         max(5, bench.rounds // 2),
         target_seconds=0.02,
     )
-    np.testing.assert_array_equal(out[::-1], c_out)
+    np.testing.assert_array_equal(out, c_out)
+    np.testing.assert_array_equal(gl_order, c_gl_order)
+    np.testing.assert_array_equal(out[::-1], c_gl_order)
     import tracemalloc
 
     big.read_into(out)
@@ -719,8 +729,20 @@ def draw_rows(bench):
             ratio,
             "≥ 0.90 × C (throughput)",
             ratio >= 0.9,
-            f"{allocated:.0f} bytes allocated per call (tracemalloc; goal 0); rows top to bottom, "
-            "C gives them bottom to top",
+            f"{allocated:.0f} bytes allocated per call (tracemalloc; goal 0); rows top to bottom in memory, "
+            "C through GL_MESA_pack_invert",
+        )
+    )
+    ratio = t["C glReadPixels GL order"] / t["read_into view"]
+    rows.append(
+        Row(
+            "  … into a row-reversed view (out[::-1]): GL's order in memory",
+            gbps(out.nbytes, t["read_into view"]),
+            f"C {gbps(out.nbytes, t['C glReadPixels GL order'])}",
+            ratio,
+            "≥ 0.90 × C (throughput)",
+            ratio >= 0.9,
+            "rows bottom to top in memory, top to bottom through the view; C reads plainly",
         )
     )
     rows.append(Row("  … bytes allocated per read_into", f"{allocated:.0f} B", "0 B", allocated, "= 0", allocated == 0))

@@ -699,8 +699,9 @@ DOCS = {
         "one channel, (height, width, channels) otherwise; the format's dtype (uint8 for 'rgba8', uint32 for "
         "'r32ui', ...), float32 for half and single floats.",
         "RenderTarget.read_into": "Reads colour attachment `attachment` into `out`, which must be exactly what "
-        "read() returns: a writable C-contiguous array of that dtype and shape (ValueError otherwise). Allocates "
-        "nothing.",
+        "read() returns: a writable C-contiguous array of that dtype and shape, or such an array's rows reversed "
+        "(`a[::-1]`), which then holds the rows bottom to top in memory, GL's own order, and spares the driver "
+        "reversing them as it copies (ValueError for anything else). Allocates nothing.",
         "RenderTarget.read_depth": "The depth image as a new (height, width) float32 array (0 near, 1 far), rows "
         "from the top. Raises RuntimeError for a target made without depth.",
         "RenderTarget._repr_png_": "Attachment 0 as PNG bytes through to_image (float data through the colour map "

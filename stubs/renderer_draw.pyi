@@ -310,7 +310,9 @@ class RenderTarget:
         ...
     def read_into(self, out: numpy.typing.NDArray[typing.Any], attachment: typing.SupportsIndex = 0) -> None:
         """Reads colour attachment `attachment` into `out`, which must be exactly what read() returns: a
-        writable C-contiguous array of that dtype and shape (ValueError otherwise). Allocates nothing.
+        writable C-contiguous array of that dtype and shape, or such an array's rows reversed (`a[::-1]`),
+        which then holds the rows bottom to top in memory, GL's own order, and spares the driver reversing
+        them as it copies (ValueError for anything else). Allocates nothing.
         """
         ...
     @property

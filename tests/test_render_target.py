@@ -55,6 +55,17 @@ def test_read_into_fills_the_callers_array_in_place(context, samples):
     assert (out[:, 8:, 1] == 255).all() and (out[:, :8, 1] == 0).all()
 
 
+@pytest.mark.parametrize("color_format", ["rgba8", "r32f", "rgba16f"])
+def test_read_into_a_row_reversed_view_fills_the_rows_gl_order_puts_in_memory(context, color_format):
+    target = rd.RenderTarget(8, 6, color_format=color_format)
+    fill(target, (1, 0.5, 0.25, 1), quad(y0=0.0))  # the upper half
+    expected = target.read()
+    memory = np.full(expected.shape, 7, expected.dtype)
+    target.read_into(memory[::-1])
+    np.testing.assert_array_equal(memory[::-1], expected)
+    np.testing.assert_array_equal(memory, expected[::-1])  # bottom row first, as GL numbers them
+
+
 def test_read_into_allocates_nothing(context):
     target = rd.RenderTarget(64, 64)
     out = np.empty((64, 64, 4), np.uint8)
@@ -114,6 +125,9 @@ def read_only(array):
         (lambda: np.zeros((8, 9, 4), np.uint8), "shape \\(8, 9, 4\\)"),
         (lambda: np.zeros((8, 8, 4), np.uint8, order="F"), "not C-contiguous"),
         (lambda: np.zeros((8, 16, 4), np.uint8)[:, ::2], "not C-contiguous"),
+        (lambda: np.zeros((16, 8, 4), np.uint8)[::-2], "not C-contiguous"),
+        (lambda: np.zeros((8, 8, 4), np.uint8)[::-1, ::-1], "not C-contiguous"),
+        (lambda: read_only(np.zeros((8, 8, 4), np.uint8))[::-1], "read-only"),
         (lambda: np.zeros((8, 8, 4), np.uint8).view(">u1").astype(">u2"), "a >u2 array"),
         (lambda: np.broadcast_to(np.zeros(4, np.uint8), (8, 8, 4)), "read-only"),
         (lambda: read_only(np.zeros((8, 8, 4), np.uint8)), "shape \\(8, 8, 4\\), read-only"),
@@ -127,7 +141,9 @@ def test_read_into_refuses_anything_but_its_own_shape_and_dtype(context, make, m
     out = make()
     before = np.array(out, copy=True) if out is not None else None
     with pytest.raises(
-        ValueError, match="needs a writeable C-contiguous uint8 array of shape \\(8, 8, 4\\), got .*" + message
+        ValueError,
+        match="needs a writeable C-contiguous uint8 array of shape \\(8, 8, 4\\) or its rows reversed "
+        "\\(a\\[::-1\\]\\), got .*" + message,
     ):
         target.read_into(out)
     if before is not None:

@@ -476,6 +476,27 @@ def test_texture_of_a_large_image_holds_its_pixels_in_gl(bound_texture):
     np.testing.assert_array_equal(gl_pixels(bound_texture(texture), 4, 3001, 2900), expected)
 
 
+def address_space_kib():
+    with open("/proc/self/status") as status:
+        return next(int(line.split()[1]) for line in status if line.startswith("VmSize:"))
+
+
+@pytest.mark.parametrize("page_offset", [0, 16, 4095])
+def test_large_texture_data_copies_from_any_offset_in_a_page_and_gives_its_memory_back(page_offset):
+    expected = pixels(3001, 2900, 4, seed=6)  # over 32 MiB: pixel memory mapped for the image alone
+    raw = np.empty(expected.nbytes + 8192, np.uint8)
+    start = (-raw.ctypes.data) % 4096 + page_offset
+    image = raw[start : start + expected.nbytes].reshape(expected.shape)
+    image[...] = expected
+    rb.TextureData(image)
+    before = address_space_kib()
+    for _ in range(3):
+        data = rb.TextureData(image)
+        np.testing.assert_array_equal(data.numpy(), expected)
+        del data
+    assert address_space_kib() - before < expected.nbytes // 1024
+
+
 # Unpack state other GL code may leave behind, each value one that would garble a tightly packed upload.
 FOREIGN_UNPACK_STATE = {
     "GL_UNPACK_ALIGNMENT": 8,

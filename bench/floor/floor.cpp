@@ -70,6 +70,7 @@ struct GL {
     PFNGLDRAWELEMENTSPROC DrawElements;
     PFNGLBINDFRAMEBUFFERPROC BindFramebuffer;
     PFNGLREADPIXELSPROC ReadPixels;
+    PFNGLPIXELSTOREIPROC PixelStorei;
 };
 
 using floor_gl::Load;
@@ -96,6 +97,7 @@ GL const& Gl() {
         Load(table.DrawElements, "glDrawElements");
         Load(table.BindFramebuffer, "glBindFramebuffer");
         Load(table.ReadPixels, "glReadPixels");
+        Load(table.PixelStorei, "glPixelStorei");
         return table;
     }();
     return gl;
@@ -269,18 +271,26 @@ PYBIND11_MODULE(bench_floor, m) {
             gl.DrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
         });
     });
-    // One glReadPixels of an RGBA8 framebuffer into the caller's buffer (rows bottom to top, as GL gives them).
-    m.def("read_pixels", [](unsigned int framebuffer, int width, int height, py::buffer const& out) {
-        auto const& gl = Gl();
-        const py::buffer_info info = out.request(true);
-        if (!PyBuffer_IsContiguous(info.view(), 'C')) throw std::invalid_argument("a C-contiguous buffer is needed");
-        if (info.size * info.itemsize < static_cast<py::ssize_t>(width) * height * 4) {
-            throw std::invalid_argument("the buffer is too small");
-        }
-        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-        gl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, info.ptr);
-        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    });
+    // One glReadPixels of an RGBA8 framebuffer into the caller's buffer: rows bottom to top, as GL gives
+    // them, or top to bottom through GL_MESA_pack_invert (the driver reverses them as it copies).
+    m.def(
+        "read_pixels",
+        [](unsigned int framebuffer, int width, int height, py::buffer const& out, bool top_first) {
+            auto const& gl = Gl();
+            const py::buffer_info info = out.request(true);
+            if (!PyBuffer_IsContiguous(info.view(), 'C'))
+                throw std::invalid_argument("a C-contiguous buffer is needed");
+            if (info.size * info.itemsize < static_cast<py::ssize_t>(width) * height * 4) {
+                throw std::invalid_argument("the buffer is too small");
+            }
+            constexpr GLenum kPackInvertMesa = 0x8758;
+            gl.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+            if (top_first) gl.PixelStorei(kPackInvertMesa, GL_TRUE);
+            gl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, info.ptr);
+            if (top_first) gl.PixelStorei(kPackInvertMesa, GL_FALSE);
+            gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        },
+        py::arg("framebuffer"), py::arg("width"), py::arg("height"), py::arg("out"), py::arg("top_first") = false);
     m.def("flush", [] { Gl().Flush(); });
     m.def("finish", [] { Gl().Finish(); });
 

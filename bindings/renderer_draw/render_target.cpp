@@ -101,16 +101,24 @@ py::array Read(RenderTarget& target, int attachment) {
     return pixels;
 }
 
-// The caller's array is written in place: it must be exactly what read() would return.
+// The caller's array is written in place: it must be exactly what read()
+// would return, or that array's rows reversed (`a[::-1]`), which GL fills in
+// its own bottom-to-top order, without reversing them itself.
 void ReadInto(RenderTarget& target, py::handle out, int attachment) {
     const std::size_t index = Attachment(target, attachment);
     const py::dtype dtype = DtypeOf(target.GetReadScalar(index));
     const std::vector<py::ssize_t> shape = ReadShape(target, index);
+    const std::size_t pixel_bytes = target.GetReadPixelBytes(index);
+    const std::size_t bytes =
+        static_cast<std::size_t>(target.GetWidth()) * static_cast<std::size_t>(target.GetHeight()) * pixel_bytes;
     if (bindings::IsNdarray(out) && py::reinterpret_borrow<py::array>(out).dtype().is(dtype)) {
         if (void* data = bindings::WriteableDenseDataOfShape(out, shape)) {
-            target.ReadColor(attachment, data,
-                             static_cast<std::size_t>(target.GetWidth()) *
-                                 static_cast<std::size_t>(target.GetHeight()) * target.GetReadPixelBytes(index));
+            target.ReadColor(attachment, data, bytes);
+            return;
+        }
+        const std::size_t item_bytes = pixel_bytes / static_cast<std::size_t>(target.GetColorFormat(index).channels);
+        if (void* lowest = bindings::WriteableRowReversedDataOfShape(out, shape, item_bytes)) {
+            target.ReadColor(attachment, lowest, bytes, renderer::eRowOrder::BOTTOM_FIRST);
             return;
         }
     }
@@ -118,7 +126,7 @@ void ReadInto(RenderTarget& target, py::handle out, int attachment) {
     for (auto extent : shape) shape_text += (shape_text.empty() ? "" : ", ") + std::to_string(extent);
     throw py::value_error("RenderTarget.read_into needs a writeable C-contiguous " +
                           py::str(py::handle(dtype)).cast<std::string>() + " array of shape (" + shape_text +
-                          "), got " + DescribeArray(out));
+                          ") or its rows reversed (a[::-1]), got " + DescribeArray(out));
 }
 
 // read_into on an instance of exactly RenderTarget skips pybind11's dispatch,

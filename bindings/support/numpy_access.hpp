@@ -11,6 +11,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
@@ -59,6 +60,28 @@ inline void* WriteableDenseDataOfShape(pybind11::handle object, Extents const& s
         if (array->dimensions[axis++] != static_cast<py::ssize_t>(extent)) return nullptr;
     }
     return array->data;
+}
+
+// For a writeable ndarray of exactly `shape` whose rows run backwards through
+// memory and are otherwise packed (an `a[::-1]` view of a C-contiguous array
+// of `item_bytes` elements): the lowest address of its data, where its last
+// row starts; else null. The caller has checked its element type.
+template <typename Extents>
+inline void* WriteableRowReversedDataOfShape(pybind11::handle object, Extents const& shape, std::size_t item_bytes) {
+    namespace py = pybind11;
+    const auto* array = py::detail::array_proxy(object.ptr());
+    if ((array->flags & py::detail::npy_api::NPY_ARRAY_WRITEABLE_) == 0) return nullptr;
+    if (array->nd != static_cast<int>(shape.size()) || array->nd < 1) return nullptr;
+    auto packed = static_cast<py::ssize_t>(item_bytes);
+    for (int axis = array->nd - 1; axis >= 0; --axis) {
+        const auto extent = static_cast<py::ssize_t>(shape[static_cast<std::size_t>(axis)]);
+        if (array->dimensions[axis] != extent) return nullptr;
+        if (axis > 0 && extent > 1 && array->strides[axis] != packed) return nullptr;
+        if (axis > 0) packed *= extent;
+    }
+    const py::ssize_t rows = array->dimensions[0];
+    if (rows < 2 || array->strides[0] != -packed) return nullptr;
+    return array->data + (rows - 1) * array->strides[0];
 }
 
 // A writeable uint8 view of `data` (height, width, channels, rows packed)

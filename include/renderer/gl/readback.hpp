@@ -14,6 +14,11 @@ struct KORVANE_API PixelRead {
     std::size_t pixel_bytes;
 };
 
+// The order a read writes rows in client memory: from the top of the image,
+// as images are stored, or from the bottom, as GL numbers them (for a
+// destination that reverses them again, such as a NumPy `a[::-1]` view).
+enum class eRowOrder { TOP_FIRST, BOTTOM_FIRST };
+
 // A colour attachment of `format` read in its own client layout, except half
 // floats, which are read as float32.
 KORVANE_LOCAL PixelRead ColorRead(PixelFormat const& format);
@@ -21,15 +26,16 @@ KORVANE_LOCAL PixelRead ColorRead(PixelFormat const& format);
 KORVANE_LOCAL PixelRead DepthRead();
 
 // Reads the `width` x `height` rectangle at the origin of `framebuffer` (0:
-// the current context's window) into `out`, tightly packed, rows from the top
-// as images are stored; `read_buffer` (GL_COLOR_ATTACHMENTi, or 0 to keep the
+// the current context's window) into `out`, tightly packed, rows in `rows`
+// order; `read_buffer` (GL_COLOR_ATTACHMENTi, or 0 to keep the
 // framebuffer's own) selects the colour attachment. `bytes` must be exactly
 // what that needs (std::invalid_argument otherwise, before any GL call).
 // Whatever pack state and read binding others left is restored afterwards.
 // Needs a current context; the caller has checked that `framebuffer`
 // belongs to it.
 KORVANE_LOCAL void ReadFramebuffer(unsigned int framebuffer, unsigned int read_buffer, int width, int height,
-                                   PixelRead const& how, void* out, std::size_t bytes);
+                                   PixelRead const& how, void* out, std::size_t bytes,
+                                   eRowOrder rows = eRowOrder::TOP_FIRST);
 
 // The current context's window as RGBA bytes, after checking that a context
 // is current (std::runtime_error otherwise).

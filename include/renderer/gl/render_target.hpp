@@ -9,6 +9,7 @@
 #include "renderer/api.hpp"
 #include "renderer/gl/gl_name.hpp"
 #include "renderer/gl/pixel_format.hpp"
+#include "renderer/gl/readback.hpp"
 #include "renderer/gl/texture.hpp"
 #include "renderer/gl/typed_texture.hpp"
 
@@ -48,8 +49,9 @@ public:
     void End();
 
     // Colour attachment `attachment` into `out`, ReadPixelBytes(attachment)
-    // per pixel; `bytes` must be exactly width x height of those.
-    void ReadColor(int attachment, void* out, std::size_t bytes);
+    // per pixel, rows in `rows` order; `bytes` must be exactly width x height
+    // of those.
+    void ReadColor(int attachment, void* out, std::size_t bytes, eRowOrder rows = eRowOrder::TOP_FIRST);
     // Depth into `out`, one float per pixel; std::runtime_error without depth.
     void ReadDepth(float* out, std::size_t bytes);
 

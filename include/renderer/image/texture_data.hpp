@@ -10,9 +10,11 @@
 namespace renderer {
 
 // Releases the pixel memory of a TextureData: pages mapped for it alone
-// (`mapped_bytes` long) for large images, else memory from new[].
+// (`mapped_bytes` long, the pixels `mapped_offset` bytes into them) for large
+// images, else memory from new[].
 struct KORVANE_API PixelRelease {
     std::size_t mapped_bytes = 0;
+    std::size_t mapped_offset = 0;
     void operator()(unsigned char* pixels) const noexcept;
 };
 

@@ -70,7 +70,7 @@ PixelRead ColorRead(PixelFormat const& format) {
 PixelRead DepthRead() { return {GL_DEPTH_COMPONENT, GL_FLOAT, sizeof(float)}; }
 
 void ReadFramebuffer(unsigned int framebuffer, unsigned int read_buffer, int width, int height, PixelRead const& how,
-                     void* out, std::size_t bytes) {
+                     void* out, std::size_t bytes, eRowOrder rows) {
     if (width < 0 || height < 0) {
         throw std::invalid_argument("cannot read " + std::to_string(width) + " x " + std::to_string(height) +
                                     " pixels: extents must not be negative");
@@ -83,7 +83,8 @@ void ReadFramebuffer(unsigned int framebuffer, unsigned int read_buffer, int wid
                                     std::to_string(bytes));
     }
     if (needed == 0) return;
-    const bool invert = CanPackInverted();
+    const bool top_first = rows == eRowOrder::TOP_FIRST;
+    const bool invert = top_first && CanPackInverted();
     {
         ScopedFramebufferBinding binding(framebuffer, kReadFramebuffer);
         if (read_buffer != 0) glReadBuffer(read_buffer);
@@ -91,7 +92,7 @@ void ReadFramebuffer(unsigned int framebuffer, unsigned int read_buffer, int wid
         ScopedPackInvert inverted(invert);
         glReadPixels(0, 0, width, height, how.format, how.type, out);
     }
-    if (!invert) FlipRows(static_cast<unsigned char*>(out), row_bytes, height);
+    if (top_first && !invert) FlipRows(static_cast<unsigned char*>(out), row_bytes, height);
 }
 
 void ReadWindowPixels(int width, int height, unsigned char* out, std::size_t bytes) {

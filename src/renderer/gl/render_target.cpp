@@ -320,7 +320,7 @@ void RenderTarget::Resolve() {
     m_unresolved = false;
 }
 
-void RenderTarget::ReadColor(int attachment, void* out, std::size_t bytes) {
+void RenderTarget::ReadColor(int attachment, void* out, std::size_t bytes, eRowOrder rows) {
     RequireUsable();
     CheckAttachment(attachment);
     const PixelRead how = ColorRead(*m_formats[static_cast<std::size_t>(attachment)]);
@@ -332,7 +332,7 @@ void RenderTarget::ReadColor(int attachment, void* out, std::size_t bytes) {
     }
     Resolve();
     ReadFramebuffer(m_framebuffer.get(), static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + attachment), m_width, m_height, how,
-                    out, bytes);
+                    out, bytes, rows);
 }
 
 void RenderTarget::ReadDepth(float* out, std::size_t bytes) {

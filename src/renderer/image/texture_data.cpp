@@ -40,15 +40,24 @@ constexpr std::size_t kOwnMappingBytes = std::size_t{32} << 20;
 
 std::size_t RoundUp(std::size_t value, std::size_t multiple) { return (value + multiple - 1) / multiple * multiple; }
 
+// A copy runs at memory speed only when its destination sits at the same
+// offset within a 4 KiB page as its source: a destination a few bytes behind
+// makes the CPU take the copy's stores for ones its next loads depend on (4K
+// aliasing). NumPy's large arrays start 16 bytes into a page; a 64 MiB copy
+// from one into a page-aligned mapping took 9.4 ms, into the same offset 7.4.
+constexpr std::size_t kAliasingPageBytes = 4096;
+
 // Memory touched for the first time costs a page fault per 4 KiB page, which
 // bounds a copy into a fresh large buffer far below memory speed. Images of a
 // 32 MiB or more therefore get a mapping of their own, aligned to huge
 // pages and marked for them (a hint that does nothing where the kernel has
-// transparent huge pages off); smaller ones come from the heap.
-TextureData::Pixels AllocatePixelMemory(std::size_t bytes) {
+// transparent huge pages off), with the pixels at `source`'s page offset;
+// smaller ones come from the heap.
+TextureData::Pixels AllocatePixelMemory(std::size_t bytes, void const* source) {
     if (bytes < kOwnMappingBytes) return TextureData::Pixels(AllocatePixels(bytes).release());
-    if (bytes > std::numeric_limits<std::size_t>::max() - 2 * kHugePageBytes) throw std::bad_alloc();
-    const std::size_t length = RoundUp(bytes, kHugePageBytes);
+    if (bytes > std::numeric_limits<std::size_t>::max() - 3 * kHugePageBytes) throw std::bad_alloc();
+    const std::size_t offset = reinterpret_cast<std::uintptr_t>(source) % kAliasingPageBytes;
+    const std::size_t length = RoundUp(bytes + offset, kHugePageBytes);
     const std::size_t reserved = length + kHugePageBytes;
     void* mapping = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping == MAP_FAILED) throw std::bad_alloc();
@@ -57,16 +66,16 @@ TextureData::Pixels AllocatePixelMemory(std::size_t bytes) {
     const std::uintptr_t end = start + reserved;
     if (aligned > start) munmap(mapping, aligned - start);
     if (end > aligned + length) munmap(reinterpret_cast<void*>(aligned + length), end - (aligned + length));
-    auto* pixels = reinterpret_cast<unsigned char*>(aligned);
-    madvise(pixels, length, MADV_HUGEPAGE);
-    return TextureData::Pixels(pixels, PixelRelease{length});
+    auto* mapped = reinterpret_cast<unsigned char*>(aligned);
+    madvise(mapped, length, MADV_HUGEPAGE);
+    return TextureData::Pixels(mapped + offset, PixelRelease{length, offset});
 }
 
 }  // namespace
 
 void PixelRelease::operator()(unsigned char* pixels) const noexcept {
     if (mapped_bytes != 0) {
-        munmap(pixels, mapped_bytes);
+        munmap(pixels - mapped_offset, mapped_bytes);
     } else {
         std::default_delete<unsigned char[]>()(pixels);
     }
@@ -96,7 +105,7 @@ TextureData::TextureData(int width, int height, int channels, unsigned char cons
         throw std::invalid_argument("TextureData of " + std::to_string(width) + " x " + std::to_string(height) +
                                     " pixels was given no pixel data");
     }
-    m_data = AllocatePixelMemory(byte_count);
+    m_data = AllocatePixelMemory(byte_count, data);
     std::memcpy(m_data.get(), data, byte_count);
 }
 
