@@ -53,33 +53,27 @@ def readback_rows(contexts, rounds, side):
     target.clear_color = (0.5, 0.0, 0.0, 0.0)
     with target:
         pass
-    ours_out = np.empty((side, side), np.float32)
+    # Each pair writes into the same array, so that where its pages happen to lie favours neither side.
+    top_first_out, gl_order = np.empty((side, side), np.float32), np.empty((side, side), np.float32)
     with contexts.moderngl():
         mgl = contexts.mgl
         fbo = mgl.framebuffer(color_attachments=[mgl.renderbuffer((side, side), 1, dtype="f4")])
         fbo.use()
         mgl.clear(0.5, 0.0, 0.0, 0.0)
-        mgl_out = np.empty((side, side), np.float32)
-        fbo.read_into(mgl_out, components=1, dtype="f4")
-    ours_gl_order, mgl_top_first = np.empty_like(ours_out), np.empty_like(mgl_out)
-    target.read_into(ours_out)
-    target.read_into(ours_gl_order[::-1])
-    assert (ours_out == 0.5).all() and (ours_gl_order == 0.5).all() and (mgl_out == 0.5).all()
+        fbo.read_into(gl_order, components=1, dtype="f4")
+    assert (gl_order == 0.5).all()
+    target.read_into(top_first_out)
+    target.read_into(gl_order[::-1])
+    assert (top_first_out == 0.5).all() and (gl_order == 0.5).all()
     namespace = dict(
-        np=np,
-        target=target,
-        ours_out=ours_out,
-        ours_view=ours_gl_order[::-1],
-        fbo=fbo,
-        mgl_out=mgl_out,
-        mgl_top_first=mgl_top_first,
+        np=np, target=target, top_first_out=top_first_out, gl_order=gl_order, gl_view=gl_order[::-1], fbo=fbo
     )
-    mgl_read = "fbo.read_into(mgl_out, components=1, dtype='f4')"
+    mgl_read = "fbo.read_into(gl_order, components=1, dtype='f4')"
     cases = {
-        "ours view": wall("target.read_into(ours_view)", namespace, contexts.ours),
+        "ours view": wall("target.read_into(gl_view)", namespace, contexts.ours),
         "moderngl": wall(mgl_read, namespace, contexts.moderngl),
-        "ours": wall("target.read_into(ours_out)", namespace, contexts.ours),
-        "moderngl flipped": wall(f"{mgl_read}; np.copyto(mgl_top_first, mgl_out[::-1])", namespace, contexts.moderngl),
+        "ours": wall("target.read_into(top_first_out)", namespace, contexts.ours),
+        "moderngl flipped": wall(f"{mgl_read}; np.copyto(top_first_out, gl_order[::-1])", namespace, contexts.moderngl),
     }
     t = medians(cases, rounds, target_seconds=0.02)
     same_order = t["moderngl"] / t["ours view"]
@@ -87,8 +81,8 @@ def readback_rows(contexts, rounds, side):
     return [
         Row(
             f"read one float per pixel, r32f {side} × {side}",
-            gbps(ours_out.nbytes, t["ours view"]),
-            f"moderngl read_into {gbps(mgl_out.nbytes, t['moderngl'])}",
+            gbps(gl_order.nbytes, t["ours view"]),
+            f"moderngl read_into {gbps(gl_order.nbytes, t['moderngl'])}",
             same_order,
             "≥ 0.90 × moderngl (throughput)",
             same_order >= 0.9,
@@ -97,8 +91,8 @@ def readback_rows(contexts, rounds, side):
         ),
         Row(
             "  … rows top to bottom in a C-contiguous array",
-            gbps(ours_out.nbytes, t["ours"]),
-            f"moderngl + flip {gbps(mgl_out.nbytes, t['moderngl flipped'])}",
+            gbps(gl_order.nbytes, t["ours"]),
+            f"moderngl + flip {gbps(gl_order.nbytes, t['moderngl flipped'])}",
             top_first,
             "≥ 0.90 × moderngl (throughput)",
             top_first >= 0.9,

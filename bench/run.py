@@ -693,24 +693,29 @@ def draw_rows(bench):
     with big:
         program.Bind()
         rd.draw(vao)
-    out, c_out = np.empty((1024, 1024, 4), np.uint8), np.empty((1024, 1024, 4), np.uint8)
-    gl_order, c_gl_order = np.empty_like(out), np.empty_like(out)
-    namespace = dict(
-        big=big, out=out, c_out=c_out, gl_view=gl_order[::-1], c_gl_order=c_gl_order, floor=floor, fbo=big.opengl_id
-    )
+    # Each pair writes into the same array, so that where its pages happen to lie favours neither side.
+    out, gl_order = np.empty((1024, 1024, 4), np.uint8), np.empty((1024, 1024, 4), np.uint8)
+    floor.read_pixels(big.opengl_id, 1024, 1024, out, True)
+    floor.read_pixels(big.opengl_id, 1024, 1024, gl_order)
+    expected_out, expected_gl_order = out.copy(), gl_order.copy()
+    np.testing.assert_array_equal(expected_out[::-1], expected_gl_order)
+    namespace = dict(big=big, out=out, gl_order=gl_order, gl_view=gl_order[::-1], floor=floor, fbo=big.opengl_id)
     t = medians(
         {
             "read_into": wall("big.read_into(out)", namespace),
-            "C glReadPixels": wall("floor.read_pixels(fbo, 1024, 1024, c_out, True)", namespace),
+            "C glReadPixels": wall("floor.read_pixels(fbo, 1024, 1024, out, True)", namespace),
             "read_into view": wall("big.read_into(gl_view)", namespace),
-            "C glReadPixels GL order": wall("floor.read_pixels(fbo, 1024, 1024, c_gl_order)", namespace),
+            "C glReadPixels GL order": wall("floor.read_pixels(fbo, 1024, 1024, gl_order)", namespace),
         },
         max(5, bench.rounds // 2),
         target_seconds=0.02,
     )
-    np.testing.assert_array_equal(out, c_out)
-    np.testing.assert_array_equal(gl_order, c_gl_order)
-    np.testing.assert_array_equal(out[::-1], c_gl_order)
+    out[...] = 0
+    gl_order[...] = 0
+    big.read_into(out)
+    big.read_into(gl_order[::-1])
+    np.testing.assert_array_equal(out, expected_out)
+    np.testing.assert_array_equal(gl_order, expected_gl_order)
     import tracemalloc
 
     big.read_into(out)
