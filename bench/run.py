@@ -14,6 +14,7 @@ straight from C.
 import argparse
 import contextlib
 import dataclasses
+import json
 import os
 import re
 import statistics
@@ -22,6 +23,7 @@ import sys
 import textwrap
 import time
 import timeit
+import types
 
 os.environ.setdefault("PYOPENGL_PLATFORM", "egl")  # PyOpenGL through EGL/GLVND, on whichever context is current
 os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")  # no BLAS threads spinning beside the timed thread
@@ -565,11 +567,11 @@ QUAD_INDICES = np.array([0, 1, 2, 0, 2, 3], np.uint32)
 OBJECTS = 1000
 
 
-def draw_rows(bench):
-    """rd.draw per call, read_into of a 1024 × 1024 target, and a frame of 1,000 textured objects."""
+def draw_scene(bench):
+    """A textured quad program, its vertex array, two textures, a 256 × 256 target and OBJECTS placements."""
     import renderer_draw as rd
 
-    rb, GL, floor = bench.rb, bench.GL, bench.floor
+    rb = bench.rb
     bench.ours_current()
     program = rb.Program("draw", DRAW_VERTEX, DRAW_FRAGMENT)
     layout = rb.BufferLayout([["a_position", rb.ElementType.FLOAT_3, False], ["a_uv", rb.ElementType.FLOAT_2, False]])
@@ -579,12 +581,23 @@ def draw_rows(bench):
     rd.link_attributes(vao, program)
     image = np.random.default_rng(3).integers(0, 256, (2, 16, 16, 4), dtype=np.uint8)
     textures = [rb.Texture(rb.TextureData(pixels)) for pixels in image]
-    target = rd.RenderTarget(256, 256)
     rng = np.random.default_rng(5)
     matrices = [np.identity(4, np.float32) for _ in range(OBJECTS)]
     for m in matrices:
         m[:3, 3] = rng.uniform(-0.9, 0.9, 3)
-    objects = [(m, textures[i % 2]) for i, m in enumerate(matrices)]
+    return types.SimpleNamespace(
+        program=program, vao=vao, image=image, textures=textures, target=rd.RenderTarget(256, 256), matrices=matrices
+    )
+
+
+def frame_cases(bench):
+    """One frame of OBJECTS textured quads through ours, PyOpenGL and moderngl, each ending with glFinish."""
+    import renderer_draw as rd
+
+    GL, floor = bench.GL, bench.floor
+    scene = draw_scene(bench)
+    program, vao, target = scene.program, scene.vao, scene.target
+    objects = [(m, scene.textures[i % 2]) for i, m in enumerate(scene.matrices)]
 
     with bench.in_moderngl():
         ctx = bench.mgl
@@ -592,9 +605,9 @@ def draw_rows(bench):
         mgl_vbo = ctx.buffer((QUAD_VERTICES * [0.01, 0.01, 1, 1, 1]).astype(np.float32).tobytes())
         mgl_ibo = ctx.buffer(QUAD_INDICES.tobytes())
         mgl_vao = ctx.vertex_array(mgl_program, [(mgl_vbo, "3f 2f", "a_position", "a_uv")], mgl_ibo)
-        mgl_textures = [ctx.texture((16, 16), 4, pixels.tobytes()) for pixels in image]
+        mgl_textures = [ctx.texture((16, 16), 4, pixels.tobytes()) for pixels in scene.image]
         mgl_fbo = ctx.simple_framebuffer((256, 256))
-    mgl_objects = [(m, mgl_textures[i % 2]) for i, m in enumerate(matrices)]
+    mgl_objects = [(m, mgl_textures[i % 2]) for i, m in enumerate(scene.matrices)]
     mgl_mvp = mgl_program["u_mvp"]
 
     def frame_ours():
@@ -607,8 +620,8 @@ def draw_rows(bench):
                 rd.draw(vao)
         floor.finish()
 
-    texture_ids = [rd.texture_id(texture) for texture in textures]
-    gl_objects = [(m, texture_ids[i % 2]) for i, m in enumerate(matrices)]
+    texture_ids = [rd.texture_id(texture) for texture in scene.textures]
+    gl_objects = [(m, texture_ids[i % 2]) for i, m in enumerate(scene.matrices)]
     vao_id = vao.opengl_id
 
     def frame_pyopengl():
@@ -631,6 +644,22 @@ def draw_rows(bench):
             texture.use(0)
             mgl_vao.render()
         ctx.finish()
+
+    return {
+        "ours": wall("frame_ours()", dict(frame_ours=frame_ours)),
+        "PyOpenGL": wall("frame_pyopengl()", dict(frame_pyopengl=frame_pyopengl)),
+        "moderngl": wall("frame_mgl()", dict(frame_mgl=frame_mgl), bench.in_moderngl),
+    }
+
+
+def draw_rows(bench):
+    """rd.draw per call and read_into of a 1024 × 1024 target."""
+    import renderer_draw as rd
+
+    GL, floor = bench.GL, bench.floor
+    scene = draw_scene(bench)
+    program, vao, target, textures, matrices = scene.program, scene.vao, scene.target, scene.textures, scene.matrices
+    vao_id = vao.opengl_id
 
     # Per-call draw: a bound program and texture, the draws queued on the target (flushed by the driver).
     target.Begin()
@@ -752,17 +781,36 @@ def draw_rows(bench):
     )
     rows.append(Row("  … bytes allocated per read_into", f"{allocated:.0f} B", "0 B", allocated, "= 0", allocated == 0))
 
-    t = medians(
-        {
-            "ours": wall("frame_ours()", dict(frame_ours=frame_ours)),
-            "PyOpenGL": wall("frame_pyopengl()", dict(frame_pyopengl=frame_pyopengl)),
-            "moderngl": wall("frame_mgl()", dict(frame_mgl=frame_mgl), bench.in_moderngl),
-        },
-        max(5, bench.rounds // 2),
-        target_seconds=0.05,
-    )
-    ratio = t["ours"] / t["moderngl"]
-    rows.append(
+    bench.ours_current()
+    return rows
+
+
+# Where a process places its two contexts' memory and driver threads, and what the measurements before
+# left behind, moved one side's frame by up to a fifth against the other's (ratios 0.83-1.12 in one
+# process after the other rows): the ratio is taken in fresh processes, one frame comparison each, and
+# the median kept.
+FRAME_PROCESSES = 5
+
+
+def objects_frame_times(bench):
+    """Median seconds per frame of each case in this process (interleaved rounds)."""
+    return medians(frame_cases(bench), max(5, bench.rounds // 2), target_seconds=0.05)
+
+
+def objects_frame_rows(bench):
+    """A frame of 1,000 textured objects, each process's medians from a fresh interpreter."""
+    command = [sys.executable, os.path.abspath(__file__), "--objects-frame-times", "--rounds", str(bench.rounds)]
+    if bench.args.floor:
+        command += ["--floor", bench.args.floor]
+    runs = []
+    for _ in range(FRAME_PROCESSES):
+        out = subprocess.run(command, check=True, capture_output=True, text=True)
+        runs.append(json.loads(out.stdout.strip().splitlines()[-1]))
+    t = {name: statistics.median(run[name] for run in runs) for name in runs[0]}
+    to_moderngl = [run["ours"] / run["moderngl"] for run in runs]
+    to_pyopengl = [run["ours"] / run["PyOpenGL"] for run in runs]
+    ratio = statistics.median(to_moderngl)
+    rows = [
         Row(
             f"frame of {OBJECTS:,} objects (SetMat4, bind_texture, draw)",
             ms(t["ours"]),
@@ -770,10 +818,11 @@ def draw_rows(bench):
             ratio,
             "≤ 0.90 × moderngl",
             ratio <= 0.9,
-            "moderngl: uniform.write, texture.use, vao.render; each frame ends with glFinish",
+            "moderngl: uniform.write, texture.use, vao.render; each frame ends with glFinish; median of "
+            f"{FRAME_PROCESSES} processes' ratios\n({', '.join(f'{r:.2f}' for r in to_moderngl)})",
         )
-    )
-    ratio = t["ours"] / t["PyOpenGL"]
+    ]
+    ratio = statistics.median(to_pyopengl)
     rows.append(
         Row(
             "  … against the same loop with PyOpenGL draw calls",
@@ -784,7 +833,6 @@ def draw_rows(bench):
             ratio <= 0.7,
         )
     )
-    bench.ours_current()
     return rows
 
 
@@ -797,6 +845,7 @@ SECTIONS = {
     "window": window_rows,
     "import": import_rows,
     "draw": draw_rows,
+    "objects": objects_frame_rows,
 }
 
 
@@ -808,6 +857,7 @@ def main():
     parser.add_argument("--buffer-mib", type=int, nargs="+", default=[1, 16, 128])
     parser.add_argument("--quick", action="store_true", help="fewer rounds, for a first look")
     parser.add_argument("--only", nargs="+", choices=sorted(SECTIONS), help="run only these sections")
+    parser.add_argument("--objects-frame-times", action="store_true", help=argparse.SUPPRESS)
     args = parser.parse_args()
     if args.quick:
         args.rounds, args.process_runs = 7, 3
@@ -815,6 +865,9 @@ def main():
         sys.path.insert(0, os.path.abspath(args.floor))
 
     bench = Bench(args)
+    if args.objects_frame_times:
+        print(json.dumps(objects_frame_times(bench)))
+        return
     import moderngl
     import OpenGL
     from OpenGL import acceleratesupport
