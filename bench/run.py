@@ -349,10 +349,10 @@ def buffer_rows(bench):
     rows = []
     for mib in bench.args.buffer_mib:
         data = np.random.default_rng(mib).random(mib * MIB // 4, dtype=np.float32).reshape(-1, 4)
+        # The C floor writes into the same buffer, so that where its storage lies favours neither side.
         ours = rb.VertexBuffer(layout, rb.BufferUsage.DYNAMIC, data)
-        theirs = rb.VertexBuffer(layout, rb.BufferUsage.DYNAMIC, data)  # storage for the C floor's writes
         namespace = dict(
-            rb=rb, floor=floor, layout=layout, data=data, vb=ours, c_id=theirs.opengl_id, STATIC=rb.BufferUsage.STATIC
+            rb=rb, floor=floor, layout=layout, data=data, vb=ours, c_id=ours.opengl_id, STATIC=rb.BufferUsage.STATIC
         )
         cases = {
             "UpdateData": wall("vb.UpdateData(data)", namespace),
@@ -375,7 +375,7 @@ def buffer_rows(bench):
                     ratio >= 0.9,
                 )
             )
-        del ours, theirs
+        del ours
     return rows
 
 
