@@ -218,6 +218,7 @@ def test_a_glfw_handler_beginning_another_windows_frame_during_begin():
             found = subprocess.run(["xdotool", "search", "--name", "^" + title + "$"], capture_output=True,
                                    text=True).stdout.split()
         held = buffer()
+        calls.clear()  # a window mapped under the pointer may have had a motion event already
         while not calls and time.monotonic() < deadline:
             subprocess.run(["xdotool", "mousemove", "--window", found[0], str(5 + len(calls)), "7"])
             subprocess.run(["xdotool", "mousemove", "--window", found[0], "40", "30"])

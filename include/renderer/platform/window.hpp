@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -8,17 +7,12 @@
 #include "renderer/api.hpp"
 #include "renderer/gl/enums.hpp"
 #include "renderer/platform/window_config.hpp"
+#include "renderer/platform/window_events.hpp"
 
 namespace renderer {
 
 class WindowBackend;
 class GLContext;
-
-using KeyboardCallback = std::function<void(int key, int action, int mods)>;
-using MouseButtonCallback = std::function<void(int button, int action, double x, double y)>;
-using MouseMoveCallback = std::function<void(double x, double y)>;
-using ScrollCallback = std::function<void(double x_offset, double y_offset)>;
-using ResizeCallback = std::function<void(int width, int height)>;
 
 // A window with an OpenGL context: a GLFW window (TYPE_GLFW), a headless EGL
 // context (TYPE_EGL), or whichever of the two is available (TYPE_NONE: GLFW
@@ -48,27 +42,41 @@ public:
 
     // Handlers run while events are processed (inside Begin()). A new
     // registration replaces the old one; an empty function unregisters.
-    void RegisterKeyboardCallback(KeyboardCallback const& callback);
-    void RegisterMouseButtonCallback(MouseButtonCallback const& callback);
-    void RegisterMouseMoveCallback(MouseMoveCallback const& callback);
-    void RegisterScrollCallback(ScrollCallback const& callback);
-    void RegisterResizeCallback(ResizeCallback const& callback);
+    void RegisterKeyboardCallback(KeyboardCallback const& callback) { m_events.keyboard = callback; }
+    void RegisterMouseButtonCallback(MouseButtonCallback const& callback) { m_events.mouse_button = callback; }
+    void RegisterMouseMoveCallback(MouseMoveCallback const& callback) { m_events.mouse_move = callback; }
+    void RegisterScrollCallback(ScrollCallback const& callback) { m_events.scroll = callback; }
+    void RegisterResizeCallback(ResizeCallback const& callback) { m_events.resize = callback; }
 
     // The registered handlers (empty when none), for code that must reach
     // what they hold, such as a garbage collector's traversal.
-    KeyboardCallback const& GetKeyboardCallback() const;
-    MouseButtonCallback const& GetMouseButtonCallback() const;
-    MouseMoveCallback const& GetMouseMoveCallback() const;
-    ScrollCallback const& GetScrollCallback() const;
-    ResizeCallback const& GetResizeCallback() const;
+    KeyboardCallback const& GetKeyboardCallback() const { return m_events.keyboard; }
+    MouseButtonCallback const& GetMouseButtonCallback() const { return m_events.mouse_button; }
+    MouseMoveCallback const& GetMouseMoveCallback() const { return m_events.mouse_move; }
+    ScrollCallback const& GetScrollCallback() const { return m_events.scroll; }
+    ResizeCallback const& GetResizeCallback() const { return m_events.resize; }
 
     // Delivers events as if the windowing system had sent them, on any
-    // back-end (the way headless programs and tests drive the handlers).
-    void DeliverKey(int key, int action, int mods);
-    void DeliverMouseButton(int button, int action, double x, double y);
-    void DeliverMouseMove(double x, double y);
-    void DeliverScroll(double x_offset, double y_offset);
-    void DeliverResize(int width, int height);
+    // back-end (the way the GLFW back-end, headless programs and tests drive
+    // the handlers). Each delivery calls a copy of the handler, so a handler
+    // may replace or unregister itself while it runs.
+    void DeliverKey(int key, int action, int mods) {
+        if (auto handler = m_events.keyboard) handler(key, action, mods);
+    }
+    void DeliverMouseButton(int button, int action, double x, double y) {
+        if (auto handler = m_events.mouse_button) handler(button, action, x, y);
+    }
+    void DeliverMouseMove(double x, double y) {
+        if (auto handler = m_events.mouse_move) handler(x, y);
+    }
+    void DeliverScroll(double x_offset, double y_offset) {
+        if (auto handler = m_events.scroll) handler(x_offset, y_offset);
+    }
+    void DeliverResize(int width, int height) {
+        m_config.width = width;
+        m_config.height = height;
+        if (auto handler = m_events.resize) handler(width, height);
+    }
 
     eWindowBackend GetBackend() const { return m_config.backend; }
     int GetWidth() const { return m_config.width; }
@@ -88,6 +96,9 @@ public:
 private:
     WindowConfig m_config;
     bool m_active = false;
+    // Declared before the back-end, so that the handlers (and what they hold)
+    // outlive its context and window.
+    WindowEvents m_events;
     std::unique_ptr<WindowBackend> m_backend;
 };
 

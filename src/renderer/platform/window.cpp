@@ -150,46 +150,4 @@ void Window::RequestClose() {
 
 void Window::SetClearColor(math::Vector4<float> const& color) { m_config.clear_color = color; }
 
-void Window::RegisterKeyboardCallback(KeyboardCallback const& callback) { m_backend->Events().keyboard = callback; }
-
-void Window::RegisterMouseButtonCallback(MouseButtonCallback const& callback) {
-    m_backend->Events().mouse_button = callback;
-}
-
-void Window::RegisterMouseMoveCallback(MouseMoveCallback const& callback) { m_backend->Events().mouse_move = callback; }
-
-void Window::RegisterScrollCallback(ScrollCallback const& callback) { m_backend->Events().scroll = callback; }
-
-void Window::RegisterResizeCallback(ResizeCallback const& callback) { m_backend->Events().resize = callback; }
-
-KeyboardCallback const& Window::GetKeyboardCallback() const { return m_backend->Events().keyboard; }
-MouseButtonCallback const& Window::GetMouseButtonCallback() const { return m_backend->Events().mouse_button; }
-MouseMoveCallback const& Window::GetMouseMoveCallback() const { return m_backend->Events().mouse_move; }
-ScrollCallback const& Window::GetScrollCallback() const { return m_backend->Events().scroll; }
-ResizeCallback const& Window::GetResizeCallback() const { return m_backend->Events().resize; }
-
-// Each delivery calls a copy of the handler, so a handler may replace or
-// unregister itself while it runs.
-void Window::DeliverKey(int key, int action, int mods) {
-    if (auto handler = m_backend->Events().keyboard) handler(key, action, mods);
-}
-
-void Window::DeliverMouseButton(int button, int action, double x, double y) {
-    if (auto handler = m_backend->Events().mouse_button) handler(button, action, x, y);
-}
-
-void Window::DeliverMouseMove(double x, double y) {
-    if (auto handler = m_backend->Events().mouse_move) handler(x, y);
-}
-
-void Window::DeliverScroll(double x_offset, double y_offset) {
-    if (auto handler = m_backend->Events().scroll) handler(x_offset, y_offset);
-}
-
-void Window::DeliverResize(int width, int height) {
-    m_config.width = width;
-    m_config.height = height;
-    if (auto handler = m_backend->Events().resize) handler(width, height);
-}
-
 }  // namespace renderer

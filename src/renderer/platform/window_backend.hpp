@@ -8,15 +8,6 @@
 
 namespace renderer {
 
-// The handlers a script registered with a window.
-struct WindowEvents {
-    KeyboardCallback keyboard;
-    MouseButtonCallback mouse_button;
-    MouseMoveCallback mouse_move;
-    ScrollCallback scroll;
-    ResizeCallback resize;
-};
-
 // What a Window needs from GLFW or EGL. Owned by its Window.
 class KORVANE_API WindowBackend {
 public:
@@ -31,12 +22,6 @@ public:
     virtual void RequestClose() = 0;
     virtual void SetCursorEnabled(bool enabled) = 0;
     virtual void GetFramebufferSize(int& width, int& height) const = 0;
-
-    WindowEvents& Events() { return m_events; }
-    WindowEvents const& Events() const { return m_events; }
-
-private:
-    WindowEvents m_events;
 };
 
 }  // namespace renderer
