@@ -790,6 +790,12 @@ def draw_rows(bench):
 # process after the other rows): the ratio is taken in fresh processes, one frame comparison each, and
 # the median kept.
 FRAME_PROCESSES = 5
+# llvmpipe allocates a frame's binned state on the heap and frees it at the flush; whether glibc then
+# hands the heap's top back to the kernel (and the next frame faults it in again) depends on what the
+# process allocated before (glibc raises the threshold after freeing a large mapping), and made one
+# frame of either side three times slower in some processes. The frame processes run with the
+# threshold raised for both sides, so that the allocator's history does not decide the figure.
+FRAME_TUNABLES = "glibc.malloc.trim_threshold=268435456"
 
 
 def objects_frame_times(bench):
@@ -802,9 +808,11 @@ def objects_frame_rows(bench):
     command = [sys.executable, os.path.abspath(__file__), "--objects-frame-times", "--rounds", str(bench.rounds)]
     if bench.args.floor:
         command += ["--floor", bench.args.floor]
+    tunables = ":".join(filter(None, [os.environ.get("GLIBC_TUNABLES"), FRAME_TUNABLES]))
+    env = dict(os.environ, GLIBC_TUNABLES=tunables)
     runs = []
     for _ in range(FRAME_PROCESSES):
-        out = subprocess.run(command, check=True, capture_output=True, text=True)
+        out = subprocess.run(command, check=True, capture_output=True, text=True, env=env)
         runs.append(json.loads(out.stdout.strip().splitlines()[-1]))
     t = {name: statistics.median(run[name] for run in runs) for name in runs[0]}
     to_moderngl = [run["ours"] / run["moderngl"] for run in runs]
