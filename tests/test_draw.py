@@ -192,12 +192,17 @@ def covered(pixels):
     return float((pixels[..., :3].max(axis=2) > 0).mean())
 
 
+def bind_flat(program, array, color=RED):
+    """Binds the flat `program` with `color` and links `array` to its inputs."""
+    program.Bind()
+    program.SetVec4("u_color", np.array(color, np.float32))
+    rd.link_attributes(array, program)
+
+
 def draw_flat(target, array, color=RED, **options):
     program = flat_program()
     with target:
-        program.Bind()
-        program.SetVec4("u_color", np.array(color, np.float32))
-        rd.link_attributes(array, program)
+        bind_flat(program, array, color)
         rd.draw(array, **options)
     return target.read().astype(int)
 
@@ -626,9 +631,7 @@ def test_draw_puts_back_the_vertex_array_binding_so_unbinding_indices_detaches_n
     outside = rb.VertexArray()
     program = flat_program()
     with target:
-        program.Bind()
-        program.SetVec4("u_color", np.array(RED, np.float32))
-        rd.link_attributes(array, program)
+        bind_flat(program, array)
         outside.Bind()
         rd.draw(array)
         assert gl.glGetIntegerv(gl.GL_VERTEX_ARRAY_BINDING) == outside.opengl_id
@@ -646,9 +649,7 @@ def test_element_bindings_after_a_draw_with_nothing_bound_leave_the_array_alone(
     half = rb.IndexBuffer(rb.BufferUsage.STATIC, np.array([0, 1, 2], np.uint32))
     program = flat_program()
     with target:
-        program.Bind()
-        program.SetVec4("u_color", np.array(RED, np.float32))
-        rd.link_attributes(array, program)
+        bind_flat(program, array)
         gl.glBindVertexArray(0)
         rd.draw(array)
         if after_draw == "unbind indices":
@@ -667,9 +668,7 @@ def test_an_element_buffer_replaced_behind_the_vertex_array_is_refused(gl, targe
     far_indices = rb.IndexBuffer(rb.BufferUsage.STATIC, np.array([0, 1, 50_000_000], np.uint32))
     program = flat_program()
     with target:
-        program.Bind()
-        program.SetVec4("u_color", np.array(RED, np.float32))
-        rd.link_attributes(array, program)
+        bind_flat(program, array)
         array.Bind()
         if replace == "unbind":
             gl.glBindBuffer(gl.GL_ELEMENT_ARRAY_BUFFER, 0)

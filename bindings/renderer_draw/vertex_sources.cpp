@@ -61,7 +61,7 @@ VertexField FieldOf(std::string const& name, py::tuple const& entry, bool normal
     field.normalized = normalized;
     py::dtype base = dtype;
     if (dtype.attr("subdtype").is_none()) {
-        if (dtype.attr("fields").is_none() == false) Refuse("field '" + name + "' is itself structured");
+        if (!dtype.attr("fields").is_none()) Refuse("field '" + name + "' is itself structured");
     } else {
         base = py::reinterpret_borrow<py::dtype>(dtype.attr("base"));
         for (auto extent : dtype.attr("shape")) field.shape.push_back(extent.cast<std::uint32_t>());
