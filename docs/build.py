@@ -1,18 +1,28 @@
-"""Builds the HTML API reference from the installed type stubs, with the README as the user guide.
+"""Builds the user guide, the gallery of the examples' pictures and the HTML API reference.
 
     python docs/build.py [output-folder]      # default: build/docs
 
-pdoc documents the installed modules and takes their signatures and docstrings from the stubs
-installed beside them (stubs/*.pyi; the modules' own __doc__ texts are signatures only); renderer_batch,
-plain Python, from its own docstrings. Any warning
-fails the build, so the reference cannot drift from the stubs unnoticed.
+The guide is the README and the pages in docs/guide/ (and CONTRIBUTING.md), rendered from Markdown with
+their links pointed at the built pages. The gallery runs every example (examples/*.py) and shows the picture
+it makes, so the pictures are as current as the code. pdoc documents the installed modules and takes their
+signatures and docstrings from the stubs installed beside them (stubs/*.pyi); renderer_batch, plain
+Python, from its own docstrings. Any warning fails the build, so the reference cannot drift from the stubs
+unnoticed.
 """
 
 import ast
+import html
 import inspect
+import os
+import re
+import shutil
+import subprocess
 import sys
+import tempfile
 import warnings
 from pathlib import Path
+
+import numpy as np
 
 import pdoc
 import pdoc.doc
@@ -27,6 +37,46 @@ from rules import MODULES  # noqa: E402
 
 # Pure-Python packages, documented from their own docstrings and annotations.
 PYTHON_MODULES = ("renderer_batch",)
+
+GUIDE = ROOT / "docs" / "guide"
+EXAMPLES = ROOT / "examples"
+# The pages of the guide, in reading order: (Markdown file, built page).
+PAGES = [
+    (ROOT / "README.md", "guide.html"),
+    *[
+        (GUIDE / f"{name}.md", f"guide-{name}.html")
+        for name in (
+            "windows-and-contexts",
+            "drawing",
+            "textures-and-targets",
+            "gpu-side",
+            "batches-and-farms",
+            "devices-and-diagnosis",
+            "troubleshooting",
+            "types-and-reference",
+            "examples",
+            "installing",
+        )
+    ],
+    (ROOT / "CONTRIBUTING.md", "contributing.html"),
+]
+
+# How the gallery runs each example: its arguments ({out} is a fresh folder, also the working folder) and
+# the picture it leaves there. A list of pictures is shown side by side. Every script in examples/ but the
+# shared scene module needs an entry (tests/test_docs.py checks).
+GALLERY = {
+    "headless_demo.py": (["{out}"], "contact_sheet.png"),
+    "interactive_viewer.py": (["--headless", "--frames", "3", "--screenshot", "{out}/viewer.png"], "viewer.png"),
+    "texture_from_file.py": ([], "out/texture_from_file.png"),
+    "deferred_shading.py": (["{out}"], "deferred_shading.png"),
+    "shadow_map.py": (["{out}"], "shadow_map.png"),
+    "many_objects.py": (["{out}/many_objects.png"], "many_objects.png"),
+    "batch_render.py": (
+        ["--poses", "4", "--workers", "1", "--out", "{out}/frames"],
+        [f"frames/frame_{i:05d}.png" for i in range(4)],
+    ),
+}
+SHARED_MODULES = {"scene.py"}
 
 
 class Annotation:
@@ -119,11 +169,94 @@ def build(output):
         write(output / f"{module.modulename}.html", pdoc.render.html_module(module, modules))
     write(output / "index.html", pdoc.render.html_index(modules))
     write(output / "search.js", pdoc.render.search_index(modules))
-    guide = pdoc.render_helpers.to_html((ROOT / "README.md").read_text())
+    shutil.copytree(ROOT / "docs" / "images", output / "images", dirs_exist_ok=True)
+    nav = [(built, title_of(source)) for source, built in PAGES] + [("gallery.html", "Gallery")]
+    for source, built in PAGES:
+        write_page(output / built, markdown_html(source.read_text()), nav, list(modules))
+    write_page(output / "gallery.html", gallery(output / "gallery"), nav, list(modules))
+
+
+def title_of(page):
+    return re.search(r"^# (.+)$", page.read_text(), re.M)[1]
+
+
+def built_link(match):
+    """A link of the Markdown sources, pointed at the page or picture the build writes."""
+    target = match[2]
+    name = Path(target.split("#")[0]).name
+    anchor = "#" + target.split("#", 1)[1] if "#" in target else ""
+    for source, built in PAGES:
+        if name and name == source.name and not target.startswith(("http:", "https:")):
+            return f"{match[1]}({built}{anchor})"
+    if "images/" in target:
+        return f"{match[1]}(images/{name})"
+    return match[0]
+
+
+def markdown_html(text):
+    return pdoc.render_helpers.to_html(re.sub(r"(\]\s*)\(([^)\s]+)\)", built_link, text))
+
+
+def write_page(path, body, nav, modules):
     page = pdoc.render.env.get_template("guide.html.jinja2").render(
-        body=str(guide), toc=getattr(guide, "toc_html", ""), modules=list(modules)
+        body=str(body), toc=getattr(body, "toc_html", ""), modules=modules, pages=nav
     )
-    write(output / "guide.html", page)
+    write(path, page)
+
+
+def example_descriptions():
+    """{script: what it shows} from the table of the examples page."""
+    rows = re.findall(r"^\| `examples/(\w+\.py)` \| (.+) \|$", (GUIDE / "examples.md").read_text(), re.M)
+    return dict(rows)
+
+
+def run_example(script, arguments, folder):
+    """Runs an example as `python examples/<script> ...` does, in `folder`, without a display."""
+    env = {name: value for name, value in os.environ.items() if name not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env["PYTHONPATH"] = os.pathsep.join([str(EXAMPLES), *filter(None, env.get("PYTHONPATH", "").split(os.pathsep))])
+    arguments = [a.format(out=folder) for a in arguments]
+    result = subprocess.run(
+        [sys.executable, str(EXAMPLES / script), *arguments], cwd=folder, env=env, capture_output=True,
+        text=True, timeout=600,
+    )  # fmt: skip
+    if result.returncode != 0:
+        raise RuntimeError(f"examples/{script} failed while building the gallery:\n{result.stdout}{result.stderr}")
+
+
+def picture(folder, made):
+    """The example's picture: the file it made, or its files side by side."""
+    import renderer_draw as rd
+    from PIL import Image
+
+    if isinstance(made, str):
+        return folder / made
+    images = [np.asarray(Image.open(folder / name).convert("RGBA")) for name in made]
+    sheet = folder / "gallery_sheet.png"
+    rd.save_image(str(sheet), np.ascontiguousarray(np.concatenate(images, axis=1)))
+    return sheet
+
+
+def gallery(folder):
+    """Runs every example, copies its picture into `folder`, and returns the gallery page's HTML."""
+    folder.mkdir(parents=True, exist_ok=True)
+    described = example_descriptions()
+    sections = []
+    for script, (arguments, made) in sorted(GALLERY.items()):
+        with tempfile.TemporaryDirectory() as work:
+            run_example(script, arguments, Path(work))
+            shown = folder / f"{Path(script).stem}.png"
+            shutil.copyfile(picture(Path(work), made), shown)
+        sections.append(
+            f'<section id="{Path(script).stem}"><h2><code>examples/{script}</code></h2>'
+            f"<p>{markdown_inline(described.get(script, ''))}</p>"
+            f'<img src="gallery/{shown.name}" alt="the picture examples/{script} makes" style="max-width:100%"></section>'
+        )
+    intro = "<h1>Gallery</h1><p>What each example draws, rendered by <code>make docs</code> from the code as it is.</p>"
+    return intro + "".join(sections)
+
+
+def markdown_inline(text):
+    return re.sub(r"`([^`]+)`", lambda m: f"<code>{html.escape(m[1])}</code>", html.escape(text, quote=False).replace("&#x27;", "'"))
 
 
 def main():

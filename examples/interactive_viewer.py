@@ -6,6 +6,8 @@ InputManager, which the frame loop queries.
 
     python examples/interactive_viewer.py             # until closed
     python examples/interactive_viewer.py --frames 60 # a fixed number of frames
+    python examples/interactive_viewer.py --headless --frames 1 --screenshot viewer.png
+                                                      # one frame without a display, saved
 """
 
 import argparse
@@ -21,13 +23,21 @@ ORBIT_SPEED = 1.5  # radians per second
 DRAG_SPEED = 0.01  # radians per pixel
 
 
+def save_screenshot(window: rb.Window, path: str) -> None:
+    import renderer_draw as rd
+
+    rd.save_image(path, rd.read_pixels(window))
+
+
 def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--frames", type=int, default=0, help="stop after this many frames (0: run until closed)")
+    parser.add_argument("--headless", action="store_true", help="render without a display (EGL; no input)")
+    parser.add_argument("--screenshot", help="save the last frame to this PNG or JPEG file")
     args = parser.parse_args()
 
     config = rb.WindowConfig()
-    config.backend = rb.WindowBackend.TYPE_GLFW
+    config.backend = rb.WindowBackend.TYPE_EGL if args.headless else rb.WindowBackend.TYPE_GLFW
     config.title = "renderer_bindings viewer"
     config.width, config.height = 800, 600
     window = rb.Window(config)
@@ -70,10 +80,13 @@ def main() -> None:
         aspect = window.width / max(window.height, 1)
         view_projection = perspective(45.0, aspect, 0.1, 100.0) @ look_at(eye, [0, 0, 0], [0, 1, 0])
         draw_cube(program, vertex_array, texture, np.identity(4, np.float32), view_projection)
+        frame += 1
+        last = bool(args.frames) and frame >= args.frames
+        if last and args.screenshot:
+            save_screenshot(window, args.screenshot)
         window.End()
 
-        frame += 1
-        if args.frames and frame >= args.frames:
+        if last:
             window.RequestClose()
     print(f"closed after {frame} frames")
 

@@ -4,7 +4,8 @@
 
 pybind11-stubgen writes what the C++ signatures say; the rules in rules.py make the stubs say what the
 runtime accepts and returns, and the docstrings in docs.py are merged in, so that an editor shows
-what each call does (the runtime `__doc__` texts are signatures only, and stay so).
+what each call does. renderer_draw and zentrova carry the same texts at run time (their tables are
+python/_renderer_docs); renderer_bindings' run-time `__doc__` texts are signatures only, and stay so.
 """
 
 import ast

@@ -1,19 +1,31 @@
-"""The API reference: `make docs` builds it from the installed stubs without a warning, and every public
-name of the modules is in it with its docstring."""
+"""The guide and the API reference: `make docs` builds them without a warning, every public name of the
+modules is in the reference with its docstring, every page of the guide is built, and the gallery has a
+picture of what each example draws."""
 
 import ast
 import html
+import importlib.util
 import re
 import subprocess
 import sys
 from pathlib import Path
 
+import numpy as np
 import pytest
 
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "stubs"))
 
 from rules import MODULES  # noqa: E402
+
+
+
+def load_build_script():
+    """docs/build.py as a module (by path: the name `build` is also a PyPI package's)."""
+    spec = importlib.util.spec_from_file_location("docs_build", ROOT / "docs" / "build.py")
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
 
 MEMBER_ID = re.compile(r'<(?:div|section) id="([^"]+)"')
 
@@ -92,3 +104,31 @@ def test_the_guide_is_the_readme_and_links_the_reference(reference):
     for module in MODULES:
         assert f'href="{module}.html"' in guide
     assert 'href="guide.html"' in (reference / "index.html").read_text()
+
+
+def test_every_page_of_the_guide_is_built_with_its_links_pointed_at_built_pages(reference):
+    build = load_build_script()
+    pages = sorted((ROOT / "docs" / "guide").glob("*.md"))
+    assert {source for source, _ in build.PAGES} == {ROOT / "README.md", ROOT / "CONTRIBUTING.md", *pages}
+    for source, built in build.PAGES:
+        page = (reference / built).read_text()
+        first_heading = re.search(r"^#+ (.+)$", source.read_text(), re.M)[1]
+        assert plain(first_heading) in plain(page), built
+        assert not re.search(r'href="[^":]+\.md[#"]', page), f"{built} links a Markdown source"
+        for picture in re.findall(r'<img src="([^"]+)"', page):
+            assert (reference / picture).is_file(), (built, picture)
+
+
+def test_the_gallery_shows_a_picture_of_every_example(reference):
+    from PIL import Image
+
+    build = load_build_script()
+    scripts = {path.name for path in (ROOT / "examples").glob("*.py")} - build.SHARED_MODULES
+    assert set(build.GALLERY) == scripts, "a new example needs an entry in docs/build.py's GALLERY"
+    gallery = (reference / "gallery.html").read_text()
+    for script in scripts:
+        picture = reference / "gallery" / f"{Path(script).stem}.png"
+        assert f'src="gallery/{picture.name}"' in gallery
+        pixels = np.asarray(Image.open(picture).convert("RGB"))
+        # A picture of something: more than one colour, not a blank frame.
+        assert pixels.shape[0] >= 64 and len(np.unique(pixels.reshape(-1, 3), axis=0)) > 4, script

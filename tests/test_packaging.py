@@ -45,11 +45,11 @@ def test_import_and_headless_frames_load_no_windowing_library():
     assert loaded.split() == []
 
 
-def test_the_readme_dockerfile_installs_exactly_the_packages_wheel_check_proves():
+def test_the_guides_dockerfile_installs_exactly_the_packages_wheel_check_proves():
     import re
 
     root = pathlib.Path(__file__).resolve().parent.parent
-    readme = (root / "README.md").read_text()
+    readme = (root / "docs" / "guide" / "installing.md").read_text()
     dockerfile = readme.split("```dockerfile", 1)[1].split("```", 1)[0]
     installed = set(re.search(r"apt-get install -y --no-install-recommends ([^\\&]+)", dockerfile).group(1).split())
     proved = set(re.search(r"--include=(\S+)", (root / "scripts" / "wheel_check.sh").read_text()).group(1).split(","))

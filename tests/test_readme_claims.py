@@ -1,6 +1,6 @@
-"""The README's object model and troubleshooting table, statement by statement: the statements no test of the
+"""The guide's object model and troubleshooting table, statement by statement: the statements no test of the
 thing itself already proves are checked here. Troubleshooting messages are produced for real and must appear in
-the README as the module prints them.
+the guide (the README and docs/guide/) as the module prints them.
 """
 
 import re
@@ -17,14 +17,15 @@ from conftest import run_python
 from gl_readback import buffer_bytes
 
 ROOT = Path(__file__).resolve().parent.parent
-README = (ROOT / "README.md").read_text()
+# The README and the guide's pages, where the statements and the messages are quoted.
+README = "\n\n".join(page.read_text() for page in [ROOT / "README.md", *sorted((ROOT / "docs" / "guide").glob("*.md"))])
 
 GL_DEPTH_TEST = 0x0B71
 GL_TEXTURE0, GL_TEXTURE3 = 0x84C0, 0x84C3
 
 
 def in_readme(message):
-    """The README quotes the module's message as it is printed."""
+    """The guide quotes the module's message as it is printed."""
     return message in " ".join(README.split())
 
 

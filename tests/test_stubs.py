@@ -17,6 +17,7 @@ ROOT = Path(__file__).resolve().parent.parent
 STUBS = ROOT / "stubs"
 sys.path.insert(0, str(STUBS))
 
+import _renderer_docs  # noqa: E402
 import rules  # noqa: E402
 from rules import MODULES  # noqa: E402
 
@@ -37,7 +38,7 @@ def installed_stubs():
 def test_committed_stubs_match_the_built_modules(tmp_path):
     pytest.importorskip("pybind11_stubgen")
     subprocess.run([sys.executable, str(STUBS / "generate.py"), str(tmp_path)], check=True)
-    for module in ("renderer_bindings", "zentrova"):
+    for module in MODULES:
         generated = (tmp_path / f"{module}.pyi").read_text()
         committed = (STUBS / f"{module}.pyi").read_text()
         assert generated == committed, f"stubs/{module}.pyi is stale: run `python stubs/generate.py`"
@@ -145,10 +146,15 @@ PARAMETER = re.compile(r"(?:^|, )(\*{0,2}\w+)(?=: |=|$)")
 def runtime_forms(function):
     """The parameter names of each form pybind11 lists in the function's __doc__, self left out."""
     forms = []
-    for line in (function.__doc__ or "").splitlines():
+    for line in _renderer_docs.split_docstring(function.__doc__)[0]:
         match = FORM.match(line)
         if match and match[2] != "*args, **kwargs":
-            names = PARAMETER.findall(re.sub(r"\[[^\]]*\]", "", match[2]))
+            parameters = re.sub(r"\[[^\]]*\]", "", match[2])
+            # A typed call form marks what pybind11 leaves unnamed as positional only (`/`): those names
+            # were `argN` at run time (the form replaced pybind11's line only then).
+            unnamed, _, named = parameters.rpartition(", /")
+            positional = [name for name in PARAMETER.findall(unnamed) if name != "self"]
+            names = [f"arg{i}" for i in range(len(positional))] + PARAMETER.findall(named)
             # `*args` is no parameter a caller names (stub_forms leaves it out too).
             forms.append([name for name in names if name != "self" and not name.startswith("*")])
     return forms
@@ -191,3 +197,68 @@ def test_stub_parameters_are_the_runtimes_by_position_and_by_keyword(module):
                 if positional_only != unnamed or (not unnamed and stub_name != runtime_name):
                     mismatched.append((owner, name, runtime_name, stub_name))
     assert mismatched == []
+
+
+# ---------------------------------------------------------------- GL constants by name: the C++ tables' names
+
+# How each list of names in the stubs' Literal types reaches its C++ table: a call given the name `{name}`.
+CONSTANT_CALLS = {
+    "COMPARE_FUNCTIONS": "rd.set_depth_test(True, func={name!r})",
+    "BLEND_FACTORS": "rd.set_blend(True, src={name!r})",
+    "BLEND_EQUATIONS": "rd.set_blend(True, equation={name!r})",
+    "CULL_FACES": "rd.set_cull_face(True, face={name!r})",
+    "FRONT_FACES": "rd.set_cull_face(True, front={name!r})",
+    "POLYGON_MODES": "rd.set_polygon_mode({name!r})",
+    "STENCIL_OPERATIONS": "rd.set_stencil(True, fail={name!r})",
+    "MIN_FILTERS": "texture.min_filter = {name!r}",
+    "MAG_FILTERS": "texture.mag_filter = {name!r}",
+    "WRAP_MODES": "texture.wrap = {name!r}",
+    "BARRIERS": "rd.memory_barrier({name!r})",
+    "QUERY_KINDS": "rd.Query({name!r})",
+    "BUFFER_BINDINGS": "rd.Buffer(size=16).bind_base({name!r}, 0)",
+    "TEXTURE_FORMATS": "rd.Texture2D.empty(4, 4, {name!r})",
+}
+UNKNOWN = "no_such_name"
+
+
+@pytest.fixture(scope="module")
+def refusals():
+    """{list name: the message of the call given a name it does not know}, from one child with a 4.3 context."""
+    calls = {key: call.format(name=UNKNOWN) for key, call in CONSTANT_CALLS.items()}
+    result = run_python(
+        f"""
+        import json
+        import numpy as np
+        import renderer_bindings as rb
+        import renderer_draw as rd
+
+        config = rb.WindowConfig()
+        config.backend = rb.WindowBackend.TYPE_EGL
+        config.gl_version_major, config.gl_version_minor = 4, 3
+        window = rb.Window(config)
+        texture = rd.Texture2D(np.zeros((2, 2, 4), np.uint8))
+        messages = {{}}
+        for key, call in {calls!r}.items():
+            try:
+                exec(call)
+                messages[key] = None
+            except ValueError as error:
+                messages[key] = str(error)
+        print(json.dumps(messages))
+        """
+    )
+    assert result.returncode == 0, result.stderr
+    return json.loads(result.stdout.splitlines()[-1])
+
+
+@pytest.mark.parametrize("key", CONSTANT_CALLS)
+def test_literal_names_are_the_cpp_tables(refusals, key):
+    """The names a Literal admits are those the C++ table accepts, in its order: a name added in C++ fails
+    here until the stubs admit it."""
+    import _renderer_docs.renderer_draw_table as table
+
+    message = refusals[key]
+    assert message is not None, f"{CONSTANT_CALLS[key]} accepted {UNKNOWN!r}"
+    listed = [name for name in re.findall(r"'(\w+)'", message) if name != UNKNOWN]
+    assert listed == list(getattr(table, key))
+

@@ -5,6 +5,7 @@
 
 #include "draw_areas.hpp"
 #include "support/class_guards.hpp"
+#include "support/docstrings.hpp"
 #include "support/instance_base_guard.hpp"
 
 namespace py = pybind11;
@@ -35,5 +36,6 @@ PYBIND11_MODULE(_draw, m) {
     draw::BindEglDevices(m);
     draw::BindContexts(m);
     pybind_support::GuardClasses(m);
+    pybind_support::ApplyDocstrings(m, "renderer_draw");
     m.attr("__name__") = extension_name;
 }

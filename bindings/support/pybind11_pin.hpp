@@ -2,10 +2,11 @@
 
 // The pybind11 release whose internals the binding layer was written against.
 //
-// Six files, all in this folder, reach past pybind11's public API, each for a
+// Seven files, all in this folder, reach past pybind11's public API, each for a
 // reason given in its own header comment; no other file of ours names
 // pybind11's detail:: (the extensions call the helpers these files define):
 //   support/class_guards.cpp        function records inside their capsules
+//   support/docstrings.cpp          which functions are pybind11's (their record capsule)
 //   support/fast_method.hpp         pybind11's exception translation
 //   support/instance_access.hpp     the instance layout and type registry
 //   support/instance_base_guard.cpp the internals' common instance base

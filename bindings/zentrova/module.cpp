@@ -9,6 +9,7 @@
 #include "math/vector.hpp"
 #include "math/vector_text.hpp"
 #include "support/class_guards.hpp"
+#include "support/docstrings.hpp"
 #include "support/instance_base_guard.hpp"
 
 namespace py = pybind11;
@@ -105,4 +106,6 @@ PYBIND11_MODULE(zentrova, m) {
         .def(py::init<float, float, float, float>(), py::arg("x"), py::arg("y"), py::arg("z"), py::arg("w"))
         .def_readwrite("z", &Vector4<float>::z)
         .def_readwrite("w", &Vector4<float>::w);
+
+    pybind_support::ApplyDocstrings(m, "zentrova");
 }

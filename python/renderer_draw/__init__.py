@@ -1,9 +1,5 @@
-"""The draw step for renderer_bindings: draw calls, render state, texture units, textures of every format and
-kind, offscreen render targets, readback, camera matrices, attribute linking, shader logs and image files, so a
-frame needs no second GL library.
-
-It takes renderer_bindings objects directly (the two modules share one type registry).
-"""
+# The draw step for renderer_bindings. Its documentation, this package's `__doc__` included, is the table in
+# _renderer_docs, set on the extension when it loads.
 
 # renderer_bindings first: it registers the types this module takes, and holds the GL function table that the
 # renderer library (loaded with the extension below) resolves against.
@@ -11,6 +7,8 @@ import renderer_bindings as _rb
 
 from . import _display, _draw  # noqa: E402
 from ._draw import *  # noqa: E402,F401,F403
+
+__doc__ = _draw.__doc__
 
 # rb.TextureData and rb.Texture show their pixels in notebooks too.
 _rb.TextureData._repr_png_ = _display.texture_data_png

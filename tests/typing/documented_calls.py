@@ -9,6 +9,7 @@ from pathlib import Path
 import numpy as np
 
 import renderer_bindings as rb
+import renderer_draw as rd
 import zentrova as zv
 
 IMAGE = Path(__file__).resolve().parent.parent / "data" / "valid" / "rgb.png"
@@ -126,6 +127,17 @@ vector = zv.Vector3f(x=1.0, y=2.0, z=3.0)
 vector[-1] = np.float32(4.0)
 total: float = sum(vector) + vector[0]
 as_array = np.asarray(vector)
+
+# The draw step: GL constants by name, clear colours from arrays or sequences of numbers.
+rd.clear(color=np.array([0.1, 0.2, 0.3, 1.0], np.float32))
+rd.clear(color=(0.1, 0.2, 0.3, 1.0), depth=1.0, stencil=0)
+rd.set_depth_test(True, func="lequal")
+rd.set_blend(True, src="one", dst="one_minus_src_alpha", equation="add")
+with rd.Query("samples_passed") as samples:
+    pass
+passed: int = samples.result
+empty = rd.Texture2D.empty(4, 4, "rgba16f")
+empty.min_filter = "nearest"
 
 window.End()
 print("documented calls ran", file=sys.stderr)

@@ -61,3 +61,9 @@ draw_with(textures.GetTexture("missing"))  # E: arg-type
 shaders.CacheProgram(None)  # E: arg-type
 rb.Camera(zv.Vector3f(), zv.Vector3f(), (0.0, 1.0, 0.0), rb.ProjectionData())  # E: arg-type
 zv.Vector3f(1.0, 2.0)  # E: call-overload
+rd.Query("samples_pased")  # E: arg-type
+rd.set_depth_test(True, func="lesser")  # E: arg-type
+rd.memory_barrier("buffer_updates")  # E: arg-type
+rd.set_blend(True, src="source_alpha")  # E: arg-type
+rd.Texture2D.empty(4, 4, "rgba8f")  # E: arg-type
+rd.clear(color="red")  # E: arg-type

@@ -1,0 +1,594 @@
+"""The docstrings of renderer_draw: DOCS[qualified name] ("" is the module's own)."""
+
+from .common import ARRAY_IN
+
+# The GL constants the functions take by name. Each list is the C++ table's, in its order; a test gives each
+# function a name it does not know and compares the names its error lists with these.
+COMPARE_FUNCTIONS = ("never", "less", "equal", "lequal", "greater", "notequal", "gequal", "always")
+BLEND_FACTORS = (
+    "zero", "one", "src_color", "one_minus_src_color", "dst_color", "one_minus_dst_color", "src_alpha",
+    "one_minus_src_alpha", "dst_alpha", "one_minus_dst_alpha", "constant_color", "one_minus_constant_color",
+    "constant_alpha", "one_minus_constant_alpha", "src_alpha_saturate",
+)  # fmt: skip
+BLEND_EQUATIONS = ("add", "subtract", "reverse_subtract", "min", "max")
+CULL_FACES = ("back", "front", "front_and_back")
+FRONT_FACES = ("ccw", "cw")
+POLYGON_MODES = ("fill", "line", "point")
+STENCIL_OPERATIONS = ("keep", "zero", "replace", "incr", "incr_wrap", "decr", "decr_wrap", "invert")
+MIN_FILTERS = (
+    "nearest", "linear", "nearest_mipmap_nearest", "linear_mipmap_nearest", "nearest_mipmap_linear",
+    "linear_mipmap_linear",
+)  # fmt: skip
+MAG_FILTERS = ("nearest", "linear")
+WRAP_MODES = ("repeat", "mirrored_repeat", "clamp_to_edge", "clamp_to_border")
+BARRIERS = (
+    "all", "shader_storage", "uniform", "vertex_attrib_array", "element_array", "command", "buffer_update",
+    "texture_fetch", "shader_image_access", "texture_update", "framebuffer", "atomic_counter",
+    "transform_feedback", "pixel_buffer", "client_mapped_buffer", "query_buffer",
+)  # fmt: skip
+QUERY_KINDS = (
+    "time_elapsed", "samples_passed", "any_samples_passed", "primitives_generated",
+    "transform_feedback_primitives_written",
+)  # fmt: skip
+BUFFER_BINDINGS = ("uniform", "storage", "transform_feedback", "atomic_counter")
+TEXTURE_FORMATS = (
+    *(f"{channels}{kind}" for kind in ("8", "8ui", "8i", "16ui", "16", "16i", "32ui", "32i", "16f", "32f")
+      for channels in ("r", "rg", "rgb", "rgba")),
+    "depth16", "depth24", "depth32f", "depth24_stencil8", "depth32f_stencil8",
+)  # fmt: skip
+
+
+def literal(names):
+    """The annotation that admits exactly these names."""
+    return "typing.Literal[" + ", ".join(repr(name) for name in names) + "]"
+
+
+_PIXELS = "numpy.typing.NDArray[typing.Any]"
+_FORMAT = f"{literal(TEXTURE_FORMATS)} | None"
+_COMPARE = literal(COMPARE_FUNCTIONS)
+_BLEND = literal(BLEND_FACTORS)
+_STENCIL = literal(STENCIL_OPERATIONS)
+_INDEX = "typing.SupportsIndex"
+
+
+def _texture_init(kind):
+    return (f"def __init__(self, array: {_PIXELS}, *, mipmaps: bool = False, format: {_FORMAT} = None) -> None",)
+
+
+def _empty(kind, sizes):
+    sizes = ", ".join(f"{size}: {_INDEX}" for size in sizes)
+    return (f"def empty({sizes}, format: {literal(TEXTURE_FORMATS)}, *, mipmaps: bool = False) -> {kind}",)
+
+
+# Texture attributes that take GL constants by name (the stubs' annotations of the properties).
+ATTRIBUTES = {
+    "TypedTexture.min_filter": literal(MIN_FILTERS),
+    "TypedTexture.mag_filter": literal(MAG_FILTERS),
+    "TypedTexture.compare": f"{_COMPARE} | None",
+}
+
+
+_EXIT = (
+    "def __exit__(self, exc_type: type[BaseException] | None, exc_value: BaseException | None,"
+    " traceback: types.TracebackType | None, /) -> None",
+)
+
+SIGNATURES = {
+    "RenderTarget.__exit__": _EXIT,
+    "Query.__exit__": _EXIT,
+    "Capture.__exit__": _EXIT,
+    "CurrentContext.__exit__": _EXIT,
+    "RenderTarget.__init__": (
+        "def __init__(self, width: typing.SupportsIndex, height: typing.SupportsIndex, samples: typing.SupportsIndex"
+        f" = 0, color_format: {literal(TEXTURE_FORMATS)} | list[{literal(TEXTURE_FORMATS)}] = 'rgba8', depth: bool | typing.Literal['texture', 'stencil', 'depth32f_stencil8'] = True)"
+        " -> None",
+    ),
+    "RenderTarget.read": (f"def read(self, attachment: typing.SupportsIndex = 0) -> {_PIXELS}",),
+    "RenderTarget.read_into": (f"def read_into(self, out: {_PIXELS}, attachment: typing.SupportsIndex = 0) -> None",),
+    "RenderTarget.depth": ("def depth(self) -> bool | typing.Literal['texture', 'stencil', 'depth32f_stencil8']",),
+    "RenderTarget.color_format": ("def color_format(self) -> str | list[str]",),
+    "Texture2D.__init__": _texture_init("Texture2D"),
+    "TextureArray.__init__": _texture_init("TextureArray"),
+    "TextureCube.__init__": _texture_init("TextureCube"),
+    "Texture3D.__init__": _texture_init("Texture3D"),
+    "IndexBuffer.__init__": (
+        "def __init__(self, indices: numpy.typing.NDArray[numpy.uint8] | numpy.typing.NDArray[numpy.uint16] |"
+        " numpy.typing.NDArray[numpy.uint32], *, usage: renderer_bindings.BufferUsage = ...) -> None",
+    ),
+    "TypedTexture.read": (f"def read(self, level: typing.SupportsIndex = 0) -> {_PIXELS}",),
+    "TypedTexture.write": (
+        f"def write(self, array: {_PIXELS}, offset: collections.abc.Sequence[typing.SupportsIndex] = (), level:"
+        " typing.SupportsIndex = 0) -> None",
+    ),
+    "TypedTexture.wrap": (
+        f"def wrap(self) -> tuple[{literal(WRAP_MODES)}, ...]",
+        f"def wrap(self, mode: {literal(WRAP_MODES)} | collections.abc.Sequence[{literal(WRAP_MODES)}]) -> None",
+    ),
+    "Texture2D.empty": _empty("Texture2D", ("width", "height")),
+    "TextureArray.empty": _empty("TextureArray", ("width", "height", "layers")),
+    "TextureCube.empty": _empty("TextureCube", ("size",)),
+    "Texture3D.empty": _empty("Texture3D", ("width", "height", "depth")),
+    "set_depth_test": (f"def set_depth_test(enabled: bool, *, func: {_COMPARE} = 'less', write: bool = True) -> None",),
+    "set_blend": (
+        f"def set_blend(enabled: bool, *, src: {_BLEND} = 'src_alpha', dst: {_BLEND} = 'one_minus_src_alpha',"
+        f" src_alpha: {_BLEND} | None = None, dst_alpha: {_BLEND} | None = None,"
+        f" equation: {literal(BLEND_EQUATIONS)} = 'add') -> None",
+    ),
+    "set_cull_face": (
+        f"def set_cull_face(enabled: bool, *, face: {literal(CULL_FACES)} = 'back',"
+        f" front: {literal(FRONT_FACES)} = 'ccw') -> None",
+    ),
+    "set_polygon_mode": (f"def set_polygon_mode(mode: {literal(POLYGON_MODES)}) -> None",),
+    "set_stencil": (
+        f"def set_stencil(enabled: bool, *, func: {_COMPARE} = 'always', ref: {_INDEX} = 0, mask: {_INDEX} = 255,"
+        f" fail: {_STENCIL} = 'keep', depth_fail: {_STENCIL} = 'keep', pass_: {_STENCIL} = 'keep',"
+        f" write_mask: {_INDEX} = 255) -> None",
+    ),
+    "Query.__init__": (f"def __init__(self, kind: {literal(QUERY_KINDS)}) -> None",),
+    "Query.kind": (f"def kind(self) -> {literal(QUERY_KINDS)}",),
+    "Buffer.bind_base": (f"def bind_base(self, kind: {literal(BUFFER_BINDINGS)}, index: {_INDEX}) -> None",),
+    # Any array of four numbers, or a zentrova.Vector4f.
+    "clear": (
+        f"def clear(*, color: {ARRAY_IN} | None = None, depth: typing.SupportsFloat | None = None,"
+        f" stencil: {_INDEX} | None = None) -> None",
+    ),
+    "TypedTexture._repr_png_": ("def _repr_png_(self) -> bytes | None",),
+    "RenderTarget._repr_png_": ("def _repr_png_(self) -> bytes | None",),
+    "to_image": (
+        f"def to_image(array: {ARRAY_IN}, *, vmin: typing.SupportsFloat | None = None, vmax:"
+        " typing.SupportsFloat | None = None, cmap: typing.Literal['viridis', 'magma', 'gray'] = 'viridis')"
+        " -> numpy.typing.NDArray[numpy.uint8]",
+    ),
+    "blit": (
+        "def blit(source: RenderTarget, destination: RenderTarget | renderer_bindings.Window, *,"
+        " filter: typing.Literal['nearest', 'linear'] = 'nearest') -> None",
+    ),
+    # Pixels are taken as uint8 arrays only, without a cast.
+    "update_texture": (
+        "def update_texture(texture: renderer_bindings.Texture, array: numpy.typing.NDArray[numpy.uint8],"
+        " x: typing.SupportsIndex = 0, y: typing.SupportsIndex = 0) -> None",
+    ),
+    "save_image": (
+        "def save_image(path: str | os.PathLike[str], array: numpy.typing.NDArray[numpy.uint8],"
+        " quality: typing.SupportsIndex = 90, *, fast: bool = False) -> None",
+    ),
+    "read_pixels": ("def read_pixels(window: renderer_bindings.Window) -> numpy.typing.NDArray[numpy.uint8]",),
+    "RenderTarget.read_depth": ("def read_depth(self) -> numpy.typing.NDArray[numpy.float32]",),
+    # Buffers and commands take NumPy arrays of any numeric dtype as they are (no cast, no lists).
+    "Buffer.__init__": (
+        "def __init__(self, data: numpy.typing.NDArray[typing.Any] | None = None, *,"
+        " size: typing.SupportsIndex | None = None) -> None",
+    ),
+    "Buffer.write": (
+        "def write(self, data: numpy.typing.NDArray[typing.Any], offset: typing.SupportsIndex = 0) -> None",
+    ),
+    "Buffer.read": (
+        "def read(self, dtype: numpy.typing.DTypeLike = 'uint8', count: typing.SupportsIndex | None = None,"
+        " offset: typing.SupportsIndex = 0) -> numpy.typing.NDArray[typing.Any]",
+    ),
+    "Buffer.read_into": (
+        "def read_into(self, out: numpy.typing.NDArray[typing.Any], offset: typing.SupportsIndex = 0) -> None",
+    ),
+    "block_dtype": (
+        "def block_dtype(program: renderer_bindings.Program, name: str, *, length: typing.SupportsIndex = 0)"
+        " -> numpy.dtype[numpy.void]",
+    ),
+    "link_program": (
+        "def link_program(*shaders: renderer_bindings.Shader, varyings: typing.Sequence[str] = ...,"
+        " interleaved: bool = True, name: str | None = None) -> renderer_bindings.Program",
+    ),
+    "link_buffer": (
+        "def link_buffer(vertex_array: renderer_bindings.VertexArray, buffer: Buffer,"
+        " program: renderer_bindings.Program, layout: numpy.typing.DTypeLike, *, offset: typing.SupportsIndex = 0,"
+        " stride: typing.SupportsIndex | None = None, divisor: typing.SupportsIndex = 0,"
+        " normalized: bool | str | typing.Sequence[str] = False, allow_missing: bool = False) -> None",
+    ),
+    "memory_barrier": (f"def memory_barrier(*kinds: {literal(BARRIERS)}) -> None",),
+    "capture": (
+        "def capture(buffers: Buffer | typing.Sequence[Buffer], primitive: Primitive = ..., *,"
+        " discard: bool = False) -> Capture",
+    ),
+    "draw_indirect": (
+        "def draw_indirect(vertex_array: renderer_bindings.VertexArray, primitive: Primitive,"
+        " commands: numpy.typing.NDArray[typing.Any] | Buffer, *, offset: typing.SupportsIndex = 0,"
+        " count: typing.SupportsIndex | None = None) -> None",
+    ),
+    "multi_draw_indirect": (
+        "def multi_draw_indirect(vertex_array: renderer_bindings.VertexArray, primitive: Primitive,"
+        " commands: numpy.typing.NDArray[typing.Any] | Buffer, *, offset: typing.SupportsIndex = 0,"
+        " count: typing.SupportsIndex | None = None) -> None",
+    ),
+    "current": ("def current(window: renderer_bindings.Window) -> CurrentContext",),
+    "CurrentContext.__enter__": ("def __enter__(self) -> renderer_bindings.Window",),
+}
+
+
+DOCS = {
+    "": """
+        The draw step for renderer_bindings: draw calls, render state, texture units, textures of every
+        format and kind, offscreen render targets, readback, camera matrices, attribute linking, shader
+        logs and image files, GPU buffers and blocks, programs of any stages, compute, queries, transform
+        feedback and indirect draws, so that a frame needs no second GL library. It takes renderer_bindings
+        objects directly, and works on the context
+        that is current (the last Window created or begun). Everything raises RuntimeError without one.
+    """,
+    "Primitive": "What draw() assembles from the vertices: POINTS, LINES, LINE_STRIP, TRIANGLES (the default), "
+    "TRIANGLE_STRIP, TRIANGLE_FAN, or PATCHES of set_patch_vertices() vertices each for a program with a "
+    "TESSELLATION_EVALUATION stage (OpenGL 4.0).",
+    "draw": """
+        Draws from `vertex_array` with the program that is bound (Program.Bind()): its index buffer's
+        indices when it has one, else its vertices in order; `count` items from `first` (default: all from
+        `first`), `instances` times (instanced when not 1). The vertex array is bound for the draw only: the
+        binding before it is put back. Raises ValueError instead of reading outside a buffer (counted from
+        the strides and offsets GL was given and the buffers' sizes): a negative value, a range past the
+        end, an index at or beyond the vertex count, more instances than a per-instance buffer holds (a
+        divisor of n serving n instances per record; buffers linked by link_buffer count as vertex buffers
+        do), or an element buffer in GL that is not the array's index buffer (replaced by a Bind()/Unbind()
+        while the array was bound). Primitive.PATCHES needs OpenGL 4.0 and a bound program with a
+        TESSELLATION_EVALUATION stage (ValueError otherwise). Raises RuntimeError when no program is bound.
+    """,
+    "make_current": "Makes the context of `window` current on this thread, as Window.Begin() does, without "
+    "processing events or clearing.",
+    "current": """
+        A context manager: `with current(window):` makes the context of `window` current for the block and
+        then puts back what was current before it, another window's context, another GL library's, or none.
+        `as` gives the window. Raises TypeError for anything but a Window.
+    """,
+    "CurrentContext": "What current(window) returns: the context manager of one `with` block.",
+    "CurrentContext.__enter__": "Makes the window's context current and returns the window.",
+    "CurrentContext.__exit__": "Puts back the context that was current before __enter__; exceptions are not "
+    "suppressed.",
+    "bind_texture": "Makes texture unit `unit` active and binds `texture` there, for a sampler uniform set to "
+    "`unit`. Raises ValueError for a unit below 0 or beyond what the context has.",
+    "texture_id": "The OpenGL texture name of `texture`, for use with other GL code.",
+    "update_texture": """
+        Writes `array`, a uint8 NumPy array of shape (height, width, channels), into `texture` at pixel
+        (x, y), counted from the image's first row, and into its TextureData; mipmaps are regenerated when
+        the texture uses them. The pixels are not cast: other dtypes or shapes raise ValueError, as do a
+        channel count other than the texture's and a region outside it.
+    """,
+    "set_depth_test": "Enables or disables depth testing and sets, in either case, its comparison `func` "
+    "(never, less, equal, lequal, greater, notequal, gequal, always) and whether depth is written (`write`, "
+    "the depth mask). Unknown names raise ValueError listing the accepted ones, before anything changes.",
+    "set_blend": """
+        Enables or disables blending and sets, in either case, the factors for colour (`src`, `dst`) and
+        alpha (`src_alpha`, `dst_alpha`, by default the colour ones) and the `equation` (add, subtract,
+        reverse_subtract, min, max). Factors: zero, one, src_color, one_minus_src_color, dst_color,
+        one_minus_dst_color, src_alpha, one_minus_src_alpha, dst_alpha, one_minus_dst_alpha, constant_color,
+        one_minus_constant_color, constant_alpha, one_minus_constant_alpha, src_alpha_saturate. The default
+        is alpha over: source alpha, one minus source alpha, added. Unknown names raise ValueError listing
+        the accepted ones, before anything changes.
+    """,
+    "set_cull_face": "Enables or disables face culling and sets, in either case, which faces are culled "
+    "(`face`: back, front, front_and_back) and which winding faces front (`front`: ccw, cw).",
+    "set_color_mask": "Which colour channels draws and clears write (glColorMask).",
+    "set_polygon_mode": "How triangles are rasterised, for both faces: 'fill', 'line' (wireframe) or 'point'.",
+    "set_line_width": "The width of lines in pixels (glLineWidth). Raises ValueError outside the context's "
+    "GL_ALIASED_LINE_WIDTH_RANGE.",
+    "set_point_size": "The size of points in pixels (glPointSize); with `program` the vertex shader's "
+    "gl_PointSize decides instead (GL_PROGRAM_POINT_SIZE). Raises ValueError outside GL_POINT_SIZE_RANGE.",
+    "set_patch_vertices": "The vertices of one patch for Primitive.PATCHES draws (glPatchParameteri; OpenGL 4.0; "
+    "GL starts at 3). It stays set on the context, like the other render state. Raises ValueError outside "
+    "1 .. GL_MAX_PATCH_VERTICES.",
+    "set_stencil": """
+        Enables or disables the stencil test and sets, in either case, its comparison `func` against `ref`
+        through `mask` (glStencilFunc), the operations on stencil fail, depth fail and pass (`fail`,
+        `depth_fail`, `pass_`: keep, zero, replace, incr, incr_wrap, decr, decr_wrap, invert;
+        glStencilOp) and the bits written (`write_mask`, glStencilMask). Needs a target with a stencil
+        buffer (RenderTarget(depth='stencil') or depth='depth32f_stencil8').
+    """,
+    "clear": "Clears what is given in the bound framebuffer (a RenderTarget between Begin() and End(), or the "
+    "window): every colour attachment to `color` (RGBA), depth to `depth`, stencil to `stencil`. Scissor and "
+    "write masks apply, as in glClear; GL's own clear values are put back.",
+    "blit": """
+        Copies the colour of `source` into `destination`, a RenderTarget (attachment by attachment, up to
+        the fewer of the two, and depth too when both have the same kind and `filter` is 'nearest') or a
+        Window (attachment 0 into its framebuffer; its context must be current), scaled to the
+        destination's size with `filter` 'nearest' or 'linear'. A multisampled source is resolved first.
+        Raises ValueError for a multisampled destination and for integer colour copied into other formats
+        or with 'linear'.
+    """,
+    "to_image": """
+        Pixel data as an opaque RGB picture: a new uint8 array of shape (height, width, 3). One channel
+        goes through the colour map `cmap` ('viridis', 'magma', 'gray') between `vmin` and `vmax` (by
+        default the data's finite minimum and maximum); two channels show as red and green; three or four
+        as colour with alpha dropped, uint8 as it is and other types scaled from vmin .. vmax (default
+        0 .. 1). NaN shows black. The notebook pictures (_repr_png_) use it.
+    """,
+    "IndexBuffer": """
+        A renderer_bindings.IndexBuffer of 8-, 16- or 32-bit indices kept as given: a uint8, uint16 or
+        uint32 array chooses the index type, with no cast (other dtypes raise ValueError). Attach it with
+        VertexArray.SetIndexBuffer; draw() reads it with its own index type, counts `first` in its indices
+        and checks its largest index against the vertices like any index buffer.
+    """,
+    "IndexBuffer.__init__": "An index buffer holding `indices`, a 1-dimensional uint8, uint16 or uint32 array, "
+    "with the buffer `usage` hint.",
+    "IndexBuffer.index_size": "Bytes of one index: 1, 2 or 4.",
+    "IndexBuffer.dtype": "The NumPy dtype of the indices.",
+    "TypedTexture": """
+        What every texture of renderer_draw has: Texture2D, TextureArray, TextureCube and Texture3D. A
+        NumPy dtype (uint8, int8, uint16, int16, uint32, int32, float16, float32) and channel count (1 to
+        4) choose the format exactly, with no cast: uint8 as normalised bytes (r8 .. rgba8, sampled as 0 .. 1
+        floats), the other integer types as integer formats (r16ui, r32i, ...; usampler and isampler),
+        float16 and float32 as float formats. Rows are stored as given: row 0 of the array is v = 0.
+        Each texture belongs to the context current when it was made.
+    """,
+    "TypedTexture.read": "Mipmap level `level` (0: the image itself) as a new array of the texture's dtype and "
+    "of the shape it was made from, at that level's size: (height, width[, channels]) for Texture2D, (layers | "
+    "6 | depth, height, width[, channels]) for the others; width and height (and a Texture3D's depth) halve "
+    "from level to level, never below 1. Raises ValueError for a level outside 0 .. levels - 1.",
+    "TypedTexture.write": "Writes `array` (the texture's dtype and channel count, shaped like read()'s) at "
+    "`offset` (x, y for Texture2D; x, y, z with z the layer, face or slice) of mipmap level `level`. A write to "
+    "level 0 rebuilds the other levels when the texture has mipmaps; a write to another level changes that "
+    "level only. Raises ValueError for another dtype or channel count, a level outside 0 .. levels - 1 or a "
+    "region outside the level.",
+    "TypedTexture.build_mipmaps": "Builds the mipmap levels from level 0 (glGenerateMipmap).",
+    "TypedTexture.width": "Width in pixels.",
+    "TypedTexture.height": "Height in pixels.",
+    "TypedTexture.depth": "Layers (TextureArray), 6 (TextureCube), depth (Texture3D) or 1 (Texture2D).",
+    "TypedTexture.format": "The format name: 'r8', 'rgba16f', 'r32ui', 'depth24', ...",
+    "TypedTexture.dtype": "The NumPy dtype of one channel, as read() gives it.",
+    "TypedTexture.channels": "Channels per pixel, 1 to 4.",
+    "TypedTexture.mipmaps": "Whether mipmap levels were built.",
+    "TypedTexture.levels": "The mipmap levels read() and write() take: 1 until mipmaps are built, then every "
+    "level down to 1 x 1 (or to the max level of level_range at the time they were built).",
+    "TypedTexture.opengl_id": "The OpenGL texture name, for other GL code.",
+    "TypedTexture.min_filter": "The minifying filter: nearest, linear, nearest_mipmap_nearest, "
+    "linear_mipmap_nearest, nearest_mipmap_linear, linear_mipmap_linear. Default linear (with mipmaps "
+    "linear_mipmap_linear); nearest for integer formats, which GL cannot filter.",
+    "TypedTexture.mag_filter": "The magnifying filter: nearest or linear.",
+    "TypedTexture.wrap": "The wrap mode per axis (s, t[, r]): repeat, mirrored_repeat, clamp_to_edge, "
+    "clamp_to_border. Assign one name for every axis or one per axis.",
+    "TypedTexture.level_range": "The mipmap levels sampling uses, (base, max); default (0, 1000).",
+    "TypedTexture.anisotropy": "The maximum anisotropy of filtering, 1 (off) up to the context's "
+    "GL_MAX_TEXTURE_MAX_ANISOTROPY.",
+    "TypedTexture.compare": "Depth comparison for sampler*Shadow: a comparison function (never, less, equal, "
+    "lequal, greater, notequal, gequal, always) or None (off). Depth formats only.",
+    "TypedTexture._repr_png_": "A Texture2D's level 0 as PNG bytes through to_image, read on the texture's own "
+    "context, so a notebook shows it; None for other kinds, depth formats, or a context that is gone.",
+    "Texture2D": "A 2D texture of any format (see TypedTexture).",
+    "Texture2D.__init__": "A texture holding `array` of shape (height, width) or (height, width, channels), "
+    "its format chosen by the dtype and channel count or named by `format` (which must hold that dtype and "
+    "channel count), with mipmaps built when `mipmaps`. Raises ValueError for other dtypes (float64, int64: "
+    "convert first), shapes or sizes beyond the context's limits.",
+    "Texture2D.empty": "A texture of `width` x `height` pixels of `format` ('r8', 'rg8', 'rgba8', 'r16f', "
+    "'rgba16f', 'r32f', 'rg32f', 'rgba32f', 'r32i', 'r32ui', 'depth24', 'depth32f', 'depth24_stencil8', "
+    "'depth32f_stencil8', ...) "
+    "with undefined contents.",
+    "TextureArray": "An array of 2D textures of one size and format (sampler2DArray; see TypedTexture).",
+    "TextureArray.__init__": "A texture array holding `array` of shape (layers, height, width[, channels]).",
+    "TextureArray.empty": "A texture array of `layers` layers of `width` x `height` pixels of `format`.",
+    "TextureCube": "A cube map (samplerCube; see TypedTexture): six square faces +X, -X, +Y, -Y, +Z, -Z.",
+    "TextureCube.__init__": "A cube map holding `array` of shape (6, size, size[, channels]), faces in the "
+    "order +X, -X, +Y, -Y, +Z, -Z.",
+    "TextureCube.empty": "A cube map with faces of `size` x `size` pixels of `format`.",
+    "Texture3D": "A 3D texture (sampler3D; see TypedTexture).",
+    "Texture3D.__init__": "A 3D texture holding `array` of shape (depth, height, width[, channels]).",
+    "Texture3D.empty": "A 3D texture of `width` x `height` x `depth` pixels of `format`.",
+    "set_viewport": "Sets the viewport in pixels from the bottom left. Raises ValueError for negative extents or "
+    "extents beyond GL_MAX_VIEWPORT_DIMS. Window.Begin() and RenderTarget.Begin() set it to their full size.",
+    "set_scissor": "Enables the scissor test with the rectangle (x, y, width, height) in pixels from the bottom "
+    "left, or disables it. Raises ValueError for negative extents.",
+    "read_pixels": "The colour buffer of `window` (its context must be current: read after drawing, before "
+    "End()) as a new (height, width, 4) uint8 RGBA array, rows from the top. Raises RuntimeError when "
+    "another window's context is current.",
+    "view_matrix": "The camera's look-at view matrix as a new (4, 4) float32 array, row by row, ready for "
+    "Program.SetMat4.",
+    "projection_matrix": "The camera's projection matrix (perspective with `fov` in degrees, or orthographic) as "
+    "a new (4, 4) float32 array, row by row, ready for Program.SetMat4.",
+    "link_attributes": """
+        Feeds each element of the vertex array's layouts to the program's attribute of the same name (the
+        location the program reports), instead of to location i for element i, and disables every other
+        attribute. Raises ValueError when the program has no active attribute of an element's name (unless
+        `allow_missing`, which leaves such elements out), when two elements would share a location, or when
+        a location is at or past GL_MAX_VERTEX_ATTRIBS; RuntimeError, with the driver's log, when the program
+        did not link. A matrix attribute (mat2 .. mat4, mat2x3, ...) takes as many elements of its name as it
+        has columns, in order, each a column (FLOAT_n with n its rows), over its consecutive locations.
+        Attributes fed by link_buffer stay unless an element takes their location.
+    """,
+    "link_buffer": """
+        Feeds the program's inputs from `buffer` (an rd.Buffer) without a cast. `layout` is a NumPy
+        structured dtype (or what np.dtype takes, such as [('a_position', 'f4', 3), ('a_model', 'f4', (4, 4))]):
+        each field feeds the active input of its name, at its offset in a record of `stride` bytes (default:
+        the dtype's itemsize), records starting at byte `offset` of the buffer. The field's data must match the
+        input's GLSL type: float32 or float16 for float, vecN and matrix inputs (or int/uint 8, 16, 32 read as
+        fractions of their range when named in `normalized`, a field name, a list of them, or True for every
+        field); int8/16/32 for int and ivecN inputs and uint8/16/32 for uint and uvecN inputs, read as integers
+        (glVertexAttribIPointer). The shape is () or (n,) for vectors, and (columns, rows) for a matrix: the
+        columns one after another, as GL takes them, so a matrix written row by row (the form
+        Program.SetMat4 takes) goes in as its transpose, `m.T`. `divisor` 0 reads a record per vertex, n a
+        record per n instances. The vertex array keeps the buffer alive, and draw() refuses to read past its
+        end. A location linked again (here or by link_attributes) reads from the latest link. Raises
+        ValueError naming the field, the input's GLSL type and the data given when they do not match, for a
+        field no active input has (unless `allow_missing`), and for array inputs; nothing is changed then.
+    """,
+    "info_log": "The driver's log for a Shader (its compilation) or a Program (its stages' compilation and its "
+    "link), empty when there is nothing to report.",
+    "save_image": """
+        Writes a uint8 array of shape (height, width) or (height, width, channels), rows from the top, to
+        `path` as PNG or JPEG by its extension (.png, .jpg, .jpeg); `quality` (1 to 100) applies to JPEG.
+        `fast` applies to PNG: libpng's fast mode, about five times quicker to encode a rendered frame, for
+        files about a sixth larger. The pixels are not cast: other dtypes raise ValueError. The file is written
+        beside the target and renamed over it, so a failed write leaves the old file as it was. Raises OSError
+        when the file cannot be written or the path names a directory, device, FIFO or socket.
+    """,
+    "EglDevice": """
+        One EGL device a headless window can render on, as `egl_devices()` lists it. `repr` gives one line:
+        index, software or hardware, vendor and renderer where known, DRM node.
+    """,
+    "EglDevice.index": "Its index in EGL's order: what RENDERER_EGL_DEVICE=<index> chooses.",
+    "EglDevice.vendor": "The device's vendor, or None where the driver does not say (EGL_EXT_device_query_name).",
+    "EglDevice.renderer": "The device's renderer, or None where the driver does not say.",
+    "EglDevice.drm_node": "The DRM device file, else the render node (a path RENDERER_EGL_DEVICE takes), or None.",
+    "EglDevice.software": "True for Mesa's software rasteriser (llvmpipe, on the CPU), False for a GPU.",
+    "egl_devices": """
+        The EGL devices of this machine, in EGL's order. Raises RuntimeError when libEGL cannot be loaded.
+    """,
+    "chosen_egl_device": """
+        The device a headless window made now would use: the one RENDERER_EGL_DEVICE names (an index, a DRM
+        node path or 'software'), else the first hardware device; None for Mesa's surfaceless platform
+        (software rendering, the choice without a GPU). Raises ValueError, listing the devices, when
+        RENDERER_EGL_DEVICE names no device.
+    """,
+    "RenderTarget": """
+        An offscreen framebuffer on the current context: one or more colour attachments (`color_format`),
+        optionally depth (and stencil), and with `samples` above 0 multisampled buffers that are resolved at
+        End() or before a read. Draw into it between Begin() and End(), or in a `with` block; fragment
+        outputs with layout(location = i) write attachment i. It keeps its textures alive.
+    """,
+    "RenderTarget.__init__": """
+        A target of `width` x `height` pixels. `color_format` is one colour format or a list of them (one
+        attachment each): 'rgba8', 'rgba16f', 'rgba32f', single- and two-channel ('r8', 'rg16f', 'r32f',
+        ...) and integer ones ('r32ui', 'rgba16i', ...). `depth` is True (a float depth renderbuffer),
+        False, 'texture' (a sampleable depth32f texture, depth_texture), 'stencil' (depth 24 + stencil
+        8) or 'depth32f_stencil8' (float depth + stencil 8). Raises ValueError for sizes, sample counts or attachment counts the context does not support
+        or an unknown format, MemoryError naming the size when OpenGL runs out of memory, and RuntimeError
+        when the driver cannot complete the framebuffer.
+    """,
+    "RenderTarget.Begin": "Binds the target, sets the viewport to its size and clears every colour attachment "
+    "to `clear_color` (cast for integer formats), depth to 1 and stencil to 0.",
+    "RenderTarget.End": "Resolves a multisampled image and puts back the framebuffers and viewport that were "
+    "bound before Begin(). Raises RuntimeError without a Begin() before it.",
+    "RenderTarget.__enter__": "Begin(), returning the target, so that `with target:` draws into it.",
+    "RenderTarget.__exit__": "End(), also when the block raised; the exception is not suppressed.",
+    "RenderTarget.read": "Colour attachment `attachment` as a new array, rows from the top: (height, width) for "
+    "one channel, (height, width, channels) otherwise; the format's dtype (uint8 for 'rgba8', uint32 for "
+    "'r32ui', ...), float32 for half and single floats.",
+    "RenderTarget.read_into": "Reads colour attachment `attachment` into `out`, which must be exactly what "
+    "read() returns: a writable C-contiguous array of that dtype and shape, or such an array's rows reversed "
+    "(`a[::-1]`), which then holds the rows bottom to top in memory, GL's own order, and spares the driver "
+    "reversing them as it copies (ValueError for anything else). Allocates nothing.",
+    "RenderTarget.read_depth": "The depth image as a new (height, width) float32 array (0 near, 1 far), rows "
+    "from the top. Raises RuntimeError for a target made without depth.",
+    "RenderTarget._repr_png_": "Attachment 0 as PNG bytes through to_image (float data through the colour map "
+    "or scaled, never clamped blind), opaque unless show_alpha is set, read on the target's own context, which "
+    "is made current for the read and the previous one put back, so a notebook shows the target; None when "
+    "the context is gone.",
+    "RenderTarget.show_alpha": "Whether the target's picture (_repr_png_) keeps attachment 0's alpha channel "
+    "(uint8 alpha as it is, other alpha scaled from 0 .. 1); False by default (opaque). Formats without "
+    "alpha show as before.",
+    "RenderTarget.active": "True between Begin() and End().",
+    "RenderTarget.clear_color": "The colour Begin() clears to (RGBA floats, default (0, 0, 0, 0)). Reading "
+    "gives a view that changes the target; assigning takes any array-like of 4 values (RuntimeError for "
+    "another count).",
+    "RenderTarget.color_format": "The colour format name, or the list of them for several attachments.",
+    "RenderTarget.color_texture": "Attachment 0 as a renderer_bindings.Texture (sharing the GL texture of "
+    "color_textures[0]), the same object each time: after End() it can be bound and sampled.",
+    "RenderTarget.color_textures": "The colour attachments as Texture2D objects, in attachment order: after "
+    "End() they hold the resolved image and can be bound, sampled and read.",
+    "RenderTarget.depth_texture": "The depth32f Texture2D of a target made with depth='texture' (None "
+    "otherwise), for sampling depth in a later pass (compare for sampler2DShadow).",
+    "RenderTarget.depth": "True (a depth renderbuffer), False, 'texture', 'stencil' or 'depth32f_stencil8', as "
+    "given.",
+    "RenderTarget.width": "Width in pixels.",
+    "RenderTarget.height": "Height in pixels.",
+    "RenderTarget.samples": "Samples per pixel of the multisampled buffers; 0 without multisampling.",
+    "RenderTarget.opengl_id": "The OpenGL framebuffer that holds the resolved image (the one reads use).",
+    "Buffer": """
+        A GL buffer of raw bytes on the current context, for any use: uniform and storage blocks, transform
+        feedback, atomic counters, draw and dispatch commands. Its size is fixed when it is made; every
+        write and read is checked against it (ValueError) before any GL call, and no binding of the caller
+        changes. A structured array built with block_dtype holds a block's bytes as GL lays them out.
+    """,
+    "Buffer.__init__": """
+        A buffer holding the bytes of `data`, a NumPy array of numbers (a C-contiguous one is read in
+        place, any other layout is copied once in logical order), or `size` zero bytes; give exactly one
+        (TypeError otherwise). Raises ValueError for an empty array or a size below 1, MemoryError when
+        OpenGL runs out of memory.
+    """,
+    "Buffer.write": "Writes the bytes of the NumPy array `data` at byte `offset`. Raises ValueError when they "
+    "run past the buffer, TypeError for something that is not an array.",
+    "Buffer.read": "`count` items of `dtype` (any NumPy dtype of numbers, structured ones included; default "
+    "uint8) from byte `offset` as a new 1-D array; without `count`, as many whole items as the buffer holds "
+    "from `offset`. Raises ValueError when they run past the buffer.",
+    "Buffer.read_into": "Reads `out.nbytes` bytes from byte `offset` into `out`, a writeable C-contiguous NumPy "
+    "array of any numeric dtype, with no copy beyond GL's. Raises ValueError for any other array or a range "
+    "past the buffer.",
+    "Buffer.bind_base": """
+        Binds the whole buffer to binding `index` of `kind`: 'uniform', 'storage' (OpenGL 4.3),
+        'transform_feedback' or 'atomic_counter' (OpenGL 4.2). Raises ValueError for another kind or an
+        index past the context's limit, RuntimeError when the Window did not ask for the version needed.
+        The binding does not keep the buffer alive: a dropped buffer is deleted and unbound.
+    """,
+    "Buffer.orphan": "Gives the buffer new storage of the same size, zero-filled, so that draws still reading "
+    "the old contents need not be waited for.",
+    "Buffer.size": "Size in bytes.",
+    "Buffer.opengl_id": "The OpenGL buffer name, for use with other GL code.",
+    "Buffer.__repr__": "The text form, `Buffer(size=...)`.",
+    "bind_block": """
+        Sets the binding of the uniform or storage block `name` of `program` to `binding`. The buffer bound
+        there (Buffer.bind_base) must hold the whole block: draw, dispatch and the indirect draws raise
+        ValueError naming both sizes otherwise. Raises ValueError for a name the program has no active block
+        of (listing the ones it has) or a binding past the context's limit.
+    """,
+    "block_dtype": """
+        The NumPy structured dtype of the uniform or storage block `name` of `program`, with the offsets,
+        array strides and size GL reports, so that the bytes of an array of it are the block. Vectors are
+        fields of shape (n,); a matrix is (columns, padded rows) as GL stores it (write `m.T` for a NumPy
+        matrix); an array element padded to its stride shows the padding as trailing components; a storage
+        block's top-level array of structs is one field of structured elements. A runtime-sized array gets
+        `length` elements (none by default). Bools are uint32.
+    """,
+    "link_program": """
+        Links the given compiled renderer_bindings.Shader objects into a Program usable wherever a Program
+        is: a COMPUTE shader alone, or a VERTEX shader with any of TESSELLATION_CONTROL,
+        TESSELLATION_EVALUATION, GEOMETRY and FRAGMENT. `varyings` names outputs to capture with transform
+        feedback (`interleaved` into one buffer, else one buffer each). Raises ValueError for a stage given
+        twice, a set that cannot form a program or a shader that did not compile (with its log),
+        RuntimeError with the driver's log when the link fails, and RuntimeError naming the version when the
+        Window did not ask for one the stages need (tessellation 4.0, compute 4.3).
+    """,
+    "dispatch": "Runs the compute `program` on x * y * z work groups (OpenGL 4.3). Raises ValueError for a "
+    "program without a compute stage, counts outside 0 .. the context's GL_MAX_COMPUTE_WORK_GROUP_COUNT, or a "
+    "block whose buffer is missing or too small. The bound program is kept.",
+    "dispatch_indirect": "As dispatch, with the three counts (uint32) read from `buffer` at byte `offset` (a "
+    "multiple of 4); they are read back and checked against the limits first.",
+    "memory_barrier": "Orders memory accesses between GPU passes (glMemoryBarrier, OpenGL 4.2): kinds are 'all', "
+    "'shader_storage', 'uniform', 'vertex_attrib_array', 'element_array', 'command', 'buffer_update', "
+    "'texture_fetch', 'shader_image_access', 'texture_update', 'framebuffer', 'atomic_counter', "
+    "'transform_feedback', 'pixel_buffer', 'client_mapped_buffer' or 'query_buffer' (ValueError otherwise).",
+    "Query": """
+        A GL query: 'time_elapsed' (nanoseconds), 'samples_passed', 'any_samples_passed' (0 or 1),
+        'primitives_generated' or 'transform_feedback_primitives_written', counted between begin() and
+        end(), or over a `with` block. One query of a kind runs at a time on a context.
+    """,
+    "Query.__init__": "A query of `kind` (ValueError for a kind not listed on the class).",
+    "Query.begin": "Starts counting. Raises RuntimeError while a query of the same kind runs.",
+    "Query.end": "Stops counting. Raises RuntimeError unless this query runs.",
+    "Query.__enter__": "begin(), returning the query.",
+    "Query.__exit__": "end(), also when the block raised; the exception is not suppressed.",
+    "Query.result": "The count, waiting for the GPU when it is not there yet. Raises RuntimeError before the "
+    "query has run or while it runs.",
+    "Query.available": "True when result would not wait.",
+    "Query.running": "True between begin() and end().",
+    "Query.kind": "The kind the query counts.",
+    "Query.__repr__": "The text form, `Query('kind')`.",
+    "timestamp": "The GPU's clock now, in nanoseconds (GL_TIMESTAMP).",
+    "DRAW_ELEMENTS_COMMAND": "The NumPy dtype of one indexed draw command as GL reads it: count, instance_count, "
+    "first_index, base_vertex (int32), base_instance.",
+    "DRAW_ARRAYS_COMMAND": "The NumPy dtype of one non-indexed draw command as GL reads it: count, "
+    "instance_count, first, base_instance.",
+    "draw_indirect": """
+        Draws one command from `vertex_array` with the bound program (OpenGL 4.0): `commands` is an array
+        of one DRAW_ELEMENTS_COMMAND (indexed vertex arrays) or DRAW_ARRAYS_COMMAND record, or an (n, 5 or
+        4) uint32 array, or a Buffer holding commands (`offset` in bytes, `count` commands). Commands are
+        checked before any GL call, those in a Buffer after reading them back, as multi_draw_indirect says.
+    """,
+    "multi_draw_indirect": """
+        Draws every command in one call (OpenGL 4.3), with the commands as draw_indirect takes them. Before
+        any GL call each command is checked as draw checks its range, and ValueError names the first that
+        would read outside a buffer: indices past the index buffer, the largest index plus base_vertex (not
+        negative) at or past the vertex count, instances from base_instance past a per-instance buffer
+        (with its divisor); and the bound program's blocks must fit their buffers. The vertex array binding is kept.
+    """,
+    "Capture": "A transform feedback capture made by capture(); a context manager.",
+    "Capture.__enter__": "Starts capturing, returning the capture. Raises ValueError when the bound program "
+    "captures no varyings or the buffer count does not match, RuntimeError while another capture runs.",
+    "Capture.__exit__": "Stops capturing and restores rasterisation; the exception is not suppressed.",
+    "capture": """
+        Captures the varyings of the bound program (named at link_program) into `buffers` (one Buffer or a
+        list; buffer i is transform feedback binding i) while the draws of a `with` block run: they must
+        draw `primitive`, POINTS, LINES or TRIANGLES. `discard` turns rasterisation off meanwhile. GL stops
+        writing when a buffer is full: nothing is written past one.
+    """,
+}
