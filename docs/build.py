@@ -23,7 +23,6 @@ import warnings
 from pathlib import Path
 
 import numpy as np
-
 import pdoc
 import pdoc.doc
 import pdoc.doc_pyi
@@ -225,8 +224,9 @@ def run_example(script, arguments, folder):
 
 def picture(folder, made):
     """The example's picture: the file it made, or its files side by side."""
-    import renderer_draw as rd
     from PIL import Image
+
+    import renderer_draw as rd
 
     if isinstance(made, str):
         return folder / made
@@ -256,7 +256,11 @@ def gallery(folder):
 
 
 def markdown_inline(text):
-    return re.sub(r"`([^`]+)`", lambda m: f"<code>{html.escape(m[1])}</code>", html.escape(text, quote=False).replace("&#x27;", "'"))
+    return re.sub(
+        r"`([^`]+)`",
+        lambda m: f"<code>{html.escape(m[1])}</code>",
+        html.escape(text, quote=False).replace("&#x27;", "'"),
+    )
 
 
 def main():

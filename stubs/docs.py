@@ -38,7 +38,6 @@ def _cache(name, item, kind):
     }
 
 
-
 DOCS = {
     "renderer_bindings": {
         "": """

@@ -275,10 +275,28 @@ class Module:
         self.check_all_rules_used()
         return text
 
+    def write_only_property(self, qualname):
+        """pybind11-stubgen leaves write-only properties out of the stubs: their text is shown at run time only."""
+        owner, _, member = qualname.rpartition(".")
+        value = vars(getattr(self.runtime, owner, None) or object).get(member)
+        return isinstance(value, property) and value.fget is None
+
     def check_all_rules_used(self):
-        unused = [*self.names, *self.signatures, *self.added, *(set(self.docs) - self.used_docs)]
+        unused_docs = [q for q in set(self.docs) - self.used_docs if not self.write_only_property(q)]
+        unused = [*self.names, *self.signatures, *self.added, *unused_docs]
         if unused:
             raise StaleRule(f"{self.name}: rules or docstrings name what the module does not have: {sorted(unused)}")
+
+
+# pybind11-stubgen reads the modules as pybind11 made them: with the run-time docstrings left unset, it sees
+# pybind11's own signatures (the rules here correct those), and properties as fields where pybind11 makes them so.
+BARE_STUBGEN = """
+import runpy, sys
+import _renderer_docs
+_renderer_docs.runtime_docstrings = lambda module, name: []
+sys.argv[0] = "pybind11_stubgen"
+runpy.run_module("pybind11_stubgen", run_name="__main__", alter_sys=True)
+"""
 
 
 def enum_locations(modules):
@@ -303,7 +321,7 @@ def generate(output, modules=rules.MODULES):
     output.mkdir(parents=True, exist_ok=True)
     with tempfile.TemporaryDirectory() as raw:
         subprocess.run(
-            [sys.executable, "-m", "pybind11_stubgen", *modules, "--output-dir", raw, *enum_locations(modules),
+            [sys.executable, "-c", BARE_STUBGEN, *modules, "--output-dir", raw, *enum_locations(modules),
              "--exit-code"],
             check=True, capture_output=True,
         )  # fmt: skip

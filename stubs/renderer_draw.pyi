@@ -6,6 +6,7 @@ that a frame needs no second GL library. It takes renderer_bindings objects dire
 context that is current (the last Window created or begun). Everything raises RuntimeError without one.
 """
 from __future__ import annotations
+import types
 import os
 import typing_extensions
 import collections.abc
@@ -111,13 +112,13 @@ class TypedTexture:
     """
     anisotropy: float
     """The maximum anisotropy of filtering, 1 (off) up to the context's GL_MAX_TEXTURE_MAX_ANISOTROPY."""
-    compare: str | None
+    compare: typing.Literal['never', 'less', 'equal', 'lequal', 'greater', 'notequal', 'gequal', 'always'] | None
     """Depth comparison for sampler*Shadow: a comparison function (never, less, equal, lequal, greater,
     notequal, gequal, always) or None (off). Depth formats only.
     """
-    mag_filter: str
+    mag_filter: typing.Literal['nearest', 'linear']
     """The magnifying filter: nearest or linear."""
-    min_filter: str
+    min_filter: typing.Literal['nearest', 'linear', 'nearest_mipmap_nearest', 'linear_mipmap_nearest', 'nearest_mipmap_linear', 'linear_mipmap_linear']
     """The minifying filter: nearest, linear, nearest_mipmap_nearest, linear_mipmap_nearest,
     nearest_mipmap_linear, linear_mipmap_linear. Default linear (with mipmaps linear_mipmap_linear);
     nearest for integer formats, which GL cannot filter.
@@ -195,13 +196,13 @@ class TypedTexture:
         """Width in pixels."""
         ...
     @property
-    def wrap(self) -> tuple[str, ...]:
+    def wrap(self) -> tuple[typing.Literal['repeat', 'mirrored_repeat', 'clamp_to_edge', 'clamp_to_border'], ...]:
         """The wrap mode per axis (s, t[, r]): repeat, mirrored_repeat, clamp_to_edge, clamp_to_border. Assign
         one name for every axis or one per axis.
         """
         ...
     @wrap.setter
-    def wrap(self, mode: str | collections.abc.Sequence[str]) -> None:
+    def wrap(self, mode: typing.Literal['repeat', 'mirrored_repeat', 'clamp_to_edge', 'clamp_to_border'] | collections.abc.Sequence[typing.Literal['repeat', 'mirrored_repeat', 'clamp_to_edge', 'clamp_to_border']]) -> None:
         """The wrap mode per axis (s, t[, r]): repeat, mirrored_repeat, clamp_to_edge, clamp_to_border. Assign
         one name for every axis or one per axis.
         """
@@ -209,13 +210,13 @@ class TypedTexture:
 class Texture2D(TypedTexture):
     """A 2D texture of any format (see TypedTexture)."""
     @staticmethod
-    def empty(width: typing.SupportsIndex, height: typing.SupportsIndex, format: str, *, mipmaps: bool = False) -> Texture2D:
+    def empty(width: typing.SupportsIndex, height: typing.SupportsIndex, format: typing.Literal['r8', 'rg8', 'rgb8', 'rgba8', 'r8ui', 'rg8ui', 'rgb8ui', 'rgba8ui', 'r8i', 'rg8i', 'rgb8i', 'rgba8i', 'r16ui', 'rg16ui', 'rgb16ui', 'rgba16ui', 'r16', 'rg16', 'rgb16', 'rgba16', 'r16i', 'rg16i', 'rgb16i', 'rgba16i', 'r32ui', 'rg32ui', 'rgb32ui', 'rgba32ui', 'r32i', 'rg32i', 'rgb32i', 'rgba32i', 'r16f', 'rg16f', 'rgb16f', 'rgba16f', 'r32f', 'rg32f', 'rgb32f', 'rgba32f', 'depth16', 'depth24', 'depth32f', 'depth24_stencil8', 'depth32f_stencil8'], *, mipmaps: bool = False) -> Texture2D:
         """A texture of `width` x `height` pixels of `format` ('r8', 'rg8', 'rgba8', 'r16f', 'rgba16f',
         'r32f', 'rg32f', 'rgba32f', 'r32i', 'r32ui', 'depth24', 'depth32f', 'depth24_stencil8',
         'depth32f_stencil8', ...) with undefined contents.
         """
         ...
-    def __init__(self, array: numpy.typing.NDArray[typing.Any], *, mipmaps: bool = False, format: str | None = None) -> None:
+    def __init__(self, array: numpy.typing.NDArray[typing.Any], *, mipmaps: bool = False, format: typing.Literal['r8', 'rg8', 'rgb8', 'rgba8', 'r8ui', 'rg8ui', 'rgb8ui', 'rgba8ui', 'r8i', 'rg8i', 'rgb8i', 'rgba8i', 'r16ui', 'rg16ui', 'rgb16ui', 'rgba16ui', 'r16', 'rg16', 'rgb16', 'rgba16', 'r16i', 'rg16i', 'rgb16i', 'rgba16i', 'r32ui', 'rg32ui', 'rgb32ui', 'rgba32ui', 'r32i', 'rg32i', 'rgb32i', 'rgba32i', 'r16f', 'rg16f', 'rgb16f', 'rgba16f', 'r32f', 'rg32f', 'rgb32f', 'rgba32f', 'depth16', 'depth24', 'depth32f', 'depth24_stencil8', 'depth32f_stencil8'] | None = None) -> None:
         """A texture holding `array` of shape (height, width) or (height, width, channels), its format chosen
         by the dtype and channel count or named by `format` (which must hold that dtype and channel count),
         with mipmaps built when `mipmaps`. Raises ValueError for other dtypes (float64, int64: convert
@@ -225,19 +226,19 @@ class Texture2D(TypedTexture):
 class TextureArray(TypedTexture):
     """An array of 2D textures of one size and format (sampler2DArray; see TypedTexture)."""
     @staticmethod
-    def empty(width: typing.SupportsIndex, height: typing.SupportsIndex, layers: typing.SupportsIndex, format: str, *, mipmaps: bool = False) -> TextureArray:
+    def empty(width: typing.SupportsIndex, height: typing.SupportsIndex, layers: typing.SupportsIndex, format: typing.Literal['r8', 'rg8', 'rgb8', 'rgba8', 'r8ui', 'rg8ui', 'rgb8ui', 'rgba8ui', 'r8i', 'rg8i', 'rgb8i', 'rgba8i', 'r16ui', 'rg16ui', 'rgb16ui', 'rgba16ui', 'r16', 'rg16', 'rgb16', 'rgba16', 'r16i', 'rg16i', 'rgb16i', 'rgba16i', 'r32ui', 'rg32ui', 'rgb32ui', 'rgba32ui', 'r32i', 'rg32i', 'rgb32i', 'rgba32i', 'r16f', 'rg16f', 'rgb16f', 'rgba16f', 'r32f', 'rg32f', 'rgb32f', 'rgba32f', 'depth16', 'depth24', 'depth32f', 'depth24_stencil8', 'depth32f_stencil8'], *, mipmaps: bool = False) -> TextureArray:
         """A texture array of `layers` layers of `width` x `height` pixels of `format`."""
         ...
-    def __init__(self, array: numpy.typing.NDArray[typing.Any], *, mipmaps: bool = False, format: str | None = None) -> None:
+    def __init__(self, array: numpy.typing.NDArray[typing.Any], *, mipmaps: bool = False, format: typing.Literal['r8', 'rg8', 'rgb8', 'rgba8', 'r8ui', 'rg8ui', 'rgb8ui', 'rgba8ui', 'r8i', 'rg8i', 'rgb8i', 'rgba8i', 'r16ui', 'rg16ui', 'rgb16ui', 'rgba16ui', 'r16', 'rg16', 'rgb16', 'rgba16', 'r16i', 'rg16i', 'rgb16i', 'rgba16i', 'r32ui', 'rg32ui', 'rgb32ui', 'rgba32ui', 'r32i', 'rg32i', 'rgb32i', 'rgba32i', 'r16f', 'rg16f', 'rgb16f', 'rgba16f', 'r32f', 'rg32f', 'rgb32f', 'rgba32f', 'depth16', 'depth24', 'depth32f', 'depth24_stencil8', 'depth32f_stencil8'] | None = None) -> None:
         """A texture array holding `array` of shape (layers, height, width[, channels])."""
         ...
 class TextureCube(TypedTexture):
     """A cube map (samplerCube; see TypedTexture): six square faces +X, -X, +Y, -Y, +Z, -Z."""
     @staticmethod
-    def empty(size: typing.SupportsIndex, format: str, *, mipmaps: bool = False) -> TextureCube:
+    def empty(size: typing.SupportsIndex, format: typing.Literal['r8', 'rg8', 'rgb8', 'rgba8', 'r8ui', 'rg8ui', 'rgb8ui', 'rgba8ui', 'r8i', 'rg8i', 'rgb8i', 'rgba8i', 'r16ui', 'rg16ui', 'rgb16ui', 'rgba16ui', 'r16', 'rg16', 'rgb16', 'rgba16', 'r16i', 'rg16i', 'rgb16i', 'rgba16i', 'r32ui', 'rg32ui', 'rgb32ui', 'rgba32ui', 'r32i', 'rg32i', 'rgb32i', 'rgba32i', 'r16f', 'rg16f', 'rgb16f', 'rgba16f', 'r32f', 'rg32f', 'rgb32f', 'rgba32f', 'depth16', 'depth24', 'depth32f', 'depth24_stencil8', 'depth32f_stencil8'], *, mipmaps: bool = False) -> TextureCube:
         """A cube map with faces of `size` x `size` pixels of `format`."""
         ...
-    def __init__(self, array: numpy.typing.NDArray[typing.Any], *, mipmaps: bool = False, format: str | None = None) -> None:
+    def __init__(self, array: numpy.typing.NDArray[typing.Any], *, mipmaps: bool = False, format: typing.Literal['r8', 'rg8', 'rgb8', 'rgba8', 'r8ui', 'rg8ui', 'rgb8ui', 'rgba8ui', 'r8i', 'rg8i', 'rgb8i', 'rgba8i', 'r16ui', 'rg16ui', 'rgb16ui', 'rgba16ui', 'r16', 'rg16', 'rgb16', 'rgba16', 'r16i', 'rg16i', 'rgb16i', 'rgba16i', 'r32ui', 'rg32ui', 'rgb32ui', 'rgba32ui', 'r32i', 'rg32i', 'rgb32i', 'rgba32i', 'r16f', 'rg16f', 'rgb16f', 'rgba16f', 'r32f', 'rg32f', 'rgb32f', 'rgba32f', 'depth16', 'depth24', 'depth32f', 'depth24_stencil8', 'depth32f_stencil8'] | None = None) -> None:
         """A cube map holding `array` of shape (6, size, size[, channels]), faces in the order +X, -X, +Y, -Y,
         +Z, -Z.
         """
@@ -245,10 +246,10 @@ class TextureCube(TypedTexture):
 class Texture3D(TypedTexture):
     """A 3D texture (sampler3D; see TypedTexture)."""
     @staticmethod
-    def empty(width: typing.SupportsIndex, height: typing.SupportsIndex, depth: typing.SupportsIndex, format: str, *, mipmaps: bool = False) -> Texture3D:
+    def empty(width: typing.SupportsIndex, height: typing.SupportsIndex, depth: typing.SupportsIndex, format: typing.Literal['r8', 'rg8', 'rgb8', 'rgba8', 'r8ui', 'rg8ui', 'rgb8ui', 'rgba8ui', 'r8i', 'rg8i', 'rgb8i', 'rgba8i', 'r16ui', 'rg16ui', 'rgb16ui', 'rgba16ui', 'r16', 'rg16', 'rgb16', 'rgba16', 'r16i', 'rg16i', 'rgb16i', 'rgba16i', 'r32ui', 'rg32ui', 'rgb32ui', 'rgba32ui', 'r32i', 'rg32i', 'rgb32i', 'rgba32i', 'r16f', 'rg16f', 'rgb16f', 'rgba16f', 'r32f', 'rg32f', 'rgb32f', 'rgba32f', 'depth16', 'depth24', 'depth32f', 'depth24_stencil8', 'depth32f_stencil8'], *, mipmaps: bool = False) -> Texture3D:
         """A 3D texture of `width` x `height` x `depth` pixels of `format`."""
         ...
-    def __init__(self, array: numpy.typing.NDArray[typing.Any], *, mipmaps: bool = False, format: str | None = None) -> None:
+    def __init__(self, array: numpy.typing.NDArray[typing.Any], *, mipmaps: bool = False, format: typing.Literal['r8', 'rg8', 'rgb8', 'rgba8', 'r8ui', 'rg8ui', 'rgb8ui', 'rgba8ui', 'r8i', 'rg8i', 'rgb8i', 'rgba8i', 'r16ui', 'rg16ui', 'rgb16ui', 'rgba16ui', 'r16', 'rg16', 'rgb16', 'rgba16', 'r16i', 'rg16i', 'rgb16i', 'rgba16i', 'r32ui', 'rg32ui', 'rgb32ui', 'rgba32ui', 'r32i', 'rg32i', 'rgb32i', 'rgba32i', 'r16f', 'rg16f', 'rgb16f', 'rgba16f', 'r32f', 'rg32f', 'rgb32f', 'rgba32f', 'depth16', 'depth24', 'depth32f', 'depth24_stencil8', 'depth32f_stencil8'] | None = None) -> None:
         """A 3D texture holding `array` of shape (depth, height, width[, channels])."""
         ...
 class RenderTarget:
@@ -274,10 +275,10 @@ class RenderTarget:
     def __enter__(self) -> RenderTarget:
         """Begin(), returning the target, so that `with target:` draws into it."""
         ...
-    def __exit__(self, exc_type: typing.Any, exc_value: typing.Any, traceback: typing.Any, /) -> None:
+    def __exit__(self, exc_type: type[BaseException] | None, exc_value: BaseException | None, traceback: types.TracebackType | None, /) -> None:
         """End(), also when the block raised; the exception is not suppressed."""
         ...
-    def __init__(self, width: typing.SupportsIndex, height: typing.SupportsIndex, samples: typing.SupportsIndex = 0, color_format: str | list[str] = 'rgba8', depth: bool | typing.Literal['texture', 'stencil', 'depth32f_stencil8'] = True) -> None:
+    def __init__(self, width: typing.SupportsIndex, height: typing.SupportsIndex, samples: typing.SupportsIndex = 0, color_format: typing.Literal['r8', 'rg8', 'rgb8', 'rgba8', 'r8ui', 'rg8ui', 'rgb8ui', 'rgba8ui', 'r8i', 'rg8i', 'rgb8i', 'rgba8i', 'r16ui', 'rg16ui', 'rgb16ui', 'rgba16ui', 'r16', 'rg16', 'rgb16', 'rgba16', 'r16i', 'rg16i', 'rgb16i', 'rgba16i', 'r32ui', 'rg32ui', 'rgb32ui', 'rgba32ui', 'r32i', 'rg32i', 'rgb32i', 'rgba32i', 'r16f', 'rg16f', 'rgb16f', 'rgba16f', 'r32f', 'rg32f', 'rgb32f', 'rgba32f', 'depth16', 'depth24', 'depth32f', 'depth24_stencil8', 'depth32f_stencil8'] | list[typing.Literal['r8', 'rg8', 'rgb8', 'rgba8', 'r8ui', 'rg8ui', 'rgb8ui', 'rgba8ui', 'r8i', 'rg8i', 'rgb8i', 'rgba8i', 'r16ui', 'rg16ui', 'rgb16ui', 'rgba16ui', 'r16', 'rg16', 'rgb16', 'rgba16', 'r16i', 'rg16i', 'rgb16i', 'rgba16i', 'r32ui', 'rg32ui', 'rgb32ui', 'rgba32ui', 'r32i', 'rg32i', 'rgb32i', 'rgba32i', 'r16f', 'rg16f', 'rgb16f', 'rgba16f', 'r32f', 'rg32f', 'rgb32f', 'rgba32f', 'depth16', 'depth24', 'depth32f', 'depth24_stencil8', 'depth32f_stencil8']] = 'rgba8', depth: bool | typing.Literal['texture', 'stencil', 'depth32f_stencil8'] = True) -> None:
         """A target of `width` x `height` pixels. `color_format` is one colour format or a list of them (one
         attachment each): 'rgba8', 'rgba16f', 'rgba32f', single- and two-channel ('r8', 'rg16f', 'r32f',
         ...) and integer ones ('r32ui', 'rgba16i', ...). `depth` is True (a float depth renderbuffer),
@@ -389,7 +390,7 @@ class Buffer:
     def __repr__(self) -> str:
         """The text form, `Buffer(size=...)`."""
         ...
-    def bind_base(self, kind: str, index: typing.SupportsIndex) -> None:
+    def bind_base(self, kind: typing.Literal['uniform', 'storage', 'transform_feedback', 'atomic_counter'], index: typing.SupportsIndex) -> None:
         """Binds the whole buffer to binding `index` of `kind`: 'uniform', 'storage' (OpenGL 4.3),
         'transform_feedback' or 'atomic_counter' (OpenGL 4.2). Raises ValueError for another kind or an
         index past the context's limit, RuntimeError when the Window did not ask for the version needed.
@@ -434,10 +435,10 @@ class Query:
     def __enter__(self) -> Query:
         """begin(), returning the query."""
         ...
-    def __exit__(self, exc_type: typing.Any, exc_value: typing.Any, traceback: typing.Any, /) -> None:
+    def __exit__(self, exc_type: type[BaseException] | None, exc_value: BaseException | None, traceback: types.TracebackType | None, /) -> None:
         """end(), also when the block raised; the exception is not suppressed."""
         ...
-    def __init__(self, kind: str) -> None:
+    def __init__(self, kind: typing.Literal['time_elapsed', 'samples_passed', 'any_samples_passed', 'primitives_generated', 'transform_feedback_primitives_written']) -> None:
         """A query of `kind` (ValueError for a kind not listed on the class)."""
         ...
     def __repr__(self) -> str:
@@ -454,7 +455,7 @@ class Query:
         """True when result would not wait."""
         ...
     @property
-    def kind(self) -> str:
+    def kind(self) -> typing.Literal['time_elapsed', 'samples_passed', 'any_samples_passed', 'primitives_generated', 'transform_feedback_primitives_written']:
         """The kind the query counts."""
         ...
     @property
@@ -474,7 +475,7 @@ class Capture:
         varyings or the buffer count does not match, RuntimeError while another capture runs.
         """
         ...
-    def __exit__(self, exc_type: typing.Any, exc_value: typing.Any, traceback: typing.Any, /) -> None:
+    def __exit__(self, exc_type: type[BaseException] | None, exc_value: BaseException | None, traceback: types.TracebackType | None, /) -> None:
         """Stops capturing and restores rasterisation; the exception is not suppressed."""
         ...
 class EglDevice:
@@ -485,7 +486,7 @@ class EglDevice:
         """The object's text form, `ClassName(field=value, ...)`, with the values of its fields."""
         ...
     @property
-    def drm_node(self) -> typing.Any:
+    def drm_node(self) -> str | None:
         """The DRM device file, else the render node (a path RENDERER_EGL_DEVICE takes), or None."""
         ...
     @property
@@ -493,7 +494,7 @@ class EglDevice:
         """Its index in EGL's order: what RENDERER_EGL_DEVICE=<index> chooses."""
         ...
     @property
-    def renderer(self) -> typing.Any:
+    def renderer(self) -> str | None:
         """The device's renderer, or None where the driver does not say."""
         ...
     @property
@@ -501,7 +502,7 @@ class EglDevice:
         """True for Mesa's software rasteriser (llvmpipe, on the CPU), False for a GPU."""
         ...
     @property
-    def vendor(self) -> typing.Any:
+    def vendor(self) -> str | None:
         """The device's vendor, or None where the driver does not say (EGL_EXT_device_query_name)."""
         ...
 class CurrentContext:
@@ -509,7 +510,7 @@ class CurrentContext:
     def __enter__(self) -> renderer_bindings.Window:
         """Makes the window's context current and returns the window."""
         ...
-    def __exit__(self, exc_type: typing.Any, exc_value: typing.Any, traceback: typing.Any, /) -> None:
+    def __exit__(self, exc_type: type[BaseException] | None, exc_value: BaseException | None, traceback: types.TracebackType | None, /) -> None:
         """Puts back the context that was current before __enter__; exceptions are not suppressed."""
         ...
 def bind_block(program: renderer_bindings.Program, name: str, binding: typing.SupportsIndex) -> None:
@@ -555,14 +556,14 @@ def capture(buffers: Buffer | typing.Sequence[Buffer], primitive: Primitive = ..
     when a buffer is full: nothing is written past one.
     """
     ...
-def chosen_egl_device() -> typing.Any:
+def chosen_egl_device() -> EglDevice | None:
     """The device a headless window made now would use: the one RENDERER_EGL_DEVICE names (an index, a DRM
     node path or 'software'), else the first hardware device; None for Mesa's surfaceless platform
     (software rendering, the choice without a GPU). Raises ValueError, listing the devices, when
     RENDERER_EGL_DEVICE names no device.
     """
     ...
-def clear(*, color: numpy.ndarray[numpy.float32] | None = None, depth: float | None = None, stencil: int | None = None) -> None:
+def clear(*, color: numpy.typing.NDArray[typing.Any] | typing_extensions.Buffer | collections.abc.Sequence[typing.SupportsFloat] | collections.abc.Sequence[collections.abc.Sequence[typing.SupportsFloat]] | collections.abc.Sequence[collections.abc.Sequence[collections.abc.Sequence[typing.SupportsFloat]]] | None = None, depth: typing.SupportsFloat | None = None, stencil: typing.SupportsIndex | None = None) -> None:
     """Clears what is given in the bound framebuffer (a RenderTarget between Begin() and End(), or the
     window): every colour attachment to `color` (RGBA), depth to `depth`, stencil to `stencil`. Scissor and
     write masks apply, as in glClear; GL's own clear values are put back.
@@ -663,7 +664,7 @@ def make_current(window: renderer_bindings.Window) -> None:
     or clearing.
     """
     ...
-def memory_barrier(*kinds: str) -> None:
+def memory_barrier(*kinds: typing.Literal['all', 'shader_storage', 'uniform', 'vertex_attrib_array', 'element_array', 'command', 'buffer_update', 'texture_fetch', 'shader_image_access', 'texture_update', 'framebuffer', 'atomic_counter', 'transform_feedback', 'pixel_buffer', 'client_mapped_buffer', 'query_buffer']) -> None:
     """Orders memory accesses between GPU passes (glMemoryBarrier, OpenGL 4.2): kinds are 'all',
     'shader_storage', 'uniform', 'vertex_attrib_array', 'element_array', 'command', 'buffer_update',
     'texture_fetch', 'shader_image_access', 'texture_update', 'framebuffer', 'atomic_counter',
@@ -698,7 +699,7 @@ def save_image(path: str | os.PathLike[str], array: numpy.typing.NDArray[numpy.u
     when the file cannot be written or the path names a directory, device, FIFO or socket.
     """
     ...
-def set_blend(enabled: bool, *, src: str = 'src_alpha', dst: str = 'one_minus_src_alpha', src_alpha: str | None = None, dst_alpha: str | None = None, equation: str = 'add') -> None:
+def set_blend(enabled: bool, *, src: typing.Literal['zero', 'one', 'src_color', 'one_minus_src_color', 'dst_color', 'one_minus_dst_color', 'src_alpha', 'one_minus_src_alpha', 'dst_alpha', 'one_minus_dst_alpha', 'constant_color', 'one_minus_constant_color', 'constant_alpha', 'one_minus_constant_alpha', 'src_alpha_saturate'] = 'src_alpha', dst: typing.Literal['zero', 'one', 'src_color', 'one_minus_src_color', 'dst_color', 'one_minus_dst_color', 'src_alpha', 'one_minus_src_alpha', 'dst_alpha', 'one_minus_dst_alpha', 'constant_color', 'one_minus_constant_color', 'constant_alpha', 'one_minus_constant_alpha', 'src_alpha_saturate'] = 'one_minus_src_alpha', src_alpha: typing.Literal['zero', 'one', 'src_color', 'one_minus_src_color', 'dst_color', 'one_minus_dst_color', 'src_alpha', 'one_minus_src_alpha', 'dst_alpha', 'one_minus_dst_alpha', 'constant_color', 'one_minus_constant_color', 'constant_alpha', 'one_minus_constant_alpha', 'src_alpha_saturate'] | None = None, dst_alpha: typing.Literal['zero', 'one', 'src_color', 'one_minus_src_color', 'dst_color', 'one_minus_dst_color', 'src_alpha', 'one_minus_src_alpha', 'dst_alpha', 'one_minus_dst_alpha', 'constant_color', 'one_minus_constant_color', 'constant_alpha', 'one_minus_constant_alpha', 'src_alpha_saturate'] | None = None, equation: typing.Literal['add', 'subtract', 'reverse_subtract', 'min', 'max'] = 'add') -> None:
     """Enables or disables blending and sets, in either case, the factors for colour (`src`, `dst`) and alpha
     (`src_alpha`, `dst_alpha`, by default the colour ones) and the `equation` (add, subtract,
     reverse_subtract, min, max). Factors: zero, one, src_color, one_minus_src_color, dst_color,
@@ -711,12 +712,12 @@ def set_blend(enabled: bool, *, src: str = 'src_alpha', dst: str = 'one_minus_sr
 def set_color_mask(r: bool, g: bool, b: bool, a: bool) -> None:
     """Which colour channels draws and clears write (glColorMask)."""
     ...
-def set_cull_face(enabled: bool, *, face: str = 'back', front: str = 'ccw') -> None:
+def set_cull_face(enabled: bool, *, face: typing.Literal['back', 'front', 'front_and_back'] = 'back', front: typing.Literal['ccw', 'cw'] = 'ccw') -> None:
     """Enables or disables face culling and sets, in either case, which faces are culled (`face`: back, front,
     front_and_back) and which winding faces front (`front`: ccw, cw).
     """
     ...
-def set_depth_test(enabled: bool, *, func: str = 'less', write: bool = True) -> None:
+def set_depth_test(enabled: bool, *, func: typing.Literal['never', 'less', 'equal', 'lequal', 'greater', 'notequal', 'gequal', 'always'] = 'less', write: bool = True) -> None:
     """Enables or disables depth testing and sets, in either case, its comparison `func` (never, less, equal,
     lequal, greater, notequal, gequal, always) and whether depth is written (`write`, the depth mask).
     Unknown names raise ValueError listing the accepted ones, before anything changes.
@@ -738,7 +739,7 @@ def set_point_size(size: typing.SupportsFloat = 1.0, *, program: bool = False) -
     instead (GL_PROGRAM_POINT_SIZE). Raises ValueError outside GL_POINT_SIZE_RANGE.
     """
     ...
-def set_polygon_mode(mode: str) -> None:
+def set_polygon_mode(mode: typing.Literal['fill', 'line', 'point']) -> None:
     """How triangles are rasterised, for both faces: 'fill', 'line' (wireframe) or 'point'."""
     ...
 def set_scissor(enabled: bool, x: typing.SupportsIndex = 0, y: typing.SupportsIndex = 0, width: typing.SupportsIndex = 0, height: typing.SupportsIndex = 0) -> None:
@@ -746,7 +747,7 @@ def set_scissor(enabled: bool, x: typing.SupportsIndex = 0, y: typing.SupportsIn
     disables it. Raises ValueError for negative extents.
     """
     ...
-def set_stencil(enabled: bool, *, func: str = 'always', ref: int = 0, mask: int = 255, fail: str = 'keep', depth_fail: str = 'keep', pass_: str = 'keep', write_mask: int = 255) -> None:
+def set_stencil(enabled: bool, *, func: typing.Literal['never', 'less', 'equal', 'lequal', 'greater', 'notequal', 'gequal', 'always'] = 'always', ref: typing.SupportsIndex = 0, mask: typing.SupportsIndex = 255, fail: typing.Literal['keep', 'zero', 'replace', 'incr', 'incr_wrap', 'decr', 'decr_wrap', 'invert'] = 'keep', depth_fail: typing.Literal['keep', 'zero', 'replace', 'incr', 'incr_wrap', 'decr', 'decr_wrap', 'invert'] = 'keep', pass_: typing.Literal['keep', 'zero', 'replace', 'incr', 'incr_wrap', 'decr', 'decr_wrap', 'invert'] = 'keep', write_mask: typing.SupportsIndex = 255) -> None:
     """Enables or disables the stencil test and sets, in either case, its comparison `func` against `ref`
     through `mask` (glStencilFunc), the operations on stencil fail, depth fail and pass (`fail`,
     `depth_fail`, `pass_`: keep, zero, replace, incr, incr_wrap, decr, decr_wrap, invert; glStencilOp) and

@@ -19,13 +19,13 @@ sys.path.insert(0, str(ROOT / "stubs"))
 from rules import MODULES  # noqa: E402
 
 
-
 def load_build_script():
     """docs/build.py as a module (by path: the name `build` is also a PyPI package's)."""
     spec = importlib.util.spec_from_file_location("docs_build", ROOT / "docs" / "build.py")
     module = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(module)
     return module
+
 
 MEMBER_ID = re.compile(r'<(?:div|section) id="([^"]+)"')
 

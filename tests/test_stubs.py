@@ -261,4 +261,3 @@ def test_literal_names_are_the_cpp_tables(refusals, key):
     assert message is not None, f"{CONSTANT_CALLS[key]} accepted {UNKNOWN!r}"
     listed = [name for name in re.findall(r"'(\w+)'", message) if name != UNKNOWN]
     assert listed == list(getattr(table, key))
-

@@ -2,8 +2,8 @@
 //
 // `_renderer_docs.runtime_docstrings(module, name)` returns (target, text) pairs:
 // a pybind11 function (module function, or the function inside a method,
-// static method or fast method), a class or a property. Classes and
-// properties take `__doc__` as any Python object does. A built-in function's
+// static method or fast method), a class or a property. Properties take
+// `__doc__` as any Python object does, classes in their own dict. A built-in function's
 // `__doc__` is read from its PyMethodDef's ml_doc, which Python offers no way
 // to set; pybind11 2.13 (pinned in support/pybind11_pin.hpp) allocates that
 // text with strdup when it builds the function and frees it with std::free
@@ -41,9 +41,20 @@ void SetFunctionDoc(py::handle function, std::string const& text) {
     definition->ml_doc = replacement;
 }
 
+// A class's docstring goes into its own dict: an enumeration's `__doc__` is
+// a read-only static property there (pybind11 lists the members in it),
+// which the replacement takes the place of.
+void SetClassDoc(py::handle cls, std::string const& text) {
+    auto* type = reinterpret_cast<PyTypeObject*>(cls.ptr());
+    if (PyDict_SetItemString(type->tp_dict, "__doc__", py::str(text).ptr()) != 0) throw py::error_already_set();
+    PyType_Modified(type);
+}
+
 void SetDoc(py::handle target, std::string const& text) {
     if (IsPybindFunction(target)) {
         SetFunctionDoc(target, text);
+    } else if (PyType_Check(target.ptr())) {
+        SetClassDoc(target, text);
     } else if (PyCFunction_Check(target.ptr())) {
         // A built-in function pybind11 did not make owns its text statically.
         throw py::type_error("docstring table: cannot set the docstring of the built-in function " +

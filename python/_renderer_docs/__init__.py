@@ -13,6 +13,7 @@ import ast
 import importlib
 import re
 import textwrap
+import types
 
 from .common import COMMON, ENUM_COMMON
 
@@ -36,7 +37,9 @@ def split_docstring(doc):
     lines = (doc or "").splitlines()
     forms = []
     index = 0
-    while index < len(lines) and (not lines[index].strip() or lines[index] == "Overloaded function." or FORM.match(lines[index])):
+    while index < len(lines) and (
+        not lines[index].strip() or lines[index] == "Overloaded function." or FORM.match(lines[index])
+    ):
         if FORM.match(lines[index]):
             forms.append(lines[index])
         index += 1
@@ -98,9 +101,14 @@ def fits(form, line):
     return all(UNNAMED.match(name) for name in names[: len(before)]) and names[len(before) :] == after
 
 
+NUMBERED = re.compile(r"^\d+\. ")
+
+
 def signature_lines(module_name, qualname, current_doc, overrides):
-    """The signature lines of a function's docstring: pybind11's own, or the table's forms when they fit."""
+    """The call forms of a function: pybind11's own, or the table's when they fit (without numbers)."""
     lines = split_docstring(current_doc)[0]
+    # pybind11 heads the forms of an overloaded function with a catch-all line, which says nothing.
+    lines = [NUMBERED.sub("", line) for line in lines if not line.endswith("(*args, **kwargs)")] or lines
     forms = overrides.get(qualname)
     if not forms:
         return lines
@@ -111,7 +119,15 @@ def signature_lines(module_name, qualname, current_doc, overrides):
 
 
 def function_doc(signatures, text):
-    return "\n".join(signatures) + "\n\n" + "\n\n".join(paragraphs(text)) + "\n"
+    """One form on the first line; an overloaded function's forms as pybind11 lists them (which tools such as
+    pybind11-stubgen read), numbered under a catch-all line. Then the text."""
+    if len(signatures) == 1:
+        head = signatures[0]
+    else:
+        name = signatures[0].split("(", 1)[0]
+        numbered = "\n\n".join(f"{number}. {form}" for number, form in enumerate(signatures, 1))
+        head = f"{name}(*args, **kwargs)\nOverloaded function.\n\n{numbered}"
+    return head + "\n\n" + "\n\n".join(paragraphs(text)) + "\n"
 
 
 def innermost(member):
@@ -134,6 +150,9 @@ def documented_members(module):
         if isinstance(value, type):
             for member_name, member in vars(value).items():
                 if member_name in ("__new__", "__doc__", "__module__", "__members__") or isinstance(member, value):
+                    continue
+                # Slot wrappers (the `__init__` of a class made only by the module) are Python's own.
+                if isinstance(member, types.WrapperDescriptorType):
                     continue
                 if callable(member) or isinstance(member, (property, staticmethod, classmethod)):
                     yield f"{name}.{member_name}", member, value

@@ -124,6 +124,10 @@ SIGNATURES = {
         f" fail: {_STENCIL} = 'keep', depth_fail: {_STENCIL} = 'keep', pass_: {_STENCIL} = 'keep',"
         f" write_mask: {_INDEX} = 255) -> None",
     ),
+    "chosen_egl_device": ("def chosen_egl_device() -> EglDevice | None",),
+    "EglDevice.vendor": ("def vendor(self) -> str | None",),
+    "EglDevice.renderer": ("def renderer(self) -> str | None",),
+    "EglDevice.drm_node": ("def drm_node(self) -> str | None",),
     "Query.__init__": (f"def __init__(self, kind: {literal(QUERY_KINDS)}) -> None",),
     "Query.kind": (f"def kind(self) -> {literal(QUERY_KINDS)}",),
     "Buffer.bind_base": (f"def bind_base(self, kind: {literal(BUFFER_BINDINGS)}, index: {_INDEX}) -> None",),
@@ -342,6 +346,9 @@ DOCS = {
     "TypedTexture.level_range": "The mipmap levels sampling uses, (base, max); default (0, 1000).",
     "TypedTexture.anisotropy": "The maximum anisotropy of filtering, 1 (off) up to the context's "
     "GL_MAX_TEXTURE_MAX_ANISOTROPY.",
+    "TypedTexture.border_color": "Write only: the border colour, four floats (RGBA), which sampling returns "
+    "outside the texture on an axis whose wrap mode is clamp_to_border (GL_TEXTURE_BORDER_COLOR). Raises "
+    "TypeError for anything but four numbers.",
     "TypedTexture.compare": "Depth comparison for sampler*Shadow: a comparison function (never, less, equal, "
     "lequal, greater, notequal, gequal, always) or None (off). Depth formats only.",
     "TypedTexture._repr_png_": "A Texture2D's level 0 as PNG bytes through to_image, read on the texture's own "
@@ -478,8 +485,7 @@ DOCS = {
     "End() they hold the resolved image and can be bound, sampled and read.",
     "RenderTarget.depth_texture": "The depth32f Texture2D of a target made with depth='texture' (None "
     "otherwise), for sampling depth in a later pass (compare for sampler2DShadow).",
-    "RenderTarget.depth": "True (a depth renderbuffer), False, 'texture', 'stencil' or 'depth32f_stencil8', as "
-    "given.",
+    "RenderTarget.depth": "True (a depth renderbuffer), False, 'texture', 'stencil' or 'depth32f_stencil8', as given.",
     "RenderTarget.width": "Width in pixels.",
     "RenderTarget.height": "Height in pixels.",
     "RenderTarget.samples": "Samples per pixel of the multisampled buffers; 0 without multisampling.",

@@ -30,8 +30,6 @@ def _vector(name, size):
     return docs
 
 
-
-
 def _vector_signatures(size):
     components = "xyzw"[:size]
     floats = ", ".join(["float"] * size)
@@ -48,8 +46,6 @@ def _vector_signatures(size):
             "def __init__(self, " + ", ".join(f"{c}: typing.SupportsFloat" for c in components) + ") -> None",
         ),
     }
-
-
 
 
 SIGNATURES = {

@@ -35,6 +35,7 @@ class BatchSummary:
 
     @property
     def frames_per_second(self) -> float:
+        """Frames rendered per second of the batch's wall time (infinite for a batch that took no time)."""
         return self.frames / self.seconds if self.seconds > 0 else float("inf")
 
     def __str__(self) -> str:
