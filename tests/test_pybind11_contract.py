@@ -122,7 +122,9 @@ ENUMS = pytest.mark.parametrize("enum", list(TABLES), ids=lambda e: e.__name__)
 @ENUMS
 def test_enumeration_texts(enum):
     names = [name for name, _ in TABLES[enum]]
-    assert enum.__doc__ == "Members:" + "".join(f"\n\n  {name}" for name in names)
+    # renderer_draw's enumerations carry their own text (python/_renderer_docs), renderer_bindings' pybind11's.
+    if enum.__module__ == "renderer_bindings":
+        assert enum.__doc__ == "Members:" + "".join(f"\n\n  {name}" for name in names)
     for name, value in TABLES[enum]:
         member = getattr(enum, name)
         assert repr(member) == f"<{enum.__name__}.{name}: {value}>"

@@ -259,5 +259,9 @@ def test_literal_names_are_the_cpp_tables(refusals, key):
 
     message = refusals[key]
     assert message is not None, f"{CONSTANT_CALLS[key]} accepted {UNKNOWN!r}"
-    listed = [name for name in re.findall(r"'(\w+)'", message) if name != UNKNOWN]
+    # The names as the message lists them: quoted, or (pixel formats) a plain list after "one of".
+    quoted = re.findall(r"'(\w+)'", message)
+    listed = (
+        [name for name in quoted if name != UNKNOWN] if len(quoted) > 1 else message.split("one of ")[-1].split(", ")
+    )
     assert listed == list(getattr(table, key))
