@@ -130,5 +130,5 @@ def test_the_gallery_shows_a_picture_of_every_example(reference):
         picture = reference / "gallery" / f"{Path(script).stem}.png"
         assert f'src="gallery/{picture.name}"' in gallery
         pixels = np.asarray(Image.open(picture).convert("RGB"))
-        # A picture of something: more than one colour, not a blank frame.
-        assert pixels.shape[0] >= 64 and len(np.unique(pixels.reshape(-1, 3), axis=0)) > 4, script
+        # A picture of something, not a blank frame (the shadow map is three flat colours).
+        assert pixels.shape[0] >= 64 and len(np.unique(pixels.reshape(-1, 3), axis=0)) >= 3, script

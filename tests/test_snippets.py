@@ -55,6 +55,7 @@ def page_params():
     return [
         pytest.param(page, id=page_id(page), marks=[pytest.mark.slow] if page.name in SLOW_PAGES else [])
         for page in PAGES
+        if python_blocks(page)
     ]
 
 
@@ -72,8 +73,6 @@ def test_blocks_left_out_are_few_and_say_why():
 @pytest.mark.parametrize("page", page_params())
 def test_every_block_of_the_page_runs(page, tmp_path):
     blocks = [(f"{page_id(page)}:{line}", code) for line, code, why in python_blocks(page) if why is None]
-    if not blocks:
-        pytest.skip("no Python block on this page")
     script = tmp_path / "page_blocks.py"
     script.write_text(DRIVER.format(blocks=blocks))
     work = tmp_path / "work"
