@@ -18,7 +18,8 @@
 #   make sanitize  build with ASan and UBSan and run the test suite on that build
 #   make sanitize-thread  build the libraries and their C++ tests with ThreadSanitizer in build/tsan
 #                  and run the tests (contexts, GL names and deletion queues used from several threads)
-#   make docs      build, install and write the HTML API reference and user guide to build/docs
+#   make docs      build, install and write the user guide (README, docs/guide/), the gallery of
+#                  every example's picture and the HTML API reference to build/docs
 #                  (the test suite builds it too, so it cannot go stale)
 #   make wheel     build the sdist and a manylinux wheel (auditwheel) into dist/
 #   make wheel-check  install that wheel into a minimal Debian 12 root file system
