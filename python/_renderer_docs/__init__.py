@@ -9,7 +9,6 @@ A table module `<name>_table` holds DOCS (qualified name -> text, "" for the mod
 the call takes). A function's run-time docstring is its signature lines, a blank line and the text.
 """
 
-import ast
 import importlib
 import re
 import textwrap
@@ -77,18 +76,32 @@ def is_enumeration(cls):
     return isinstance(cls, type) and "__members__" in vars(cls)
 
 
+def without_subscripts(text):
+    """The text with every `[...]` removed, nested ones included: what is left of a parameter list splits
+    at its commas."""
+    while (shorter := re.sub(r"\[[^\[\]]*\]", "", text)) != text:
+        text = shorter
+    return text
+
+
+def named(parameters):
+    """The names in a parameter list without subscripts: `self` and `*args`-style parameters left out."""
+    names = re.findall(r"(?:^|, )(\*{0,2}\w+)(?=: |=|$)", parameters)
+    return [name for name in names if name != "self" and not name.startswith("*")]
+
+
 def parameter_names(form):
     """([names before `/`], [names after]) of a `def` form, `self` left out."""
-    arguments = ast.parse(form + ": ...").body[0].args
-    named = [*arguments.args, *arguments.kwonlyargs]
-    return [a.arg for a in arguments.posonlyargs if a.arg != "self"], [a.arg for a in named if a.arg != "self"]
+    parameters = without_subscripts(form[form.index("(") + 1 : form.rindex(") ->")])
+    before, slash, after = parameters.rpartition(", /")
+    if not slash:
+        before, after = "", parameters
+    return named(before), named(after.removeprefix(", "))
 
 
 def pybind_names(line):
     """The parameter names of one pybind11 signature line, `self` left out."""
-    inner = re.sub(r"\[[^\]]*\]", "", FORM.match(line)[2])
-    names = re.findall(r"(?:^|, )(\*{0,2}\w+)(?=: |=|$)", inner)
-    return [name for name in names if name != "self" and not name.startswith("*")]
+    return named(without_subscripts(FORM.match(line)[2]))
 
 
 def fits(form, line):
