@@ -181,6 +181,12 @@ def _vector_signatures(size):
 
 _PIXELS = "numpy.typing.NDArray[typing.Any]"
 _FORMAT = "str | None"
+# (x, y, width, height); None reads the whole image.
+_RECT = "collections.abc.Sequence[typing.SupportsIndex] | None"
+# A texture, (texture, layer) or (texture, {"layer": i, "level": n}).
+_ATTACHMENT = (
+    "TypedTexture | tuple[TypedTexture, typing.SupportsIndex] | tuple[TypedTexture, dict[str, typing.SupportsIndex]]"
+)
 
 
 def _texture_init(kind):
@@ -193,8 +199,18 @@ _DRAW_SIGNATURES = {
         " = 0, color_format: str | list[str] = 'rgba8', depth: bool | typing.Literal['texture', 'stencil', 'depth32f_stencil8'] = True)"
         " -> None",
     ),
-    "RenderTarget.read": (f"def read(self, attachment: typing.SupportsIndex = 0) -> {_PIXELS}",),
-    "RenderTarget.read_into": (f"def read_into(self, out: {_PIXELS}, attachment: typing.SupportsIndex = 0) -> None",),
+    "RenderTarget.from_textures": (
+        f"def from_textures(*, colors: list[{_ATTACHMENT}] = ..., depth: {_ATTACHMENT} | bool |"
+        " typing.Literal['stencil', 'depth32f_stencil8'] | None = None) -> RenderTarget",
+    ),
+    "RenderTarget.read": (
+        f"def read(self, attachment: typing.SupportsIndex = 0, *, rect: {_RECT} = None) -> {_PIXELS}",
+    ),
+    "RenderTarget.read_into": (
+        f"def read_into(self, out: {_PIXELS}, attachment: typing.SupportsIndex = 0, *, rect: {_RECT} = None) -> None",
+    ),
+    "RenderTarget.color_texture": ("def color_texture(self) -> renderer_bindings.Texture | None",),
+    "RenderTarget.depth_texture": ("def depth_texture(self) -> TypedTexture | None",),
     "RenderTarget.depth": ("def depth(self) -> bool | typing.Literal['texture', 'stencil', 'depth32f_stencil8']",),
     "RenderTarget.color_format": ("def color_format(self) -> str | list[str]",),
     "Texture2D.__init__": _texture_init("Texture2D"),
@@ -205,7 +221,7 @@ _DRAW_SIGNATURES = {
         "def __init__(self, indices: numpy.typing.NDArray[numpy.uint8] | numpy.typing.NDArray[numpy.uint16] |"
         " numpy.typing.NDArray[numpy.uint32], *, usage: renderer_bindings.BufferUsage = ...) -> None",
     ),
-    "TypedTexture.read": (f"def read(self, level: typing.SupportsIndex = 0) -> {_PIXELS}",),
+    "TypedTexture.read": (f"def read(self, level: typing.SupportsIndex = 0, *, rect: {_RECT} = None) -> {_PIXELS}",),
     "TypedTexture.write": (
         f"def write(self, array: {_PIXELS}, offset: collections.abc.Sequence[typing.SupportsIndex] = (), level:"
         " typing.SupportsIndex = 0) -> None",
@@ -235,7 +251,9 @@ _DRAW_SIGNATURES = {
         " quality: typing.SupportsIndex = 90, *, fast: bool = False) -> None",
     ),
     "read_pixels": ("def read_pixels(window: renderer_bindings.Window) -> numpy.typing.NDArray[numpy.uint8]",),
-    "RenderTarget.read_depth": ("def read_depth(self) -> numpy.typing.NDArray[numpy.float32]",),
+    "RenderTarget.read_depth": (
+        f"def read_depth(self, *, rect: {_RECT} = None) -> numpy.typing.NDArray[numpy.float32]",
+    ),
     # Buffers and commands take NumPy arrays of any numeric dtype as they are (no cast, no lists).
     "Buffer.__init__": (
         "def __init__(self, data: numpy.typing.NDArray[typing.Any] | None = None, *,"
