@@ -308,10 +308,10 @@ class RenderTarget:
         ...) and integer ones ('r32ui', 'rgba16i', ...); an empty list makes a depth-only target (a shadow
         map: its colour reads raise ValueError, read_depth() reads it). `depth` is True (a float depth
         renderbuffer), False, 'texture' (a sampleable depth32f texture, depth_texture), 'stencil' (depth 24
-        + stencil 8) or 'depth32f_stencil8' (float depth + stencil 8). Raises ValueError for sizes, sample
-        counts or attachment counts the context does not support, neither colour nor depth, or an unknown
-        format, MemoryError naming the size when OpenGL runs out of memory, and RuntimeError when the
-        driver cannot complete the framebuffer.
+        and stencil 8) or 'depth32f_stencil8' (float depth + stencil 8). Raises ValueError for sizes,
+        sample counts or attachment counts the context does not support, neither colour nor depth, or an
+        unknown format, MemoryError naming the size when OpenGL runs out of memory, and RuntimeError when
+        the driver cannot complete the framebuffer.
         """
         ...
     def __repr__(self) -> str:
