@@ -192,7 +192,7 @@ TextureAttachment AttachmentFrom(py::handle entry, std::string const& what) {
     TextureAttachment attachment{pair[0].cast<std::shared_ptr<TypedTexture>>(), 0, TextureAttachment::kAllLayers};
     if (py::isinstance<py::dict>(pair[1])) {
         for (auto const& [key, value] : py::reinterpret_borrow<py::dict>(pair[1])) {
-            const std::string name = py::str(key).cast<std::string>();
+            const std::string name = py::isinstance<py::str>(key) ? key.cast<std::string>() : std::string();
             if (name == "level") {
                 attachment.level = IntOf(value, what + " level");
             } else if (name == "layer") {
