@@ -109,8 +109,9 @@ def test_a_layered_target_draws_where_gl_layer_points(context):
             rd.draw(array)
     pixels = texture.read()
     assert (pixels[0] == [255, 0, 0, 255]).all() and (pixels[1] == 0).all() and (pixels[2] == [0, 0, 255, 255]).all()
-    with pytest.raises(ValueError, match="layered"):
-        target.read()
+    for call in (target.read, target.read_depth, lambda: rd.blit(target, rd.RenderTarget(8, 8))):
+        with pytest.raises(ValueError, match="layered .* reads no single image"):
+            call()
 
 
 def test_a_depth_texture_is_shared_between_targets(context, flat):
@@ -173,6 +174,7 @@ def test_from_textures_repr_names_the_images(context):
         (lambda: dict(colors=[(empty("2d"), 0)]), ValueError, "takes no layer"),
         (lambda: dict(colors=[(empty("array"), -1)]), ValueError, "must not be negative"),
         (lambda: dict(colors=[(empty("array"), {"lod": 1})]), ValueError, "'layer' and 'level'"),
+        (lambda: dict(colors=[(empty("array"), {1: 0})]), ValueError, "'layer' and 'level'"),
         (lambda: dict(colors=[(empty("array"), 1.5)]), TypeError, "takes an integer"),
         (lambda: dict(colors=[(empty("array"), True)]), TypeError, "takes an integer"),
         (lambda: dict(colors=["rgba8"]), TypeError, r"colors\[0\] takes a texture"),
