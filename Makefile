@@ -99,6 +99,7 @@ bench: install
 	$(PY) bench/bench_current_context.py
 	$(PY) bench/bench_batch.py
 	$(PY) bench/bench_textures.py
+	$(PY) bench/bench_region_reads.py
 
 sanitize: system-deps venv
 	$(PY) -m pip install --quiet --upgrade pip

@@ -134,11 +134,14 @@ class TypedTexture:
     def build_mipmaps(self) -> None:
         """Builds the mipmap levels from level 0 (glGenerateMipmap)."""
         ...
-    def read(self, level: typing.SupportsIndex = 0) -> numpy.typing.NDArray[typing.Any]:
+    def read(self, level: typing.SupportsIndex = 0, *, rect: collections.abc.Sequence[typing.SupportsIndex] | None = None) -> numpy.typing.NDArray[typing.Any]:
         """Mipmap level `level` (0: the image itself) as a new array of the texture's dtype and of the shape
         it was made from, at that level's size: (height, width[, channels]) for Texture2D, (layers | 6 |
         depth, height, width[, channels]) for the others; width and height (and a Texture3D's depth) halve
-        from level to level, never below 1. Raises ValueError for a level outside 0 .. levels - 1.
+        from level to level, never below 1. With `rect` = (x, y, width, height) only that rectangle of
+        every layer is read, rows counted as stored (row 0 is v = 0): the result equals read(level)[...,
+        y:y+height, x:x+width]. Raises ValueError for a level outside 0 .. levels - 1 or a rect outside the
+        level, TypeError for a rect that is not four integers.
         """
         ...
     def write(self, array: numpy.typing.NDArray[typing.Any], offset: collections.abc.Sequence[typing.SupportsIndex] = (), level: typing.SupportsIndex = 0) -> None:
@@ -253,15 +256,37 @@ class Texture3D(TypedTexture):
         """A 3D texture holding `array` of shape (depth, height, width[, channels])."""
         ...
 class RenderTarget:
-    """An offscreen framebuffer on the current context: one or more colour attachments (`color_format`),
-    optionally depth (and stencil), and with `samples` above 0 multisampled buffers that are resolved at
-    End() or before a read. Draw into it between Begin() and End(), or in a `with` block; fragment outputs
-    with layout(location = i) write attachment i. It keeps its textures alive.
+    """An offscreen framebuffer on the current context: colour attachments (`color_format`), optionally depth
+    (and stencil), at least one of the two, and with `samples` above 0 multisampled buffers that are
+    resolved at End() or before a read; or, made with from_textures, images of textures you made. Draw into
+    it between Begin() and End(), or in a `with` block; fragment outputs with layout(location = i) write
+    attachment i. It keeps its textures alive. Resolves and blits copy every pixel whatever scissor, write
+    masks, rasterizer discard or GL_FRAMEBUFFER_SRGB the caller left on, and leave those as they were.
     """
     show_alpha: bool
     """Whether the target's picture (_repr_png_) keeps attachment 0's alpha channel (uint8 alpha as it is,
     other alpha scaled from 0 .. 1); False by default (opaque). Formats without alpha show as before.
     """
+    @staticmethod
+    def from_textures(*, colors: list[TypedTexture | tuple[TypedTexture, typing.SupportsIndex] | tuple[TypedTexture, dict[str, typing.SupportsIndex]]] = ..., depth: TypedTexture | tuple[TypedTexture, typing.SupportsIndex] | tuple[TypedTexture, dict[str, typing.SupportsIndex]] | bool | typing.Literal['stencil', 'depth32f_stencil8'] | None = None) -> RenderTarget:
+        """A target that draws into textures you made, never multisampled. Each entry of `colors` (attachment
+        i is entry i) and `depth` is a texture (a Texture2D's level 0; all layers of a TextureArray,
+        TextureCube or Texture3D: a layered target, where the geometry shader's gl_Layer picks the layer),
+        (texture, layer) for one layer, cube face (0 .. 5: +X, -X, +Y, -Y, +Z, -Z) or 3D slice, or
+        (texture, {'layer': i, 'level': n}) to draw into mipmap level n (either key may be left out).
+        `depth` may also be None (no depth), True, 'stencil' or 'depth32f_stencil8' (a renderbuffer, as in
+        RenderTarget()). A depth texture may be shared between targets. The target's size is that of its
+        images. It keeps its textures alive. After End() textures drawn at level 0 rebuild their mipmaps; a
+        level drawn into is left as drawn. read() gives rows from the top of the framebuffer, which for a
+        cube face is the face's last row (cube faces store their top row first): a face drawn with the
+        camera's up vector reversed reads upright. Raises ValueError before any GL call for images of
+        different sizes (naming them), a colour format used as depth or the reverse, a format OpenGL cannot
+        render into (rgb16f, rgb32f, rgb integer formats), a layer or level the texture does not have,
+        layered and single images mixed, one image given twice, or nothing at all; TypeError for an entry
+        of another form; RuntimeError for a texture of another context, and when the driver cannot complete
+        the framebuffer.
+        """
+        ...
     def Begin(self) -> None:
         """Binds the target, sets the viewport to its size and clears every colour attachment to `clear_color`
         (cast for integer formats), depth to 1 and stencil to 0.
@@ -281,11 +306,13 @@ class RenderTarget:
     def __init__(self, width: typing.SupportsIndex, height: typing.SupportsIndex, samples: typing.SupportsIndex = 0, color_format: typing.Literal['r8', 'rg8', 'rgb8', 'rgba8', 'r8ui', 'rg8ui', 'rgb8ui', 'rgba8ui', 'r8i', 'rg8i', 'rgb8i', 'rgba8i', 'r16ui', 'rg16ui', 'rgb16ui', 'rgba16ui', 'r16', 'rg16', 'rgb16', 'rgba16', 'r16i', 'rg16i', 'rgb16i', 'rgba16i', 'r32ui', 'rg32ui', 'rgb32ui', 'rgba32ui', 'r32i', 'rg32i', 'rgb32i', 'rgba32i', 'r16f', 'rg16f', 'rgb16f', 'rgba16f', 'r32f', 'rg32f', 'rgb32f', 'rgba32f', 'depth16', 'depth24', 'depth32f', 'depth24_stencil8', 'depth32f_stencil8'] | list[typing.Literal['r8', 'rg8', 'rgb8', 'rgba8', 'r8ui', 'rg8ui', 'rgb8ui', 'rgba8ui', 'r8i', 'rg8i', 'rgb8i', 'rgba8i', 'r16ui', 'rg16ui', 'rgb16ui', 'rgba16ui', 'r16', 'rg16', 'rgb16', 'rgba16', 'r16i', 'rg16i', 'rgb16i', 'rgba16i', 'r32ui', 'rg32ui', 'rgb32ui', 'rgba32ui', 'r32i', 'rg32i', 'rgb32i', 'rgba32i', 'r16f', 'rg16f', 'rgb16f', 'rgba16f', 'r32f', 'rg32f', 'rgb32f', 'rgba32f', 'depth16', 'depth24', 'depth32f', 'depth24_stencil8', 'depth32f_stencil8']] = 'rgba8', depth: bool | typing.Literal['texture', 'stencil', 'depth32f_stencil8'] = True) -> None:
         """A target of `width` x `height` pixels. `color_format` is one colour format or a list of them (one
         attachment each): 'rgba8', 'rgba16f', 'rgba32f', single- and two-channel ('r8', 'rg16f', 'r32f',
-        ...) and integer ones ('r32ui', 'rgba16i', ...). `depth` is True (a float depth renderbuffer),
-        False, 'texture' (a sampleable depth32f texture, depth_texture), 'stencil' (depth 24 + stencil 8)
-        or 'depth32f_stencil8' (float depth + stencil 8). Raises ValueError for sizes, sample counts or
-        attachment counts the context does not support or an unknown format, MemoryError naming the size
-        when OpenGL runs out of memory, and RuntimeError when the driver cannot complete the framebuffer.
+        ...) and integer ones ('r32ui', 'rgba16i', ...); an empty list makes a depth-only target (a shadow
+        map: its colour reads raise ValueError, read_depth() reads it). `depth` is True (a float depth
+        renderbuffer), False, 'texture' (a sampleable depth32f texture, depth_texture), 'stencil' (depth 24
+        and stencil 8) or 'depth32f_stencil8' (float depth + stencil 8). Raises ValueError for sizes,
+        sample counts or attachment counts the context does not support, neither colour nor depth, or an
+        unknown format, MemoryError naming the size when OpenGL runs out of memory, and RuntimeError when
+        the driver cannot complete the framebuffer.
         """
         ...
     def __repr__(self) -> str:
@@ -298,22 +325,26 @@ class RenderTarget:
         context is gone.
         """
         ...
-    def read(self, attachment: typing.SupportsIndex = 0) -> numpy.typing.NDArray[typing.Any]:
+    def read(self, attachment: typing.SupportsIndex = 0, *, rect: collections.abc.Sequence[typing.SupportsIndex] | None = None) -> numpy.typing.NDArray[typing.Any]:
         """Colour attachment `attachment` as a new array, rows from the top: (height, width) for one channel,
         (height, width, channels) otherwise; the format's dtype (uint8 for 'rgba8', uint32 for 'r32ui',
-        ...), float32 for half and single floats.
+        ...), float32 for half and single floats. With `rect` = (x, y, width, height) only that rectangle
+        is read, x from the left and y from the top row: the result equals read()[y:y+height, x:x+width].
+        Raises ValueError for a rect not inside the target, for a target without colour and for a layered
+        one (read its textures), TypeError for a rect that is not four integers.
         """
         ...
-    def read_depth(self) -> numpy.typing.NDArray[numpy.float32]:
-        """The depth image as a new (height, width) float32 array (0 near, 1 far), rows from the top. Raises
-        RuntimeError for a target made without depth.
+    def read_depth(self, *, rect: collections.abc.Sequence[typing.SupportsIndex] | None = None) -> numpy.typing.NDArray[numpy.float32]:
+        """The depth image as a new (height, width) float32 array (0 near, 1 far), rows from the top; with
+        `rect` (as in read()) only that rectangle. Raises RuntimeError for a target made without depth.
         """
         ...
-    def read_into(self, out: numpy.typing.NDArray[typing.Any], attachment: typing.SupportsIndex = 0) -> None:
+    def read_into(self, out: numpy.typing.NDArray[typing.Any], attachment: typing.SupportsIndex = 0, *, rect: collections.abc.Sequence[typing.SupportsIndex] | None = None) -> None:
         """Reads colour attachment `attachment` into `out`, which must be exactly what read() returns: a
         writable C-contiguous array of that dtype and shape, or such an array's rows reversed (`a[::-1]`),
         which then holds the rows bottom to top in memory, GL's own order, and spares the driver reversing
-        them as it copies (ValueError for anything else). Allocates nothing.
+        them as it copies (ValueError for anything else). Allocates nothing. With `rect` (as in read())
+        `out` has the rectangle's shape.
         """
         ...
     @property
@@ -337,25 +368,28 @@ class RenderTarget:
         """The colour format name, or the list of them for several attachments."""
         ...
     @property
-    def color_texture(self) -> renderer_bindings.Texture:
+    def color_texture(self) -> renderer_bindings.Texture | None:
         """Attachment 0 as a renderer_bindings.Texture (sharing the GL texture of color_textures[0]), the same
-        object each time: after End() it can be bound and sampled.
+        object each time: after End() it can be bound and sampled, and its picture (_repr_png_) shows the
+        target's pixels. None without colour, or when attachment 0 is not level 0 of a Texture2D.
         """
         ...
     @property
-    def color_textures(self) -> list[Texture2D]:
-        """The colour attachments as Texture2D objects, in attachment order: after End() they hold the
-        resolved image and can be bound, sampled and read.
+    def color_textures(self) -> list[TypedTexture]:
+        """The colour attachments' textures (Texture2D, or those given to from_textures), in attachment order:
+        after End() they hold the resolved image and can be bound, sampled and read.
         """
         ...
     @property
     def depth(self) -> bool | typing.Literal['texture', 'stencil', 'depth32f_stencil8']:
-        """True (a depth renderbuffer), False, 'texture', 'stencil' or 'depth32f_stencil8', as given."""
+        """True (a depth renderbuffer), False, 'texture', 'stencil' or 'depth32f_stencil8', as given;
+        'texture' for a depth texture given to from_textures.
+        """
         ...
     @property
-    def depth_texture(self) -> Texture2D:
-        """The depth32f Texture2D of a target made with depth='texture' (None otherwise), for sampling depth
-        in a later pass (compare for sampler2DShadow).
+    def depth_texture(self) -> TypedTexture | None:
+        """The depth32f Texture2D of a target made with depth='texture', or the depth texture given to
+        from_textures (None otherwise), for sampling depth in a later pass (compare for sampler2DShadow).
         """
         ...
     @property
@@ -536,8 +570,11 @@ def blit(source: RenderTarget, destination: RenderTarget | renderer_bindings.Win
     """Copies the colour of `source` into `destination`, a RenderTarget (attachment by attachment, up to the
     fewer of the two, and depth too when both have the same kind and `filter` is 'nearest') or a Window
     (attachment 0 into its framebuffer; its context must be current), scaled to the destination's size with
-    `filter` 'nearest' or 'linear'. A multisampled source is resolved first. Raises ValueError for a
-    multisampled destination and for integer colour copied into other formats or with 'linear'.
+    `filter` 'nearest' or 'linear'. A multisampled source is resolved first. Every pixel is copied whatever
+    scissor, write masks, rasterizer discard or GL_FRAMEBUFFER_SRGB was left on; they are left as they
+    were. Raises ValueError for a multisampled destination, for integer colour copied into other formats or
+    with 'linear', for a source without colour copied to a window, and for a destination that is the source
+    or shares one of its images.
     """
     ...
 def block_dtype(program: renderer_bindings.Program, name: str, *, length: typing.SupportsIndex = 0) -> numpy.dtype[numpy.void]:

@@ -189,7 +189,7 @@ def test_read_pixels_refuses_a_window_whose_context_is_not_current(egl_window):
         (dict(width=4, height=4, samples=1 << 10), ValueError, "GL_MAX_SAMPLES"),
         (dict(width=4, height=4, color_format="rgb9"), ValueError, "unknown pixel format 'rgb9': use one of r8, "),
         (dict(width=4, height=4, color_format="depth24"), ValueError, "is a depth format"),
-        (dict(width=4, height=4, color_format=[]), ValueError, "at least one colour format"),
+        (dict(width=4, height=4, color_format=[], depth=False), ValueError, "at least one colour format or depth"),
         (dict(width=4, height=4, color_format=8), TypeError, "takes a format name or a list of them"),
         (
             dict(width=4, height=4, depth="yes"),
@@ -397,3 +397,192 @@ def test_window_begin_clears_every_pixel_whatever_scissor_and_masks_were_left(gl
         gl.glDepthMask(gl.GL_TRUE)
         rd.set_scissor(False)
         egl_window.SetClearColor(saved)
+
+
+# ---------------------------------------------------------------- region reads
+
+COORD_FRAGMENT = """#version 330 core
+out vec4 color;
+void main() { color = vec4(gl_FragCoord.x / 64.0, gl_FragCoord.y / 64.0, 0.25, 1.0); }
+"""
+
+
+def fill_with_coordinates(target):
+    """Every pixel a colour of its own (x, y), and depth rising from left to right."""
+    program = rb.Program("coord", VERTEX, COORD_FRAGMENT)
+    array = quad()
+    rd.link_attributes(array, program)
+    with target:
+        program.Bind()
+        rd.draw(array)
+
+
+@pytest.mark.parametrize("samples, color_format", [(0, "rgba8"), (4, "rgba8"), (0, "rgba32f"), (2, "rg16f")])
+@pytest.mark.parametrize("rect", [(0, 0, 12, 10), (3, 1, 4, 2), (11, 9, 1, 1), (0, 7, 12, 3), (5, 5, 0, 3)])
+def test_a_region_read_is_that_slice_of_the_whole_read(context, samples, color_format, rect):
+    target = rd.RenderTarget(12, 10, samples=samples, color_format=color_format)
+    fill_with_coordinates(target)
+    x, y, w, h = rect
+    expected = target.read()[y : y + h, x : x + w]
+    assert expected.size == 0 or len(np.unique(expected[..., 0])) == min(w, 12)  # the columns differ
+    np.testing.assert_array_equal(target.read(rect=rect), expected)
+    out = np.full(expected.shape, 7, expected.dtype)
+    target.read_into(out, rect=list(rect))
+    np.testing.assert_array_equal(out, expected)
+    reversed_memory = np.full(expected.shape, 7, expected.dtype)
+    target.read_into(reversed_memory[::-1], 0, rect=rect)
+    np.testing.assert_array_equal(reversed_memory[::-1], expected)
+
+
+def test_a_region_of_depth_is_that_slice_of_the_whole_depth(context):
+    target = rd.RenderTarget(8, 6, samples=2)
+    fill(target, (1, 1, 1, 1), quad(z=-0.5, x0=0.0, y0=0.0))  # the upper right quarter
+    whole = target.read_depth()
+    np.testing.assert_array_equal(target.read_depth(rect=(2, 1, 5, 4)), whole[1:5, 2:7])
+
+
+@pytest.mark.parametrize(
+    "rect, error, message",
+    [
+        ((-1, 0, 1, 1), ValueError, r"rect \(-1, 0, 1, 1\) is not inside the RenderTarget of 8 x 6"),
+        ((0, 0, 9, 1), ValueError, "not inside"),
+        ((0, 6, 1, 1), ValueError, "not inside"),
+        ((7, 5, 2, 1), ValueError, "not inside"),
+        ((0, 0, -1, 1), ValueError, "not inside"),
+        ((2**40, 0, 1, 1), ValueError, "far outside"),
+        ((0, 0, 1), TypeError, r"takes \(x, y, width, height\)"),
+        ("0001", TypeError, r"takes \(x, y, width, height\)"),
+        ((0, 0, 1.5, 1), TypeError, "takes an integer"),
+        ((0, 0, True, 1), TypeError, "takes an integer"),
+    ],
+)
+def test_rects_outside_the_target_are_refused(context, rect, error, message):
+    target = rd.RenderTarget(8, 6)
+    for call in (
+        lambda: target.read(rect=rect),
+        lambda: target.read_into(np.empty((1, 1, 4), np.uint8), rect=rect),
+        lambda: target.read_depth(rect=rect),
+    ):
+        with pytest.raises(error, match=message):
+            call()
+
+
+def test_read_into_a_region_needs_the_regions_shape(context):
+    target = rd.RenderTarget(8, 6)
+    with pytest.raises(ValueError, match=r"shape \(2, 3, 4\)"):
+        target.read_into(np.empty((6, 8, 4), np.uint8), rect=(0, 0, 3, 2))
+
+
+# ---------------------------------------------------------------- copies that state left on cannot clip
+
+
+def left_on(gl, what):
+    """Turns on state that clips or alters a copy when it reaches one; returns a check that it is still on."""
+    if what == "scissor":
+        rd.set_scissor(True, 1, 1, 2, 2)
+        return lambda: gl.glIsEnabled(gl.GL_SCISSOR_TEST) and list(gl.glGetIntegerv(gl.GL_SCISSOR_BOX)) == [1, 1, 2, 2]
+    if what == "colour mask":
+        gl.glColorMask(gl.GL_FALSE, gl.GL_TRUE, gl.GL_FALSE, gl.GL_TRUE)
+        return lambda: list(gl.glGetBooleanv(gl.GL_COLOR_WRITEMASK)) == [0, 1, 0, 1]
+    if what == "rasterizer discard":
+        gl.glEnable(gl.GL_RASTERIZER_DISCARD)
+        return lambda: gl.glIsEnabled(gl.GL_RASTERIZER_DISCARD)
+    gl.glEnable(gl.GL_FRAMEBUFFER_SRGB)
+    return lambda: gl.glIsEnabled(gl.GL_FRAMEBUFFER_SRGB)
+
+
+def turn_off(gl):
+    rd.set_scissor(False)
+    gl.glColorMask(gl.GL_TRUE, gl.GL_TRUE, gl.GL_TRUE, gl.GL_TRUE)
+    gl.glDisable(gl.GL_RASTERIZER_DISCARD)
+    gl.glDisable(gl.GL_FRAMEBUFFER_SRGB)
+
+
+def resolved_by_end(source, window):
+    return source.read()
+
+
+def copied_by_blit(source, window):
+    destination = rd.RenderTarget(source.width, source.height)
+    rd.blit(source, destination)
+    return destination.read()
+
+
+def copied_through_color_textures(source, window):
+    return source.color_textures[0].read()[::-1]
+
+
+def copied_to_the_window(source, window):
+    rd.blit(source, window, filter="nearest")
+    return rd.read_pixels(window)[-source.height :, : source.width]
+
+
+@pytest.mark.parametrize("what", ["scissor", "colour mask", "rasterizer discard", "framebuffer sRGB"])
+@pytest.mark.parametrize("copy", [resolved_by_end, copied_by_blit, copied_through_color_textures, copied_to_the_window])
+def test_resolves_and_blits_copy_every_pixel_whatever_state_was_left_on(gl, egl_window, what, copy):
+    source = rd.RenderTarget(8, 8, samples=4)
+    program = rb.Program("flat", VERTEX, FRAGMENT)
+    array = quad()
+    rd.link_attributes(array, program)
+    egl_window.Begin()
+    source.Begin()
+    program.Bind()
+    program.SetVec4("u_color", np.array([0.2, 0.6, 1.0, 1.0], np.float32))
+    rd.draw(array)
+    still_on = left_on(gl, what)
+    try:
+        source.End()
+        pixels = copy(source, egl_window)
+        assert still_on()
+    finally:
+        turn_off(gl)
+    assert (np.abs(pixels.astype(int) - [51, 153, 255, 255]) <= 1).all()
+
+
+def test_a_read_inside_the_frame_resolves_every_pixel_under_a_scissor(gl):
+    target = rd.RenderTarget(8, 8, samples=4)
+    target.Begin()
+    try:
+        rd.clear(color=(1.0, 0.0, 0.0, 1.0))
+        rd.set_scissor(True, 0, 0, 1, 1)
+        pixels = target.read()
+        assert gl.glIsEnabled(gl.GL_SCISSOR_TEST)
+    finally:
+        rd.set_scissor(False)
+        target.End()
+    assert (pixels == [255, 0, 0, 255]).all()
+
+
+def test_blit_into_itself_or_a_target_sharing_its_texture_is_refused(context):
+    target = rd.RenderTarget(4, 4)
+    with pytest.raises(ValueError, match="the same RenderTarget"):
+        rd.blit(target, target)
+    shared = rd.Texture2D.empty(4, 4, "rgba8")
+    first = rd.RenderTarget.from_textures(colors=[shared])
+    second = rd.RenderTarget.from_textures(colors=[rd.Texture2D.empty(4, 4, "rgba8"), shared])
+    with pytest.raises(ValueError, match=r"share an image \(Texture2D\)"):
+        rd.blit(first, second)
+
+
+@pytest.mark.parametrize("samples", [0, 4])
+def test_color_texture_picture_shows_the_targets_pixels(context, tmp_path, samples):
+    target = rd.RenderTarget(6, 4, samples=samples)
+    fill(target, (1, 0.5, 0, 1), quad(y0=0.0))  # the upper half
+    path = tmp_path / "view.png"
+    path.write_bytes(target.color_texture._repr_png_())
+    np.testing.assert_array_equal(rb.TextureData(str(path)).numpy(), target.read()[..., :3])
+
+
+@pytest.mark.parametrize("color_format", ["rgba32f", "rgba16f"])
+def test_float_reads_keep_their_values_when_read_clamping_was_left_on(gl, color_format):
+    target = rd.RenderTarget(3, 2, samples=0, color_format=color_format, depth=False)
+    target.clear_color = (4.0, -1.0, 0.5, 2.0)
+    with target:
+        pass
+    gl.glClampColor(gl.GL_CLAMP_READ_COLOR, gl.GL_TRUE)
+    try:
+        pixels = target.read(rect=(1, 0, 2, 2))
+        assert gl.glGetIntegerv(gl.GL_CLAMP_READ_COLOR) == gl.GL_TRUE
+    finally:
+        gl.glClampColor(gl.GL_CLAMP_READ_COLOR, gl.GL_FIXED_ONLY)
+    assert (pixels == [4.0, -1.0, 0.5, 2.0]).all()

@@ -358,3 +358,78 @@ def test_pictures_show_float_data_through_the_colour_map(context, tmp_path):
     np.testing.assert_array_equal(rb.TextureData(str(path)).numpy(), picture)
     with pytest.raises(ValueError, match="unknown cmap 'jet'"):
         rd.to_image(heat, cmap="jet")
+
+
+# ---------------------------------------------------------------- region reads and the rows of cube faces
+
+
+@pytest.mark.parametrize(
+    "make, shape, channel_axis",
+    [
+        (rd.Texture2D, (9, 11, 4), True),
+        (rd.Texture2D, (9, 11), False),
+        (rd.TextureArray, (3, 9, 11, 2), True),
+        (rd.TextureCube, (6, 9, 9), False),
+        (rd.Texture3D, (4, 9, 11, 3), True),
+    ],
+)
+@pytest.mark.parametrize("rect", [(0, 0, 9, 9), (2, 3, 4, 5), (8, 8, 1, 1), (1, 2, 0, 4)])
+def test_a_texture_region_read_is_that_slice_of_the_whole_read(context, make, shape, channel_axis, rect):
+    array = sample_array("float32", shape, seed=len(shape))
+    texture = make(array)
+    x, y, w, h = rect
+    rows, columns = slice(y, y + h), slice(x, x + w)
+    expected = array[..., rows, columns, :] if channel_axis else array[..., rows, columns]
+    np.testing.assert_array_equal(texture.read(rect=rect), expected)
+
+
+def test_a_region_of_a_mip_level(context):
+    texture = rd.Texture2D(sample_array("uint8", (16, 16, 4)), mipmaps=True)
+    np.testing.assert_array_equal(texture.read(2, rect=(1, 2, 3, 2)), texture.read(2)[2:4, 1:4])
+
+
+@pytest.mark.parametrize(
+    "rect, error, message",
+    [
+        ((0, 0, 9, 1), ValueError, "is not inside the Texture2D of 8 x 6 x 1 pixels"),
+        ((0, 5, 1, 2), ValueError, "not inside"),
+        ((-1, 0, 1, 1), ValueError, "not inside"),
+        ((0, 0, 1, -1), ValueError, "not inside"),
+        ((0, 0, 1), TypeError, r"Texture2D rect takes \(x, y, width, height\)"),
+        ((0, 0, 1.0, 1), TypeError, "takes an integer"),
+    ],
+)
+def test_texture_rects_outside_the_level_are_refused(context, rect, error, message):
+    texture = rd.Texture2D.empty(8, 6, "rgba8")
+    with pytest.raises(error, match=message):
+        texture.read(rect=rect)
+
+
+# Directions that look at the upper edge of each face as a viewer inside the cube sees it (+X, -X, +Y, -Y, +Z,
+# -Z): up (+Y) for the four side faces; for the face above, towards -Z; for the face below, towards +Z.
+TOWARDS_THE_TOP = [(1, 0.9, 0), (-1, 0.9, 0), (0, 1, -0.9), (0, -1, 0.9), (0, 0.9, 1), (0, 0.9, -1)]
+
+
+def test_cube_faces_uploaded_top_row_first_are_upright_from_inside(context):
+    """Cube faces follow their own convention: an image whose first row is its top (as files and PIL give them)
+    is uploaded as it is, and that first row is the face's upper edge; no flip as for a 2D texture."""
+    faces = np.zeros((6, 4, 4, 4), np.uint8)
+    faces[:, :2] = [255, 0, 0, 255]  # the top half of every image red
+    faces[:, 2:] = [0, 0, 255, 255]  # the bottom half blue
+    texture = rd.TextureCube(faces)
+    texture.min_filter = texture.mag_filter = "nearest"
+    fragment = (
+        "#version 330 core\nuniform samplerCube u_texture;\nuniform vec3 u_direction;\nout vec4 color;\n"
+        "void main() { color = texture(u_texture, u_direction); }\n"
+    )
+    program = rb.Program("towards", FULL_SCREEN, fragment)
+    target = rd.RenderTarget(1, 1, depth=False)
+    for face, direction in enumerate(TOWARDS_THE_TOP):
+        with target:
+            program.Bind()
+            program.SetInt("u_texture", 3)
+            program.SetVec3("u_direction", np.array(direction, np.float32))
+            rd.bind_texture(texture, 3)
+            rd.draw(rb.VertexArray(), count=3)
+        assert list(target.read()[0, 0]) == [255, 0, 0, 255], f"face {face}"
+    np.testing.assert_array_equal(texture.read(), faces)  # read back as uploaded: first row the top

@@ -1,6 +1,8 @@
 #include "pixel_arrays.hpp"
 
+#include <climits>
 #include <stdexcept>
+#include <string>
 
 namespace py = pybind11;
 
@@ -59,6 +61,32 @@ py::array NewPixelArray(renderer::eScalarType scalar, std::vector<py::ssize_t> l
                         bool channel_axis) {
     if (channels != 1 || channel_axis) leading.push_back(channels);
     return py::array(DtypeOf(scalar), leading);
+}
+
+int IntOf(pybind11::handle value, std::string const& what) {
+    if (PyBool_Check(value.ptr()) || !PyIndex_Check(value.ptr())) {
+        throw pybind11::type_error(what + " takes an integer, got " + pybind11::repr(value).cast<std::string>());
+    }
+    const auto number = pybind11::reinterpret_steal<pybind11::object>(PyNumber_Index(value.ptr()));
+    if (!number) throw pybind11::error_already_set();
+    int overflow = 0;
+    const long long wide = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
+    if (overflow != 0 || wide < INT_MIN || wide > INT_MAX) {
+        throw pybind11::value_error(what + " " + pybind11::repr(value).cast<std::string>() +
+                                    " is far outside any texture or target");
+    }
+    return static_cast<int>(wide);
+}
+
+renderer::PixelRect RectOf(pybind11::handle value, std::string const& what) {
+    if (!(pybind11::isinstance<pybind11::tuple>(value) || pybind11::isinstance<pybind11::list>(value)) ||
+        pybind11::len(value) != 4) {
+        throw pybind11::type_error(what + " takes (x, y, width, height), four integers, got " +
+                                   pybind11::repr(value).cast<std::string>());
+    }
+    const auto items = pybind11::reinterpret_borrow<pybind11::sequence>(value);
+    return {IntOf(items[0], what + " x"), IntOf(items[1], what + " y"), IntOf(items[2], what + " width"),
+            IntOf(items[3], what + " height")};
 }
 
 }  // namespace draw

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "renderer/gl/pixel_format.hpp"
+#include "renderer/gl/readback.hpp"
 
 namespace draw {
 
@@ -27,5 +28,11 @@ pybind11::array DenseArray(pybind11::handle value);
 // one channel and no channel axis is asked for.
 pybind11::array NewPixelArray(renderer::eScalarType scalar, std::vector<pybind11::ssize_t> leading, int channels,
                               bool channel_axis);
+
+// An integer (int, a NumPy integer; not bool) that fits in int: TypeError
+// otherwise, ValueError past int, naming `what`.
+int IntOf(pybind11::handle value, std::string const& what);
+// (x, y, width, height) given as a tuple or list of four integers; TypeError otherwise.
+renderer::PixelRect RectOf(pybind11::handle value, std::string const& what);
 
 }  // namespace draw

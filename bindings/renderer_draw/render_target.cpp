@@ -31,7 +31,10 @@ namespace {
 
 using renderer::eDepthAttachment;
 using renderer::PixelFormat;
+using renderer::PixelRect;
 using renderer::RenderTarget;
+using renderer::TextureAttachment;
+using renderer::TypedTexture;
 
 std::vector<PixelFormat const*> ColorFormatsFrom(py::handle value) {
     std::vector<std::string> names;
@@ -79,6 +82,10 @@ py::object DepthValue(RenderTarget const& target) {
 }
 
 std::size_t Attachment(RenderTarget const& target, int attachment) {
+    if (target.GetAttachmentCount() == 0) {
+        throw py::value_error(
+            "RenderTarget has no colour attachment (made with depth only): read_depth() reads what it holds");
+    }
     if (attachment < 0 || static_cast<std::size_t>(attachment) >= target.GetAttachmentCount()) {
         throw py::value_error("RenderTarget has colour attachments 0 .. " +
                               std::to_string(target.GetAttachmentCount() - 1) + ", not " + std::to_string(attachment));
@@ -86,39 +93,51 @@ std::size_t Attachment(RenderTarget const& target, int attachment) {
     return static_cast<std::size_t>(attachment);
 }
 
-std::vector<py::ssize_t> ReadShape(RenderTarget const& target, std::size_t attachment) {
-    std::vector<py::ssize_t> shape{target.GetHeight(), target.GetWidth()};
+// (x, y, width, height) as four integers, x from the left and y from the top
+// row (the rows reads give); None is the whole target. The target checks
+// that it lies inside.
+PixelRect RectFrom(RenderTarget const& target, py::handle rect) {
+    if (rect.is_none()) return target.Whole();
+    return RectOf(rect, "RenderTarget rect");
+}
+
+std::vector<py::ssize_t> ReadShape(RenderTarget const& target, std::size_t attachment, PixelRect const& rect) {
+    std::vector<py::ssize_t> shape{rect.height, rect.width};
     const int channels = target.GetColorFormat(attachment).channels;
     if (channels > 1) shape.push_back(channels);
     return shape;
 }
 
-py::array Read(RenderTarget& target, int attachment) {
+py::array Read(RenderTarget& target, int attachment, py::handle rect_value) {
     const std::size_t index = Attachment(target, attachment);
-    py::array pixels = NewPixelArray(target.GetReadScalar(index), {target.GetHeight(), target.GetWidth()},
+    const PixelRect rect = RectFrom(target, rect_value);
+    target.CheckRect(rect);
+    py::array pixels = NewPixelArray(target.GetReadScalar(index), {rect.height, rect.width},
                                      target.GetColorFormat(index).channels, false);
-    target.ReadColor(attachment, pixels.mutable_data(), static_cast<std::size_t>(pixels.nbytes()));
+    target.ReadColor(attachment, pixels.mutable_data(), static_cast<std::size_t>(pixels.nbytes()),
+                     renderer::eRowOrder::TOP_FIRST, rect);
     return pixels;
 }
 
 // The caller's array is written in place: it must be exactly what read()
 // would return, or that array's rows reversed (`a[::-1]`), which GL fills in
 // its own bottom-to-top order, without reversing them itself.
-void ReadInto(RenderTarget& target, py::handle out, int attachment) {
+void ReadInto(RenderTarget& target, py::handle out, int attachment, PixelRect const& rect) {
     const std::size_t index = Attachment(target, attachment);
+    target.CheckRect(rect);
     const py::dtype dtype = DtypeOf(target.GetReadScalar(index));
-    const std::vector<py::ssize_t> shape = ReadShape(target, index);
+    const std::vector<py::ssize_t> shape = ReadShape(target, index, rect);
     const std::size_t pixel_bytes = target.GetReadPixelBytes(index);
     const std::size_t bytes =
-        static_cast<std::size_t>(target.GetWidth()) * static_cast<std::size_t>(target.GetHeight()) * pixel_bytes;
+        static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height) * pixel_bytes;
     if (bindings::IsNdarray(out) && py::reinterpret_borrow<py::array>(out).dtype().is(dtype)) {
         if (void* data = bindings::WriteableDenseDataOfShape(out, shape)) {
-            target.ReadColor(attachment, data, bytes);
+            target.ReadColor(attachment, data, bytes, renderer::eRowOrder::TOP_FIRST, rect);
             return;
         }
         const std::size_t item_bytes = pixel_bytes / static_cast<std::size_t>(target.GetColorFormat(index).channels);
         if (void* lowest = bindings::WriteableRowReversedDataOfShape(out, shape, item_bytes)) {
-            target.ReadColor(attachment, lowest, bytes, renderer::eRowOrder::BOTTOM_FIRST);
+            target.ReadColor(attachment, lowest, bytes, renderer::eRowOrder::BOTTOM_FIRST, rect);
             return;
         }
     }
@@ -135,7 +154,7 @@ PyObject* FastReadInto(PyObject* fallback, PyObject* const* args, Py_ssize_t nar
     if (nargs == 2 && kwnames == nullptr) {
         if (auto* target = bindings::fast::ExactInstance<RenderTarget>(args[0])) {
             return bindings::fast::ResultOrError([&] {
-                ReadInto(*target, args[1], 0);
+                ReadInto(*target, args[1], 0, target->Whole());
                 return py::none();
             });
         }
@@ -143,10 +162,81 @@ PyObject* FastReadInto(PyObject* fallback, PyObject* const* args, Py_ssize_t nar
     return PyObject_Vectorcall(fallback, args, static_cast<std::size_t>(nargs), kwnames);
 }
 
-py::array ReadDepth(RenderTarget& target) {
-    py::array_t<float> depth({target.GetHeight(), target.GetWidth()});
-    target.ReadDepth(depth.mutable_data(), static_cast<std::size_t>(depth.nbytes()));
+py::array ReadDepth(RenderTarget& target, py::handle rect_value) {
+    const PixelRect rect = RectFrom(target, rect_value);
+    target.CheckRect(rect);
+    py::array_t<float> depth({rect.height, rect.width});
+    target.ReadDepth(depth.mutable_data(), static_cast<std::size_t>(depth.nbytes()), rect);
     return std::move(depth);
+}
+
+// A depth-only target shows its depth; a layered one has no single picture.
+py::object Picture(RenderTarget& target) {
+    if (target.IsLayered()) return py::none();
+    if (target.GetAttachmentCount() == 0) return DisplayPng(ReadDepth(target, py::none()), false);
+    return DisplayPng(Read(target, 0, py::none()), target.GetShowAlpha());
+}
+
+// One from_textures entry: a texture (a Texture2D's image; every layer of the
+// others), (texture, layer), or (texture, {"layer": i, "level": n}) with
+// either key left out.
+TextureAttachment AttachmentFrom(py::handle entry, std::string const& what) {
+    auto fail = [&]() -> TextureAttachment {
+        throw py::type_error(what + " takes a texture, (texture, layer) or (texture, {'layer': i, 'level': n}), got " +
+                             py::repr(entry).cast<std::string>());
+    };
+    if (py::isinstance<TypedTexture>(entry)) return {entry.cast<std::shared_ptr<TypedTexture>>(), 0, -1};
+    if (!py::isinstance<py::tuple>(entry) || py::len(entry) != 2) return fail();
+    const auto pair = py::reinterpret_borrow<py::tuple>(entry);
+    if (!py::isinstance<TypedTexture>(pair[0])) return fail();
+    TextureAttachment attachment{pair[0].cast<std::shared_ptr<TypedTexture>>(), 0, TextureAttachment::kAllLayers};
+    if (py::isinstance<py::dict>(pair[1])) {
+        for (auto const& [key, value] : py::reinterpret_borrow<py::dict>(pair[1])) {
+            const std::string name = py::isinstance<py::str>(key) ? key.cast<std::string>() : std::string();
+            if (name == "level") {
+                attachment.level = IntOf(value, what + " level");
+            } else if (name == "layer") {
+                attachment.layer = IntOf(value, what + " layer");
+                if (attachment.layer < 0) {
+                    throw py::value_error(what + " layer must not be negative, got " +
+                                          std::to_string(attachment.layer));
+                }
+            } else {
+                throw py::value_error(what + " options are 'layer' and 'level', got " +
+                                      py::repr(key).cast<std::string>());
+            }
+        }
+        return attachment;
+    }
+    attachment.layer = IntOf(pair[1], what + " layer");
+    if (attachment.layer < 0) {
+        throw py::value_error(what + " layer must not be negative, got " + std::to_string(attachment.layer));
+    }
+    return attachment;
+}
+
+std::shared_ptr<RenderTarget> FromTextures(py::handle colors, py::handle depth) {
+    std::vector<TextureAttachment> attachments;
+    if (!colors.is_none()) {
+        if (!py::isinstance<py::list>(colors)) {
+            throw py::type_error("RenderTarget.from_textures colors takes a list of textures, got " +
+                                 std::string(Py_TYPE(colors.ptr())->tp_name));
+        }
+        const auto list = py::reinterpret_borrow<py::list>(colors);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            attachments.push_back(AttachmentFrom(list[i], "colors[" + std::to_string(i) + "]"));
+        }
+    }
+    if (depth.is_none())
+        return std::make_shared<RenderTarget>(attachments, TextureAttachment{}, eDepthAttachment::NONE);
+    if (PyBool_Check(depth.ptr()) || py::isinstance<py::str>(depth)) {
+        const eDepthAttachment kind = DepthFrom(depth);
+        if (kind == eDepthAttachment::TEXTURE) {
+            throw py::value_error("RenderTarget.from_textures depth takes a depth texture itself, not 'texture'");
+        }
+        return std::make_shared<RenderTarget>(attachments, TextureAttachment{}, kind);
+    }
+    return std::make_shared<RenderTarget>(attachments, AttachmentFrom(depth, "depth"), eDepthAttachment::TEXTURE);
 }
 
 void BindRenderTargetClass(py::module_& m) {
@@ -168,19 +258,25 @@ void BindRenderTargetClass(py::module_& m) {
                  })
             .def("__exit__",
                  [](RenderTarget& target, py::object const&, py::object const&, py::object const&) { target.End(); })
-            .def("read", &Read, py::arg("attachment") = 0)
+            .def_static("from_textures", &FromTextures, py::kw_only(), py::arg("colors") = py::list(),
+                        py::arg("depth") = py::none())
+            .def(
+                "read",
+                [](RenderTarget& target, int attachment, py::object const& rect) {
+                    return Read(target, attachment, rect);
+                },
+                py::arg("attachment") = 0, py::kw_only(), py::arg("rect") = py::none())
             .def(
                 "read_into",
-                [](RenderTarget& target, OutArray const& out, int attachment) {
-                    ReadInto(target, out.object, attachment);
+                [](RenderTarget& target, OutArray const& out, int attachment, py::object const& rect) {
+                    ReadInto(target, out.object, attachment, RectFrom(target, rect));
                 },
-                py::arg("out"), py::arg("attachment") = 0)
-            .def("read_depth", &ReadDepth)
+                py::arg("out"), py::arg("attachment") = 0, py::kw_only(), py::arg("rect") = py::none())
+            .def(
+                "read_depth", [](RenderTarget& target, py::object const& rect) { return ReadDepth(target, rect); },
+                py::kw_only(), py::arg("rect") = py::none())
             .def("_repr_png_",
-                 [](RenderTarget& target) {
-                     return ReadForDisplay(target.Context(),
-                                           [&] { return DisplayPng(Read(target, 0), target.GetShowAlpha()); });
-                 })
+                 [](RenderTarget& target) { return ReadForDisplay(target.Context(), [&] { return Picture(target); }); })
             .def_property_readonly("width", &RenderTarget::GetWidth)
             .def_property_readonly("height", &RenderTarget::GetHeight)
             .def_property_readonly("samples", &RenderTarget::GetSamples)

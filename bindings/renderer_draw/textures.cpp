@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "draw_areas.hpp"
 #include "pixel_arrays.hpp"
 #include "renderer/gl/pixel_format.hpp"
+#include "renderer/gl/texture.hpp"
 #include "renderer/gl/typed_texture.hpp"
 #include "support/text_form.hpp"
 
@@ -118,6 +120,21 @@ py::array Read(TypedTexture const& texture, int level) {
     return pixels;
 }
 
+// `rect` (x, y, width, height) indexes the array read() gives: columns x ..,
+// rows y .. as stored (row 0 is v = 0), of every layer.
+py::array ReadRect(TypedTexture const& texture, int level, py::handle rect_value) {
+    if (rect_value.is_none()) return Read(texture, level);
+    const renderer::PixelRect rect = RectOf(rect_value, std::string(texture.GetKindName()) + " rect");
+    std::vector<py::ssize_t> leading = LeadingShape(texture, level);
+    leading[leading.size() - 2] = std::max(rect.height, 0);
+    leading[leading.size() - 1] = std::max(rect.width, 0);
+    PixelFormat const& format = texture.GetFormat();
+    py::array pixels = NewPixelArray(format.scalar, leading, format.channels, texture.HasChannelAxis());
+    texture.ReadRegion(rect.x, rect.y, rect.width, rect.height, pixels.mutable_data(),
+                       static_cast<std::size_t>(pixels.nbytes()), level);
+    return pixels;
+}
+
 void Write(TypedTexture& texture, py::handle value, std::vector<int> const& offset, int level) {
     const py::array array = DenseArray(value);
     const bool layered = texture.GetKind() != eTextureKind::TEXTURE_2D;
@@ -161,7 +178,12 @@ void SetWrap(TypedTexture& texture, py::object const& value) {
 
 void BindBase(py::module_& m) {
     py::class_<TypedTexture, std::shared_ptr<TypedTexture>>(m, "TypedTexture")
-        .def("read", &Read, py::arg("level") = 0)
+        .def(
+            "read",
+            [](TypedTexture const& texture, int level, py::object const& rect) {
+                return ReadRect(texture, level, rect);
+            },
+            py::arg("level") = 0, py::kw_only(), py::arg("rect") = py::none())
         .def("write", &Write, py::arg("array"), py::arg("offset") = std::vector<int>{}, py::arg("level") = 0)
         .def("build_mipmaps", &TypedTexture::BuildMipmaps)
         .def("_repr_png_",
@@ -267,11 +289,28 @@ void BindKinds(py::module_& m) {
             py::arg("mipmaps") = false);
 }
 
+// A render target's colour_texture shares the GL texture of its attachment:
+// its own TextureData only describes it and holds no pixels, so its picture
+// is read from GL, rows from the top as a Texture's are.
+py::object ViewPng(renderer::Texture const& view) {
+    auto const& viewed = view.GetViewedTexture();
+    if (!viewed) return py::none();
+    return ReadForDisplay(viewed->Context(), [&] {
+        const py::array rows_up = Read(*viewed, 0);
+        const py::object step = py::int_(-1);
+        const auto reversed = py::reinterpret_steal<py::object>(PySlice_New(Py_None, Py_None, step.ptr()));
+        const py::object rows_down = rows_up[reversed];
+        return DisplayPng(py::reinterpret_borrow<py::array>(rows_down), false);
+    });
+}
+
 }  // namespace
 
 void BindTextures(py::module_& m) {
     BindBase(m);
     BindKinds(m);
+    m.def("_is_texture_view", [](renderer::Texture const& texture) { return texture.GetViewedTexture() != nullptr; });
+    m.def("_texture_view_png", &ViewPng);
 }
 
 }  // namespace draw

@@ -49,6 +49,12 @@ _COMPARE = literal(COMPARE_FUNCTIONS)
 _BLEND = literal(BLEND_FACTORS)
 _STENCIL = literal(STENCIL_OPERATIONS)
 _INDEX = "typing.SupportsIndex"
+# (x, y, width, height); None reads the whole image.
+_RECT = "collections.abc.Sequence[typing.SupportsIndex] | None"
+# A texture, (texture, layer) or (texture, {"layer": i, "level": n}).
+_ATTACHMENT = (
+    "TypedTexture | tuple[TypedTexture, typing.SupportsIndex] | tuple[TypedTexture, dict[str, typing.SupportsIndex]]"
+)
 
 
 def _texture_init(kind):
@@ -83,8 +89,18 @@ SIGNATURES = {
         f" = 0, color_format: {literal(TEXTURE_FORMATS)} | list[{literal(TEXTURE_FORMATS)}] = 'rgba8', depth: bool | typing.Literal['texture', 'stencil', 'depth32f_stencil8'] = True)"
         " -> None",
     ),
-    "RenderTarget.read": (f"def read(self, attachment: typing.SupportsIndex = 0) -> {_PIXELS}",),
-    "RenderTarget.read_into": (f"def read_into(self, out: {_PIXELS}, attachment: typing.SupportsIndex = 0) -> None",),
+    "RenderTarget.from_textures": (
+        f"def from_textures(*, colors: list[{_ATTACHMENT}] = ..., depth: {_ATTACHMENT} | bool |"
+        " typing.Literal['stencil', 'depth32f_stencil8'] | None = None) -> RenderTarget",
+    ),
+    "RenderTarget.read": (
+        f"def read(self, attachment: typing.SupportsIndex = 0, *, rect: {_RECT} = None) -> {_PIXELS}",
+    ),
+    "RenderTarget.read_into": (
+        f"def read_into(self, out: {_PIXELS}, attachment: typing.SupportsIndex = 0, *, rect: {_RECT} = None) -> None",
+    ),
+    "RenderTarget.color_texture": ("def color_texture(self) -> renderer_bindings.Texture | None",),
+    "RenderTarget.depth_texture": ("def depth_texture(self) -> TypedTexture | None",),
     "RenderTarget.depth": ("def depth(self) -> bool | typing.Literal['texture', 'stencil', 'depth32f_stencil8']",),
     "RenderTarget.color_format": ("def color_format(self) -> str | list[str]",),
     "Texture2D.__init__": _texture_init("Texture2D"),
@@ -95,7 +111,7 @@ SIGNATURES = {
         "def __init__(self, indices: numpy.typing.NDArray[numpy.uint8] | numpy.typing.NDArray[numpy.uint16] |"
         " numpy.typing.NDArray[numpy.uint32], *, usage: renderer_bindings.BufferUsage = ...) -> None",
     ),
-    "TypedTexture.read": (f"def read(self, level: typing.SupportsIndex = 0) -> {_PIXELS}",),
+    "TypedTexture.read": (f"def read(self, level: typing.SupportsIndex = 0, *, rect: {_RECT} = None) -> {_PIXELS}",),
     "TypedTexture.write": (
         f"def write(self, array: {_PIXELS}, offset: collections.abc.Sequence[typing.SupportsIndex] = (), level:"
         " typing.SupportsIndex = 0) -> None",
@@ -157,7 +173,9 @@ SIGNATURES = {
         " quality: typing.SupportsIndex = 90, *, fast: bool = False) -> None",
     ),
     "read_pixels": ("def read_pixels(window: renderer_bindings.Window) -> numpy.typing.NDArray[numpy.uint8]",),
-    "RenderTarget.read_depth": ("def read_depth(self) -> numpy.typing.NDArray[numpy.float32]",),
+    "RenderTarget.read_depth": (
+        f"def read_depth(self, *, rect: {_RECT} = None) -> numpy.typing.NDArray[numpy.float32]",
+    ),
     # Buffers and commands take NumPy arrays of any numeric dtype as they are (no cast, no lists).
     "Buffer.__init__": (
         "def __init__(self, data: numpy.typing.NDArray[typing.Any] | None = None, *,"
@@ -289,8 +307,10 @@ DOCS = {
         the fewer of the two, and depth too when both have the same kind and `filter` is 'nearest') or a
         Window (attachment 0 into its framebuffer; its context must be current), scaled to the
         destination's size with `filter` 'nearest' or 'linear'. A multisampled source is resolved first.
-        Raises ValueError for a multisampled destination and for integer colour copied into other formats
-        or with 'linear'.
+        Every pixel is copied whatever scissor, write masks, rasterizer discard or GL_FRAMEBUFFER_SRGB was
+        left on; they are left as they were. Raises ValueError for a multisampled destination, for integer
+        colour copied into other formats or with 'linear', for a source without colour copied to a window,
+        and for a destination that is the source or shares one of its images.
     """,
     "to_image": """
         Pixel data as an opaque RGB picture: a new uint8 array of shape (height, width, 3). One channel
@@ -320,7 +340,10 @@ DOCS = {
     "TypedTexture.read": "Mipmap level `level` (0: the image itself) as a new array of the texture's dtype and "
     "of the shape it was made from, at that level's size: (height, width[, channels]) for Texture2D, (layers | "
     "6 | depth, height, width[, channels]) for the others; width and height (and a Texture3D's depth) halve "
-    "from level to level, never below 1. Raises ValueError for a level outside 0 .. levels - 1.",
+    "from level to level, never below 1. With `rect` = (x, y, width, height) only that rectangle of every "
+    "layer is read, rows counted as stored (row 0 is v = 0): the result equals read(level)[..., y:y+height, "
+    "x:x+width]. Raises ValueError for a level outside 0 .. levels - 1 or a rect outside the level, "
+    "TypeError for a rect that is not four integers.",
     "TypedTexture.write": "Writes `array` (the texture's dtype and channel count, shaped like read()'s) at "
     "`offset` (x, y for Texture2D; x, y, z with z the layer, face or slice) of mipmap level `level`. A write to "
     "level 0 rebuilds the other levels when the texture has mipmaps; a write to another level changes that "
@@ -438,18 +461,22 @@ DOCS = {
         RENDERER_EGL_DEVICE names no device.
     """,
     "RenderTarget": """
-        An offscreen framebuffer on the current context: one or more colour attachments (`color_format`),
-        optionally depth (and stencil), and with `samples` above 0 multisampled buffers that are resolved at
-        End() or before a read. Draw into it between Begin() and End(), or in a `with` block; fragment
-        outputs with layout(location = i) write attachment i. It keeps its textures alive.
+        An offscreen framebuffer on the current context: colour attachments (`color_format`), optionally
+        depth (and stencil), at least one of the two, and with `samples` above 0 multisampled buffers that
+        are resolved at End() or before a read; or, made with from_textures, images of textures you made.
+        Draw into it between Begin() and End(), or in a `with` block; fragment outputs with
+        layout(location = i) write attachment i. It keeps its textures alive. Resolves and blits copy every
+        pixel whatever scissor, write masks, rasterizer discard or GL_FRAMEBUFFER_SRGB the caller left on,
+        and leave those as they were.
     """,
     "RenderTarget.__init__": """
         A target of `width` x `height` pixels. `color_format` is one colour format or a list of them (one
         attachment each): 'rgba8', 'rgba16f', 'rgba32f', single- and two-channel ('r8', 'rg16f', 'r32f',
-        ...) and integer ones ('r32ui', 'rgba16i', ...). `depth` is True (a float depth renderbuffer),
-        False, 'texture' (a sampleable depth32f texture, depth_texture), 'stencil' (depth 24 + stencil
-        8) or 'depth32f_stencil8' (float depth + stencil 8). Raises ValueError for sizes, sample counts or attachment counts the context does not support
-        or an unknown format, MemoryError naming the size when OpenGL runs out of memory, and RuntimeError
+        ...) and integer ones ('r32ui', 'rgba16i', ...); an empty list makes a depth-only target (a shadow
+        map: its colour reads raise ValueError, read_depth() reads it). `depth` is True (a float depth renderbuffer),
+        False, 'texture' (a sampleable depth32f texture, depth_texture), 'stencil' (depth 24 and stencil
+        8) or 'depth32f_stencil8' (float depth + stencil 8). Raises ValueError for sizes, sample counts or attachment counts the context does not support,
+        neither colour nor depth, or an unknown format, MemoryError naming the size when OpenGL runs out of memory, and RuntimeError
         when the driver cannot complete the framebuffer.
     """,
     "RenderTarget.Begin": "Binds the target, sets the viewport to its size and clears every colour attachment "
@@ -460,13 +487,18 @@ DOCS = {
     "RenderTarget.__exit__": "End(), also when the block raised; the exception is not suppressed.",
     "RenderTarget.read": "Colour attachment `attachment` as a new array, rows from the top: (height, width) for "
     "one channel, (height, width, channels) otherwise; the format's dtype (uint8 for 'rgba8', uint32 for "
-    "'r32ui', ...), float32 for half and single floats.",
+    "'r32ui', ...), float32 for half and single floats. With `rect` = (x, y, width, height) only that "
+    "rectangle is read, x from the left and y from the top row: the result equals read()[y:y+height, "
+    "x:x+width]. Raises ValueError for a rect not inside the target, for a target without colour and for a "
+    "layered one (read its textures), TypeError for a rect that is not four integers.",
     "RenderTarget.read_into": "Reads colour attachment `attachment` into `out`, which must be exactly what "
     "read() returns: a writable C-contiguous array of that dtype and shape, or such an array's rows reversed "
     "(`a[::-1]`), which then holds the rows bottom to top in memory, GL's own order, and spares the driver "
-    "reversing them as it copies (ValueError for anything else). Allocates nothing.",
+    "reversing them as it copies (ValueError for anything else). Allocates nothing. With `rect` (as in "
+    "read()) `out` has the rectangle's shape.",
     "RenderTarget.read_depth": "The depth image as a new (height, width) float32 array (0 near, 1 far), rows "
-    "from the top. Raises RuntimeError for a target made without depth.",
+    "from the top; with `rect` (as in read()) only that rectangle. Raises RuntimeError for a target made "
+    "without depth.",
     "RenderTarget._repr_png_": "Attachment 0 as PNG bytes through to_image (float data through the colour map "
     "or scaled, never clamped blind), opaque unless show_alpha is set, read on the target's own context, which "
     "is made current for the read and the previous one put back, so a notebook shows the target; None when "
@@ -480,12 +512,17 @@ DOCS = {
     "another count).",
     "RenderTarget.color_format": "The colour format name, or the list of them for several attachments.",
     "RenderTarget.color_texture": "Attachment 0 as a renderer_bindings.Texture (sharing the GL texture of "
-    "color_textures[0]), the same object each time: after End() it can be bound and sampled.",
-    "RenderTarget.color_textures": "The colour attachments as Texture2D objects, in attachment order: after "
-    "End() they hold the resolved image and can be bound, sampled and read.",
-    "RenderTarget.depth_texture": "The depth32f Texture2D of a target made with depth='texture' (None "
-    "otherwise), for sampling depth in a later pass (compare for sampler2DShadow).",
-    "RenderTarget.depth": "True (a depth renderbuffer), False, 'texture', 'stencil' or 'depth32f_stencil8', as given.",
+    "color_textures[0]), the same object each time: after End() it can be bound and sampled, and its "
+    "picture (_repr_png_) shows the target's pixels. None without colour, or when attachment 0 is not level "
+    "0 of a Texture2D.",
+    "RenderTarget.color_textures": "The colour attachments' textures (Texture2D, or those given to "
+    "from_textures), in attachment order: after End() they hold the resolved image and can be bound, sampled "
+    "and read.",
+    "RenderTarget.depth_texture": "The depth32f Texture2D of a target made with depth='texture', or the "
+    "depth texture given to from_textures (None otherwise), for sampling depth in a later pass (compare for "
+    "sampler2DShadow).",
+    "RenderTarget.depth": "True (a depth renderbuffer), False, 'texture', 'stencil' or 'depth32f_stencil8', as "
+    "given; 'texture' for a depth texture given to from_textures.",
     "RenderTarget.width": "Width in pixels.",
     "RenderTarget.height": "Height in pixels.",
     "RenderTarget.samples": "Samples per pixel of the multisampled buffers; 0 without multisampling.",
@@ -596,5 +633,23 @@ DOCS = {
         list; buffer i is transform feedback binding i) while the draws of a `with` block run: they must
         draw `primitive`, POINTS, LINES or TRIANGLES. `discard` turns rasterisation off meanwhile. GL stops
         writing when a buffer is full: nothing is written past one.
+    """,
+    "RenderTarget.from_textures": """
+        A target that draws into textures you made, never multisampled. Each entry of `colors` (attachment
+        i is entry i) and `depth` is a texture (a Texture2D's level 0; all layers of a TextureArray,
+        TextureCube or Texture3D: a layered target, where the geometry shader's gl_Layer picks the layer),
+        (texture, layer) for one layer, cube face (0 .. 5: +X, -X, +Y, -Y, +Z, -Z) or 3D slice, or
+        (texture, {'layer': i, 'level': n}) to draw into mipmap level n (either key may be left out).
+        `depth` may also be None (no depth), True, 'stencil' or 'depth32f_stencil8' (a renderbuffer, as in
+        RenderTarget()). A depth texture may be shared between targets. The target's size is that of its
+        images. It keeps its textures alive. After End() textures drawn at level 0 rebuild their mipmaps;
+        a level drawn into is left as drawn. read() gives rows from the top of the framebuffer, which for
+        a cube face is the face's last row (cube faces store their top row first): a face drawn with the
+        camera's up vector reversed reads upright. Raises ValueError before any GL call for images of
+        different sizes (naming them), a colour format used as depth or the reverse, a format OpenGL cannot
+        render into (rgb16f, rgb32f, rgb integer formats), a layer or level the texture does not have,
+        layered and single images mixed, one image given twice, or nothing at all; TypeError for an entry
+        of another form; RuntimeError for a texture of another context, and when the driver cannot
+        complete the framebuffer.
     """,
 }

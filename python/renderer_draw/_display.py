@@ -100,5 +100,10 @@ def texture_data_png(data):
 
 
 def texture_png(texture):
-    """A renderer_bindings.Texture's image (its TextureData's pixels) as PNG bytes."""
+    """A renderer_bindings.Texture's image as PNG bytes: its TextureData's pixels, or for a render target's
+    color_texture (a view of the target's texture, whose TextureData holds no pixels) the texture's own."""
+    from . import _draw
+
+    if _draw._is_texture_view(texture):
+        return _draw._texture_view_png(texture)
     return png_of(texture.texture_data().numpy())

@@ -14,6 +14,14 @@ struct KORVANE_API PixelRead {
     std::size_t pixel_bytes;
 };
 
+// A rectangle of pixels: column x, row y, counted as the call that takes it says.
+struct KORVANE_API PixelRect {
+    int x;
+    int y;
+    int width;
+    int height;
+};
+
 // The order a read writes rows in client memory: from the top of the image,
 // as images are stored, or from the bottom, as GL numbers them (for a
 // destination that reverses them again, such as a NumPy `a[::-1]` view).
@@ -25,15 +33,15 @@ KORVANE_LOCAL PixelRead ColorRead(PixelFormat const& format);
 // One float of depth per pixel.
 KORVANE_LOCAL PixelRead DepthRead();
 
-// Reads the `width` x `height` rectangle at the origin of `framebuffer` (0:
-// the current context's window) into `out`, tightly packed, rows in `rows`
+// Reads `rect` (GL's rows: y from the bottom) of `framebuffer` (0: the
+// current context's window) into `out`, tightly packed, rows in `rows`
 // order; `read_buffer` (GL_COLOR_ATTACHMENTi, or 0 to keep the
 // framebuffer's own) selects the colour attachment. `bytes` must be exactly
 // what that needs (std::invalid_argument otherwise, before any GL call).
 // Whatever pack state and read binding others left is restored afterwards.
 // Needs a current context; the caller has checked that `framebuffer`
 // belongs to it.
-KORVANE_LOCAL void ReadFramebuffer(unsigned int framebuffer, unsigned int read_buffer, int width, int height,
+KORVANE_LOCAL void ReadFramebuffer(unsigned int framebuffer, unsigned int read_buffer, PixelRect const& rect,
                                    PixelRead const& how, void* out, std::size_t bytes,
                                    eRowOrder rows = eRowOrder::TOP_FIRST);
 

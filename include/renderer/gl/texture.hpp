@@ -11,6 +11,8 @@
 
 namespace renderer {
 
+class TypedTexture;
+
 // A 2D OpenGL texture made from image data, which it keeps. The internal
 // format follows the channel count (1 RED, 2 RG, 3 RGB, 4 RGBA). Defaults:
 // min filter LINEAR_MIPMAP_LINEAR (mipmaps are generated), mag LINEAR, wrap
@@ -27,7 +29,7 @@ public:
     // attachment): it shares that GL texture, keeps `owner` alive and never
     // deletes the name. `description` says what it holds, without pixels.
     // Its sampling defaults are LINEAR filters and CLAMP_TO_EDGE.
-    KORVANE_LOCAL Texture(std::shared_ptr<void const> owner, unsigned int name,
+    KORVANE_LOCAL Texture(std::shared_ptr<TypedTexture const> owner, unsigned int name,
                           std::shared_ptr<TextureData> description);
     ~Texture();
 
@@ -74,6 +76,8 @@ public:
     eTextureWrap GetWrapModeV() const { return m_wrap_mode_v; }
     std::shared_ptr<TextureData> GetTextureData() const { return m_texture_data; }
     unsigned int GetOpenGLId() const { return m_name.get(); }
+    // The texture a view shares (its pixels live there, not in GetTextureData()); null for a texture of its own.
+    std::shared_ptr<TypedTexture const> const& GetViewedTexture() const { return m_owner; }
 
     std::string ToString() const;
 
@@ -94,7 +98,7 @@ private:
     std::shared_ptr<TextureData> m_texture_data;
     unsigned int m_max_units = 0;
     bool m_has_mipmaps = false;
-    std::shared_ptr<void const> m_owner;
+    std::shared_ptr<TypedTexture const> m_owner;
 };
 
 }  // namespace renderer

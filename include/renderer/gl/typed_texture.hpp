@@ -43,6 +43,11 @@ public:
     // ByteCount(level). A level outside 0 .. GetLevelCount() - 1 throws
     // std::invalid_argument.
     void Read(void* out, std::size_t bytes, int level = 0) const;
+    // The `width` x `height` pixels at column x, row y (rows as stored: row 0
+    // is v = 0) of every layer, face or slice of level `level`; a region
+    // outside the level, or `bytes` not exactly the region's, throws
+    // std::invalid_argument before any GL call.
+    void ReadRegion(int x, int y, int width, int height, void* out, std::size_t bytes, int level = 0) const;
     // The region at (x, y, z) of width x height x depth pixels (z: layer,
     // face or slice) of mipmap level `level`; outside that level, or `bytes`
     // not exactly the region's, throws std::invalid_argument before anything
@@ -79,6 +84,8 @@ public:
     std::string GetCompare() const { return m_compare; }
 
     eTextureKind GetKind() const { return m_kind; }
+    // "Texture2D", "TextureArray", "TextureCube" or "Texture3D".
+    char const* GetKindName() const;
     PixelFormat const& GetFormat() const { return *m_format; }
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }

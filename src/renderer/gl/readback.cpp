@@ -58,6 +58,27 @@ void FlipRows(unsigned char* pixels, std::size_t row_bytes, int height) {
     }
 }
 
+// GL_CLAMP_READ_COLOR left at GL_TRUE by other code would clamp float and
+// half-float pixels to 0 .. 1 as glReadPixels copies them: a read gives the
+// values as stored, so the default (GL_FIXED_ONLY: only normalised formats,
+// already in range) holds for the scope and the caller's setting comes back.
+class ScopedStoredValues {
+public:
+    ScopedStoredValues() {
+        glGetIntegerv(GL_CLAMP_READ_COLOR, &m_saved);
+        if (m_saved != GL_FIXED_ONLY) glClampColor(GL_CLAMP_READ_COLOR, GL_FIXED_ONLY);
+    }
+    ~ScopedStoredValues() {
+        if (m_saved != GL_FIXED_ONLY) glClampColor(GL_CLAMP_READ_COLOR, static_cast<GLenum>(m_saved));
+    }
+
+    ScopedStoredValues(const ScopedStoredValues&) = delete;
+    ScopedStoredValues& operator=(const ScopedStoredValues&) = delete;
+
+private:
+    GLint m_saved = GL_FIXED_ONLY;
+};
+
 }  // namespace
 
 PixelRead ColorRead(PixelFormat const& format) {
@@ -69,8 +90,10 @@ PixelRead ColorRead(PixelFormat const& format) {
 
 PixelRead DepthRead() { return {GL_DEPTH_COMPONENT, GL_FLOAT, sizeof(float)}; }
 
-void ReadFramebuffer(unsigned int framebuffer, unsigned int read_buffer, int width, int height, PixelRead const& how,
+void ReadFramebuffer(unsigned int framebuffer, unsigned int read_buffer, PixelRect const& rect, PixelRead const& how,
                      void* out, std::size_t bytes, eRowOrder rows) {
+    const int width = rect.width;
+    const int height = rect.height;
     if (width < 0 || height < 0) {
         throw std::invalid_argument("cannot read " + std::to_string(width) + " x " + std::to_string(height) +
                                     " pixels: extents must not be negative");
@@ -90,14 +113,15 @@ void ReadFramebuffer(unsigned int framebuffer, unsigned int read_buffer, int wid
         if (read_buffer != 0) glReadBuffer(read_buffer);
         ScopedPackedPack pack;
         ScopedPackInvert inverted(invert);
-        glReadPixels(0, 0, width, height, how.format, how.type, out);
+        ScopedStoredValues stored;
+        glReadPixels(rect.x, rect.y, width, height, how.format, how.type, out);
     }
     if (top_first && !invert) FlipRows(static_cast<unsigned char*>(out), row_bytes, height);
 }
 
 void ReadWindowPixels(int width, int height, unsigned char* out, std::size_t bytes) {
     GLContext::RequireCurrent();
-    ReadFramebuffer(0, 0, width, height, PixelRead{GL_RGBA, GL_UNSIGNED_BYTE, 4}, out, bytes);
+    ReadFramebuffer(0, 0, PixelRect{0, 0, width, height}, PixelRead{GL_RGBA, GL_UNSIGNED_BYTE, 4}, out, bytes);
 }
 
 }  // namespace renderer

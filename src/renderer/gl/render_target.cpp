@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "gl/detail/gl_allocation.hpp"
 #include "gl/detail/gl_constant_names.hpp"
@@ -11,6 +13,7 @@
 #include "gl/detail/gl_scoped_binding.hpp"
 #include "gl/detail/pixel_store.hpp"
 #include "gl/detail/scoped_full_clear.hpp"
+#include "gl/detail/scoped_full_copy.hpp"
 #include "gl/detail/texture_limits.hpp"
 #include "renderer/gl/out_of_memory_error.hpp"
 #include "renderer/gl/readback.hpp"
@@ -48,8 +51,27 @@ PixelFormat const& DepthFormatOf(eDepthAttachment depth) {
     return PixelFormatNamed("depth32f");
 }
 
-GLenum DepthAttachmentPoint(eDepthAttachment depth) {
-    return DepthFormatOf(depth).HasStencil() ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+bool HasDepthBuffer(eDepthAttachment depth) { return depth != eDepthAttachment::NONE; }
+
+GLenum DepthAttachmentPoint(PixelFormat const& format) {
+    return format.HasStencil() ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+}
+
+char const* FramebufferStatusName(GLenum status) {
+    switch (status) {
+        case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT:
+            return "GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT";
+        case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT:
+            return "GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT";
+        case GL_FRAMEBUFFER_INCOMPLETE_LAYER_TARGETS:
+            return "GL_FRAMEBUFFER_INCOMPLETE_LAYER_TARGETS";
+        case GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE:
+            return "GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE";
+        case GL_FRAMEBUFFER_UNSUPPORTED:
+            return "GL_FRAMEBUFFER_UNSUPPORTED";
+        default:
+            return "incomplete";
+    }
 }
 
 // Storage for a renderbuffer through the checked allocation path, inside the
@@ -82,8 +104,13 @@ GLName CreateRenderbuffer(int samples, PixelFormat const& format, int width, int
     return owned;
 }
 
-// Draws go to every colour attachment, in order.
+// Draws go to every colour attachment of the bound draw framebuffer, in
+// order; without colour, to none.
 void SetDrawBuffers(std::size_t count) {
+    if (count == 0) {
+        glDrawBuffer(GL_NONE);
+        return;
+    }
     std::vector<GLenum> buffers(count);
     for (std::size_t i = 0; i < count; ++i) buffers[i] = static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + i);
     glDrawBuffers(static_cast<GLsizei>(count), buffers.data());
@@ -103,25 +130,127 @@ std::shared_ptr<TextureData> DescriptionOf(PixelFormat const& format, int width,
     return std::make_shared<TextureData>(width, height, format.channels, storage);
 }
 
+// Draws to every colour attachment and reads from the first; a framebuffer
+// without colour neither draws nor reads colour (GL 3.x calls it incomplete
+// otherwise).
+void SetBuffers(unsigned int framebuffer, std::size_t count) {
+    ScopedFramebufferBinding draw(framebuffer, kDrawFramebuffer);
+    ScopedFramebufferBinding read(framebuffer, kReadFramebuffer);
+    SetDrawBuffers(count);
+    glReadBuffer(count == 0 ? GL_NONE : GL_COLOR_ATTACHMENT0);
+}
+
+// Rows from the top, as reads give them, to GL's rows from the bottom.
+PixelRect GlRect(PixelRect const& rect, int height) {
+    return {rect.x, height - rect.y - rect.height, rect.width, rect.height};
+}
+
+GLbitfield DepthBits(RenderTarget const& target) {
+    GLbitfield bits = target.HasDepth() ? GL_DEPTH_BUFFER_BIT : 0u;
+    if (target.HasStencil()) bits |= GL_STENCIL_BUFFER_BIT;
+    return bits;
+}
+
+// A layered framebuffer reads and blits its first layer only: a read of it
+// would show a fraction of what it holds.
+void CheckReadable(RenderTarget const& target) {
+    if (!target.IsLayered()) return;
+    auto const& colors = target.GetColorAttachments();
+    const TextureAttachment& first = colors.empty() ? target.GetDepthAttachment() : colors[0];
+    throw std::invalid_argument("RenderTarget of layered attachments (" + first.Describe() +
+                                ") reads no single image: read its textures");
+}
+
+void RefreshMipmapsOf(std::vector<TextureAttachment> const& attachments) {
+    // Rebuilding from level 0 would overwrite a smaller level that was drawn into.
+    for (auto const& attachment : attachments) {
+        if (attachment.level == 0) attachment.texture->RefreshMipmaps();
+    }
+}
+
+struct FramebufferSide {
+    unsigned int framebuffer;
+    int width;
+    int height;
+    std::size_t colors;  // colour attachments
+};
+
+// Colour attachment pairs 0 .. pairs - 1 through their own read and draw
+// buffers, then depth and stencil (`depth_bits`) once, every pixel of the
+// source scaled to the destination (see ScopedFullCopy); the destination's
+// draw buffers and the source's read buffer are put back.
+void CopyImages(FramebufferSide const& source, FramebufferSide const& destination, std::size_t pairs,
+                GLbitfield depth_bits, GLenum filter) {
+    ScopedFullCopy full;
+    ScopedFramebufferBinding read(source.framebuffer, kReadFramebuffer);
+    ScopedFramebufferBinding draw(destination.framebuffer, kDrawFramebuffer);
+    for (std::size_t i = 0; i < pairs; ++i) {
+        const auto buffer = static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + i);
+        glReadBuffer(buffer);
+        glDrawBuffers(1, &buffer);
+        glBlitFramebuffer(0, 0, source.width, source.height, 0, 0, destination.width, destination.height,
+                          GL_COLOR_BUFFER_BIT, filter);
+    }
+    if (depth_bits != 0) {
+        glBlitFramebuffer(0, 0, source.width, source.height, 0, 0, destination.width, destination.height, depth_bits,
+                          GL_NEAREST);
+    }
+    SetDrawBuffers(destination.colors);
+    glReadBuffer(source.colors > 0 ? GL_COLOR_ATTACHMENT0 : GL_NONE);
+}
+
 }  // namespace
 
 RenderTarget::RenderTarget(int width, int height, int samples, std::vector<PixelFormat const*> const& formats,
                            eDepthAttachment depth)
     : m_width(width), m_height(height), m_samples(samples), m_formats(formats), m_depth(depth) {
     GLContext::RequireCurrent();
+    if (HasDepthBuffer(depth)) m_depth_format = &DepthFormatOf(depth);
     CheckLimits();
     CreateAttachments();
 }
 
-void RenderTarget::CheckLimits() const {
-    if (m_formats.empty()) throw std::invalid_argument("RenderTarget needs at least one colour format");
+RenderTarget::RenderTarget(std::vector<TextureAttachment> const& colors, TextureAttachment const& depth_texture,
+                           eDepthAttachment depth)
+    : m_width(0),
+      m_height(0),
+      m_samples(0),
+      m_depth(depth_texture.texture ? eDepthAttachment::TEXTURE : depth),
+      m_color_attachments(colors),
+      m_depth_attachment(depth_texture),
+      m_from_textures(true) {
+    GLContext::RequireCurrent();
+    CheckTextureAttachments();
+    for (auto const& color : m_color_attachments) {
+        m_formats.push_back(&color.texture->GetFormat());
+        m_color_textures.push_back(color.texture);
+    }
+    if (m_depth_attachment.texture) {
+        m_depth_format = &m_depth_attachment.texture->GetFormat();
+    } else if (HasDepthBuffer(m_depth)) {
+        m_depth_format = &DepthFormatOf(m_depth);
+        m_depth_buffer = CreateRenderbuffer(0, *m_depth_format, m_width, m_height);
+    }
+    CreateFramebufferOfAttachments();
+    MakeColorTextureView();
+}
+
+void RenderTarget::CheckAttachmentCount() const {
+    if (m_formats.empty() && m_color_attachments.empty() && m_depth == eDepthAttachment::NONE) {
+        throw std::invalid_argument("RenderTarget needs at least one colour format or depth");
+    }
+    const std::size_t count = std::max(m_formats.size(), m_color_attachments.size());
     const auto max_attachments =
         static_cast<std::size_t>(std::min(Limit(GL_MAX_COLOR_ATTACHMENTS), Limit(GL_MAX_DRAW_BUFFERS)));
-    if (m_formats.size() > max_attachments) {
-        throw std::invalid_argument("RenderTarget with " + std::to_string(m_formats.size()) +
-                                    " colour attachments: this OpenGL context takes 1 .. " +
+    if (count > max_attachments) {
+        throw std::invalid_argument("RenderTarget with " + std::to_string(count) +
+                                    " colour attachments: this OpenGL context takes up to " +
                                     std::to_string(max_attachments) + " (GL_MAX_COLOR_ATTACHMENTS)");
     }
+}
+
+void RenderTarget::CheckLimits() const {
+    CheckAttachmentCount();
     for (auto const* format : m_formats) {
         if (format == nullptr || format->IsDepth()) {
             throw std::invalid_argument(std::string("RenderTarget colour format '") + (format ? format->name : "none") +
@@ -147,42 +276,102 @@ void RenderTarget::CheckLimits() const {
     }
 }
 
+// Everything from_textures can tell before GL: each attachment on its own,
+// then that they agree in size and layering and never name one image twice.
+void RenderTarget::CheckTextureAttachments() {
+    std::vector<std::pair<std::string, TextureAttachment const*>> all;
+    for (std::size_t i = 0; i < m_color_attachments.size(); ++i) {
+        all.emplace_back("colors[" + std::to_string(i) + "]", &m_color_attachments[i]);
+        m_color_attachments[i].Check("RenderTarget " + all.back().first, false);
+    }
+    if (m_depth_attachment.texture) {
+        all.emplace_back("depth", &m_depth_attachment);
+        m_depth_attachment.Check("RenderTarget depth", true);
+    }
+    if (all.empty()) {
+        throw std::invalid_argument("RenderTarget.from_textures needs a colour texture or a depth texture");
+    }
+    CheckAttachmentCount();
+    const LevelExtents first = all[0].second->Extents();
+    const bool layered = all[0].second->IsLayered();
+    for (auto const& [what, attachment] : all) {
+        const LevelExtents e = attachment->Extents();
+        if (e.width != first.width || e.height != first.height) {
+            throw std::invalid_argument("RenderTarget attachments differ in size: " + all[0].first + " (" +
+                                        all[0].second->Describe() + ") is " + std::to_string(first.width) + " x " +
+                                        std::to_string(first.height) + ", " + what + " (" + attachment->Describe() +
+                                        ") is " + std::to_string(e.width) + " x " + std::to_string(e.height));
+        }
+        if (attachment->IsLayered() != layered) {
+            throw std::invalid_argument(
+                "RenderTarget attachments are all layered (a whole array or cube) or none: " + all[0].first + " is " +
+                all[0].second->Describe() + ", " + what + " is " + attachment->Describe());
+        }
+    }
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        for (std::size_t j = i + 1; j < all.size(); ++j) {
+            if (all[i].second->Overlaps(*all[j].second)) {
+                throw std::invalid_argument("RenderTarget " + all[i].first + " and " + all[j].first +
+                                            " are the same image (" + all[j].second->Describe() +
+                                            "): attach each image once");
+            }
+        }
+    }
+    if (layered && HasDepthBuffer(m_depth) && !m_depth_attachment.texture) {
+        throw std::invalid_argument(
+            "RenderTarget of layered textures takes a layered depth texture (a whole array or cube) or no depth, "
+            "not a depth renderbuffer");
+    }
+    m_width = first.width;
+    m_height = first.height;
+    m_layered = layered;
+}
+
 void RenderTarget::CreateAttachments() {
     for (auto const* format : m_formats) {
         auto texture = std::make_shared<Texture2D>(m_width, m_height, *format, nullptr, false);
         texture->SetWrap(0, "clamp_to_edge");
         texture->SetWrap(1, "clamp_to_edge");
+        m_color_attachments.push_back({texture, 0, TextureAttachment::kAllLayers});
         m_color_textures.push_back(std::move(texture));
     }
-    m_color_texture_view = std::make_shared<Texture>(m_color_textures[0], m_color_textures[0]->GetOpenGLId(),
-                                                     DescriptionOf(*m_formats[0], m_width, m_height));
     if (m_depth == eDepthAttachment::TEXTURE) {
-        m_depth_texture = std::make_shared<Texture2D>(m_width, m_height, DepthFormatOf(m_depth), nullptr, false);
-        m_depth_texture->SetMinFilter("nearest");
-        m_depth_texture->SetMagFilter("nearest");
-        m_depth_texture->SetWrap(0, "clamp_to_edge");
-        m_depth_texture->SetWrap(1, "clamp_to_edge");
+        auto texture = std::make_shared<Texture2D>(m_width, m_height, *m_depth_format, nullptr, false);
+        texture->SetMinFilter("nearest");
+        texture->SetMagFilter("nearest");
+        texture->SetWrap(0, "clamp_to_edge");
+        texture->SetWrap(1, "clamp_to_edge");
+        m_depth_attachment = {std::move(texture), 0, TextureAttachment::kAllLayers};
     } else if (HasDepth()) {
-        m_depth_buffer = CreateRenderbuffer(0, DepthFormatOf(m_depth), m_width, m_height);
+        m_depth_buffer = CreateRenderbuffer(0, *m_depth_format, m_width, m_height);
     }
-    m_framebuffer = CreateFramebuffer();
-    {
-        ScopedFramebufferBinding binding(m_framebuffer.get(), kDrawFramebuffer);
-        for (std::size_t i = 0; i < m_color_textures.size(); ++i) {
-            glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + i), GL_TEXTURE_2D,
-                                   m_color_textures[i]->GetOpenGLId(), 0);
-        }
-        if (m_depth_texture) {
-            glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D,
-                                   m_depth_texture->GetOpenGLId(), 0);
-        } else if (HasDepth()) {
-            glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, DepthAttachmentPoint(m_depth), GL_RENDERBUFFER,
-                                      m_depth_buffer.get());
-        }
-        SetDrawBuffers(m_formats.size());
-        CheckComplete(m_framebuffer.get());
-    }
+    CreateFramebufferOfAttachments();
+    MakeColorTextureView();
     if (m_samples > 0) CreateMultisampleAttachments();
+}
+
+void RenderTarget::CreateFramebufferOfAttachments() {
+    m_framebuffer = CreateFramebuffer();
+    ScopedFramebufferBinding binding(m_framebuffer.get(), kDrawFramebuffer);
+    for (std::size_t i = 0; i < m_color_attachments.size(); ++i) {
+        m_color_attachments[i].AttachTo(static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + i));
+    }
+    if (m_depth_attachment.texture) {
+        m_depth_attachment.AttachTo(DepthAttachmentPoint(*m_depth_format));
+    } else if (HasDepth()) {
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, DepthAttachmentPoint(*m_depth_format), GL_RENDERBUFFER,
+                                  m_depth_buffer.get());
+    }
+    SetBuffers(m_framebuffer.get(), m_formats.size());
+    CheckComplete(m_framebuffer.get());
+}
+
+void RenderTarget::MakeColorTextureView() {
+    if (m_color_attachments.empty()) return;
+    TextureAttachment const& first = m_color_attachments[0];
+    if (first.texture->GetKind() != eTextureKind::TEXTURE_2D || first.level != 0) return;
+    m_color_texture_view = std::make_shared<Texture>(first.texture, first.texture->GetOpenGLId(),
+                                                     DescriptionOf(*m_formats[0], m_width, m_height));
 }
 
 void RenderTarget::CreateMultisampleAttachments() {
@@ -190,17 +379,17 @@ void RenderTarget::CreateMultisampleAttachments() {
     for (auto const* format : m_formats) {
         m_multisample_colors.push_back(CreateRenderbuffer(m_samples, *format, m_width, m_height));
     }
-    if (HasDepth()) m_multisample_depth = CreateRenderbuffer(m_samples, DepthFormatOf(m_depth), m_width, m_height);
+    if (HasDepth()) m_multisample_depth = CreateRenderbuffer(m_samples, *m_depth_format, m_width, m_height);
     ScopedFramebufferBinding binding(m_multisample_framebuffer.get(), kDrawFramebuffer);
     for (std::size_t i = 0; i < m_multisample_colors.size(); ++i) {
         glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + i), GL_RENDERBUFFER,
                                   m_multisample_colors[i].get());
     }
     if (HasDepth()) {
-        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, DepthAttachmentPoint(m_depth), GL_RENDERBUFFER,
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, DepthAttachmentPoint(*m_depth_format), GL_RENDERBUFFER,
                                   m_multisample_depth.get());
     }
-    SetDrawBuffers(m_formats.size());
+    SetBuffers(m_multisample_framebuffer.get(), m_formats.size());
     CheckComplete(m_multisample_framebuffer.get());
 }
 
@@ -211,8 +400,9 @@ void RenderTarget::CheckComplete(unsigned int framebuffer) const {
         char code[8];
         std::snprintf(code, sizeof code, "0x%04x", status);
         throw std::runtime_error("RenderTarget (" + ToString() + "): the driver cannot render into framebuffer " +
-                                 std::to_string(framebuffer) + " (status " + code +
-                                 "); try another colour format or fewer samples");
+                                 std::to_string(framebuffer) + " (status " + code + ", " +
+                                 FramebufferStatusName(status) + "); try another colour format" +
+                                 (m_from_textures ? "" : " or fewer samples"));
     }
 }
 
@@ -235,9 +425,26 @@ std::size_t RenderTarget::GetReadPixelBytes(std::size_t attachment) const {
 }
 
 void RenderTarget::CheckAttachment(int attachment) const {
+    if (m_formats.empty()) {
+        throw std::invalid_argument(
+            "RenderTarget has no colour attachment (made with depth only): read_depth() reads what it holds");
+    }
     if (attachment < 0 || static_cast<std::size_t>(attachment) >= m_formats.size()) {
         throw std::invalid_argument("RenderTarget has colour attachments 0 .. " + std::to_string(m_formats.size() - 1) +
                                     ", not " + std::to_string(attachment));
+    }
+}
+
+void RenderTarget::CheckRect(PixelRect const& rect) const {
+    const long long right = static_cast<long long>(rect.x) + rect.width;
+    const long long bottom = static_cast<long long>(rect.y) + rect.height;
+    if (rect.x < 0 || rect.y < 0 || rect.width < 0 || rect.height < 0 || right > m_width || bottom > m_height) {
+        throw std::invalid_argument("rect (" + std::to_string(rect.x) + ", " + std::to_string(rect.y) + ", " +
+                                    std::to_string(rect.width) + ", " + std::to_string(rect.height) +
+                                    ") is not inside the RenderTarget of " + std::to_string(m_width) + " x " +
+                                    std::to_string(m_height) +
+                                    " pixels: x, y (from the top row) and width, height must not be negative and "
+                                    "x + width, y + height must not pass the edges");
     }
 }
 
@@ -296,58 +503,75 @@ void RenderTarget::End() {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(m_saved_read_framebuffer));
     glViewport(m_saved_viewport[0], m_saved_viewport[1], m_saved_viewport[2], m_saved_viewport[3]);
     m_active = false;
-    for (auto const& texture : m_color_textures) texture->RefreshMipmaps();
-    m_color_texture_view->RefreshMipmaps();
+    RefreshMipmapsOf(m_color_attachments);
+    if (m_color_texture_view) m_color_texture_view->RefreshMipmaps();
 }
 
-// Each attachment through its own read and draw buffer; depth (and stencil) with the first.
 void RenderTarget::Resolve() {
     // Between Begin() and End() every draw may have changed the samples.
     if (m_samples == 0 || (!m_unresolved && !m_active)) return;
-    ScopedFramebufferBinding read(m_multisample_framebuffer.get(), kReadFramebuffer);
-    ScopedFramebufferBinding draw(m_framebuffer.get(), kDrawFramebuffer);
-    for (std::size_t i = 0; i < m_formats.size(); ++i) {
-        const auto buffer = static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + i);
-        glReadBuffer(buffer);
-        glDrawBuffers(1, &buffer);
-        GLbitfield mask = GL_COLOR_BUFFER_BIT;
-        if (i == 0 && HasDepth()) mask |= GL_DEPTH_BUFFER_BIT;
-        if (i == 0 && HasStencil()) mask |= GL_STENCIL_BUFFER_BIT;
-        glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, mask, GL_NEAREST);
-    }
-    SetDrawBuffers(m_formats.size());
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    const std::size_t colors = m_formats.size();
+    CopyImages({m_multisample_framebuffer.get(), m_width, m_height, colors},
+               {m_framebuffer.get(), m_width, m_height, colors}, colors, DepthBits(*this), GL_NEAREST);
     m_unresolved = false;
 }
 
-void RenderTarget::ReadColor(int attachment, void* out, std::size_t bytes, eRowOrder rows) {
+void RenderTarget::ReadColor(int attachment, void* out, std::size_t bytes, eRowOrder rows, PixelRect const& rect) {
     RequireUsable();
     CheckAttachment(attachment);
+    CheckReadable(*this);
+    CheckRect(rect);
     const PixelRead how = ColorRead(*m_formats[static_cast<std::size_t>(attachment)]);
-    const std::size_t needed = static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) * how.pixel_bytes;
+    const std::size_t needed =
+        static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height) * how.pixel_bytes;
     if (bytes != needed) {
-        throw std::invalid_argument("RenderTarget colour of " + std::to_string(m_width) + " x " +
-                                    std::to_string(m_height) + " pixels needs " + std::to_string(needed) +
+        throw std::invalid_argument("RenderTarget colour of " + std::to_string(rect.width) + " x " +
+                                    std::to_string(rect.height) + " pixels needs " + std::to_string(needed) +
                                     " bytes, the destination has " + std::to_string(bytes));
     }
     Resolve();
-    ReadFramebuffer(m_framebuffer.get(), static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + attachment), m_width, m_height, how,
-                    out, bytes, rows);
+    ReadFramebuffer(m_framebuffer.get(), static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + attachment), GlRect(rect, m_height),
+                    how, out, bytes, rows);
 }
 
-void RenderTarget::ReadDepth(float* out, std::size_t bytes) {
+void RenderTarget::ReadDepth(float* out, std::size_t bytes, PixelRect const& rect) {
     RequireUsable();
     if (!HasDepth()) {
         throw std::runtime_error("RenderTarget has no depth buffer: make it with depth=True to read depth");
     }
+    CheckReadable(*this);
+    CheckRect(rect);
     Resolve();
-    ReadFramebuffer(m_framebuffer.get(), 0, m_width, m_height, DepthRead(), out, bytes);
+    ReadFramebuffer(m_framebuffer.get(), 0, GlRect(rect, m_height), DepthRead(), out, bytes);
+}
+
+void RenderTarget::CheckNotSharedWith(RenderTarget const& other) const {
+    if (this == &other) {
+        throw std::invalid_argument("blit: the source and the destination are the same RenderTarget (" + ToString() +
+                                    "); blit into another target");
+    }
+    auto images = [](RenderTarget const& t) {
+        std::vector<TextureAttachment> all = t.m_color_attachments;
+        if (t.m_depth_attachment.texture) all.push_back(t.m_depth_attachment);
+        return all;
+    };
+    for (auto const& mine : images(*this)) {
+        for (auto const& theirs : images(other)) {
+            if (mine.Overlaps(theirs)) {
+                throw std::invalid_argument("blit: the source and the destination share an image (" + mine.Describe() +
+                                            "): a copy cannot read and write it at once");
+            }
+        }
+    }
 }
 
 void RenderTarget::BlitTo(RenderTarget& destination, std::string const& filter) {
     RequireUsable();
     destination.RequireUsable();
     const GLenum gl_filter = ConstantNamed("blit filter", filter, kBlitFilters);
+    CheckNotSharedWith(destination);
+    CheckReadable(*this);
+    CheckReadable(destination);
     if (destination.m_samples > 0) {
         throw std::invalid_argument("blit: the destination is multisampled (" + destination.ToString() +
                                     "); blit into a target with samples=0");
@@ -365,35 +589,43 @@ void RenderTarget::BlitTo(RenderTarget& destination, std::string const& filter) 
         }
     }
     Resolve();
-    const bool depth = gl_filter == GL_NEAREST && HasDepth() && m_depth == destination.m_depth;
-    ScopedFramebufferBinding read(m_framebuffer.get(), kReadFramebuffer);
-    ScopedFramebufferBinding draw(destination.m_framebuffer.get(), kDrawFramebuffer);
-    for (std::size_t i = 0; i < pairs; ++i) {
-        const auto buffer = static_cast<GLenum>(GL_COLOR_ATTACHMENT0 + i);
-        glReadBuffer(buffer);
-        glDrawBuffers(1, &buffer);
-        GLbitfield mask = GL_COLOR_BUFFER_BIT;
-        if (i == 0 && depth) mask |= GL_DEPTH_BUFFER_BIT | (HasStencil() ? GL_STENCIL_BUFFER_BIT : 0u);
-        glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, destination.m_width, destination.m_height, mask, gl_filter);
-    }
-    SetDrawBuffers(destination.m_formats.size());
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    const bool same_depth =
+        gl_filter == GL_NEAREST && HasDepth() && destination.HasDepth() && m_depth_format == destination.m_depth_format;
+    CopyImages(
+        {m_framebuffer.get(), m_width, m_height, m_formats.size()},
+        {destination.m_framebuffer.get(), destination.m_width, destination.m_height, destination.m_formats.size()},
+        pairs, same_depth ? DepthBits(*this) : 0u, gl_filter);
     destination.m_unresolved = false;
-    for (auto const& texture : destination.m_color_textures) texture->RefreshMipmaps();
+    RefreshMipmapsOf(destination.m_color_attachments);
 }
 
 void RenderTarget::BlitToWindow(int width, int height, std::string const& filter) {
     RequireUsable();
     const GLenum gl_filter = ConstantNamed("blit filter", filter, kBlitFilters);
+    if (m_formats.empty()) {
+        throw std::invalid_argument("blit: the RenderTarget has no colour attachment to copy to a window");
+    }
     if (m_formats[0]->IsInteger()) {
         throw std::invalid_argument(std::string("blit: integer format '") + m_formats[0]->name +
                                     "' cannot be copied to a window");
     }
+    CheckReadable(*this);
     Resolve();
+    ScopedFullCopy full;
     ScopedFramebufferBinding read(m_framebuffer.get(), kReadFramebuffer);
     ScopedFramebufferBinding draw(0, kDrawFramebuffer);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, gl_filter);
+}
+
+// RenderTarget.from_textures(width=64, height=64, colors=[Texture2D 'rgba8'], depth=TextureCube face 2 'depth32f')
+std::string RenderTarget::TexturesText() const {
+    auto describe = [](TextureAttachment const& a) { return a.Describe() + " '" + a.texture->GetFormat().name + "'"; };
+    std::string colors;
+    for (auto const& color : m_color_attachments) colors += (colors.empty() ? "" : ", ") + describe(color);
+    const std::string depth = m_depth_attachment.texture ? describe(m_depth_attachment) : DepthText();
+    return "RenderTarget.from_textures(width=" + std::to_string(m_width) + ", height=" + std::to_string(m_height) +
+           ", colors=[" + colors + "], depth=" + depth + ")";
 }
 
 std::string RenderTarget::DepthText() const {
@@ -413,6 +645,7 @@ std::string RenderTarget::DepthText() const {
 }
 
 std::string RenderTarget::ToString() const {
+    if (m_from_textures) return TexturesText();
     std::string formats;
     for (auto const* format : m_formats) formats += (formats.empty() ? "'" : ", '") + std::string(format->name) + "'";
     if (m_formats.size() != 1) formats = "[" + formats + "]";

@@ -138,7 +138,7 @@ Texture::Texture(std::shared_ptr<TextureData> data) : m_texture_data(std::move(d
     Upload();
 }
 
-Texture::Texture(std::shared_ptr<void const> owner, unsigned int name, std::shared_ptr<TextureData> description)
+Texture::Texture(std::shared_ptr<TypedTexture const> owner, unsigned int name, std::shared_ptr<TextureData> description)
     : m_texture_data(std::move(description)), m_owner(std::move(owner)) {
     if (!m_texture_data || !m_owner) throw std::invalid_argument("a Texture view needs its owner and a description");
     m_name = GLName(name, &KeepTextureName);

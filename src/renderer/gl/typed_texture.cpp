@@ -1,8 +1,10 @@
 #include "renderer/gl/typed_texture.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "gl/detail/gl_allocation.hpp"
 #include "gl/detail/gl_constant_names.hpp"
@@ -221,6 +223,41 @@ void TypedTexture::Read(void* out, std::size_t bytes, int level) const {
         }
     } else {
         glGetTexImage(TargetOf(m_kind), level, f.format, f.type, out);
+    }
+}
+
+char const* TypedTexture::GetKindName() const { return KindName(m_kind); }
+
+// glGetTextureSubImage (OpenGL 4.5, or ARB_get_texture_sub_image) copies the
+// region alone; without it the level is read whole and the region cut out.
+void TypedTexture::ReadRegion(int x, int y, int width, int height, void* out, std::size_t bytes, int level) const {
+    RequireUsable();
+    const LevelExtents e = GetLevelExtents(level);
+    CheckRegion(x, y, 0, width, height, e.depth, bytes, level);
+    if (bytes == 0) return;
+    const PixelFormat& f = *m_format;
+    if (glad_glGetTextureSubImage != nullptr) {
+        WaitForMipmapWrites(level);
+        ScopedPackedPack pack;
+        glGetTextureSubImage(m_name.get(), level, x, y, 0, width, height, e.depth, f.format, f.type,
+                             static_cast<GLsizei>(std::min<std::size_t>(bytes, 0x7fffffff)), out);
+        return;
+    }
+    std::vector<unsigned char> whole(ByteCount(level));
+    Read(whole.data(), whole.size(), level);
+    const std::size_t pixel = f.PixelBytes();
+    const std::size_t row = static_cast<std::size_t>(width) * pixel;
+    auto* target = static_cast<unsigned char*>(out);
+    for (int z = 0; z < e.depth; ++z) {
+        for (int r = 0; r < height; ++r) {
+            const std::size_t from =
+                ((static_cast<std::size_t>(z) * static_cast<std::size_t>(e.height) + static_cast<std::size_t>(y + r)) *
+                     static_cast<std::size_t>(e.width) +
+                 static_cast<std::size_t>(x)) *
+                pixel;
+            std::memcpy(target, whole.data() + from, row);
+            target += row;
+        }
     }
 }
 
