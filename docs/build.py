@@ -26,7 +26,7 @@ sys.path.insert(0, str(ROOT / "stubs"))
 from rules import MODULES  # noqa: E402
 
 # Pure-Python packages, documented from their own docstrings and annotations.
-PYTHON_MODULES = ("renderer_batch",)
+PYTHON_MODULES = ("renderer_batch", "renderer_scene")
 
 
 class Annotation:
