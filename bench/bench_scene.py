@@ -51,7 +51,8 @@ SCENES = textwrap.dedent(
         return trimesh.creation.icosphere(subdivisions=1, radius=0.08)
     """
 )
-exec(SCENES)  # the same scene definitions on both sides
+SHARED: dict = {}
+exec(SCENES, SHARED)  # the same scene definitions on both sides
 
 PYRENDER_SIDE = SCENES + textwrap.dedent(
     """
@@ -110,26 +111,26 @@ def ours(frames):
     result = {}
     with rs.Renderer(256, 256) as renderer:
         scene = rs.Scene()
-        scene.add(rs.Mesh.from_trimesh(sphere()))
+        scene.add(rs.Mesh.from_trimesh(SHARED["sphere"]()))
         scene.add(light)
-        scene.add(camera, camera_pose(3.0))
+        scene.add(camera, SHARED["camera_pose"](3.0))
         result["sphere"] = median_time(lambda: renderer.render(scene, outputs=("color", "depth")), frames)
 
         scene = rs.Scene()
-        mesh = rs.Mesh.from_trimesh(small())
-        for pose in object_poses(1000):
+        mesh = rs.Mesh.from_trimesh(SHARED["small"]())
+        for pose in SHARED["object_poses"](1000):
             scene.add(mesh, pose)
         scene.add(light)
-        scene.add(camera, camera_pose(4.0))
+        scene.add(camera, SHARED["camera_pose"](4.0))
         result["objects"] = median_time(lambda: renderer.render(scene, outputs=("color", "depth")), frames)
 
     with rs.Renderer(128, 128) as renderer:
         scene = rs.Scene()
-        mesh = rs.Mesh.from_trimesh(small())
-        for pose in object_poses(100):
+        mesh = rs.Mesh.from_trimesh(SHARED["small"]())
+        for pose in SHARED["object_poses"](100):
             scene.add(mesh, pose)
         scene.add(light)
-        views = np.stack([camera_pose(4.0 + 0.05 * i) for i in range(16)])
+        views = np.stack([SHARED["camera_pose"](4.0 + 0.05 * i) for i in range(16)])
         outputs = ("color", "depth")
         result["views_together"] = median_time(lambda: renderer.render(scene, camera, outputs, poses=views), frames)
         result["views_loop"] = median_time(
@@ -149,7 +150,11 @@ def main() -> int:
     if os.path.exists(args.pyrender):
         env = {**os.environ, "PYOPENGL_PLATFORM": "egl"}
         child = subprocess.run(
-            [args.pyrender, "-c", PYRENDER_SIDE, str(args.frames)], capture_output=True, text=True, env=env, timeout=1800
+            [args.pyrender, "-c", PYRENDER_SIDE, str(args.frames)],
+            capture_output=True,
+            text=True,
+            env=env,
+            timeout=1800,
         )
         if child.returncode == 0:
             peer = json.loads(child.stdout.strip().splitlines()[-1])

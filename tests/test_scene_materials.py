@@ -27,12 +27,12 @@ def srgb(linear):
     return np.where(linear <= 0.0031308, linear * 12.92, 1.055 * linear ** (1 / 2.4) - 0.055)
 
 
-def gltf_brdf(base, metallic, roughness, n, v, l):
-    """glTF 2.0 appendix B, per row of unit vectors n, v, l: the reflected radiance per unit irradiance."""
-    h = l + v
+def gltf_brdf(base, metallic, roughness, n, v, to_light):
+    """glTF 2.0 appendix B, per row of unit vectors n, v, to_light: the reflected radiance per unit irradiance."""
+    h = to_light + v
     h /= np.linalg.norm(h, axis=-1, keepdims=True)
     dot = lambda a, b: np.sum(a * b, axis=-1, keepdims=True)  # noqa: E731
-    ndotl, ndotv, ndoth, vdoth = (np.clip(x, 0, 1) for x in (dot(n, l), dot(n, v), dot(n, h), dot(v, h)))
+    ndotl, ndotv, ndoth, vdoth = (np.clip(x, 0, 1) for x in (dot(n, to_light), dot(n, v), dot(n, h), dot(v, h)))
     alpha2 = roughness**4
     f0 = 0.04 * (1 - metallic) + base * metallic
     fresnel = f0 + (1 - f0) * (1 - vdoth) ** 5
@@ -73,8 +73,8 @@ def test_metallic_roughness_sphere_matches_the_gltf_brdf_per_pixel(renderer, met
     points = eye + t[..., None] * rays
     n = points
     v = -rays
-    l = np.broadcast_to(light_pose[:3, 2], n.shape)  # towards the light: against its -z direction
-    radiance = gltf_brdf(base, metallic, roughness, n, v, l) * np.array([1.0, 0.9, 0.8]) * 3.0
+    to_light = np.broadcast_to(light_pose[:3, 2], n.shape)  # against the light's -z direction
+    radiance = gltf_brdf(base, metallic, roughness, n, v, to_light) * np.array([1.0, 0.9, 0.8]) * 3.0
     expected = np.round(srgb(radiance) * 255)
     facing = hit & (np.sum(n * v, axis=-1) > 0.3)  # away from the silhouette, where the tessellation shows
     assert facing.sum() > SIZE * SIZE // 4
@@ -113,7 +113,7 @@ def test_spot_light_lights_its_cone_only(renderer):
 
 
 def checker(cells=4, size=64):
-    index = (np.arange(size) * cells // size)
+    index = np.arange(size) * cells // size
     odd = (index[:, None] + index[None, :]) % 2 == 1
     image = np.empty((size, size, 3), np.uint8)
     image[~odd] = (200, 40, 20)
@@ -134,7 +134,9 @@ def test_gltf_with_base_colour_texture_and_normal_map_renders_its_texture(tmp_pa
     )
     vertices = np.array([[-1, -1, 0], [1, -1, 0], [1, 1, 0], [-1, 1, 0]], float)
     uv = np.array([[0, 0], [1, 0], [1, 1], [0, 1]], float)
-    quad = trimesh.Trimesh(vertices, [[0, 1, 2], [0, 2, 3]], visual=trimesh.visual.TextureVisuals(uv=uv, material=material), process=False)
+    quad = trimesh.Trimesh(
+        vertices, [[0, 1, 2], [0, 2, 3]], visual=trimesh.visual.TextureVisuals(uv=uv, material=material), process=False
+    )
     path = tmp_path / "checker.glb"
     quad.export(path)
 
@@ -143,13 +145,18 @@ def test_gltf_with_base_colour_texture_and_normal_map_renders_its_texture(tmp_pa
     loaded = scene.mesh_nodes[0].item.material
     assert loaded.base_color_texture is not None and loaded.normal_texture is not None
     scene.ambient = (1.0, 1.0, 1.0)  # ambient light alone: the colour is the texture's
-    scene.add(rs.OrthographicCamera(1.0, 1.0, znear=0.1, zfar=10.0), np.array([[1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 2], [0, 0, 0, 1]]))
+    scene.add(
+        rs.OrthographicCamera(1.0, 1.0, znear=0.1, zfar=10.0),
+        np.array([[1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 2], [0, 0, 0, 1]]),
+    )
     with rs.Renderer(64, 64) as renderer:
         colour = renderer.render(scene, outputs=["color"])["color"]
     centres = np.arange(8, 64, 16)
     for row in centres:
         for column in centres:
-            np.testing.assert_allclose(colour[row, column], image[row, column], atol=2, err_msg=f"pixel {row}, {column}")
+            np.testing.assert_allclose(
+                colour[row, column], image[row, column], atol=2, err_msg=f"pixel {row}, {column}"
+            )
 
 
 @pytest.mark.parametrize("suffix", [".obj", ".ply", ".stl"])
@@ -158,7 +165,10 @@ def test_load_reads_the_formats_trimesh_writes(tmp_path, renderer, suffix):
     path = tmp_path / f"box{suffix}"
     box.export(path)
     scene = rs.load(path)
-    scene.add(rs.PerspectiveCamera(math.radians(60), znear=0.1), np.array([[1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 3], [0, 0, 0, 1]]))
+    scene.add(
+        rs.PerspectiveCamera(math.radians(60), znear=0.1),
+        np.array([[1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 3], [0, 0, 0, 1]]),
+    )
     depth = renderer.render(scene, outputs=["depth"])["depth"]
     np.testing.assert_allclose(depth[SIZE // 2, SIZE // 2], 2.5, rtol=1e-5)
 

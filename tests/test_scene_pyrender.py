@@ -27,6 +27,13 @@ PYRENDER_SIDE = textwrap.dedent(
     import json, sys
     import numpy as np
     import pyrender, trimesh
+    import pyrender.renderer
+
+    # pyrender draws into 4x multisampled buffers and blits them down, which takes depth from one sample
+    # off the pixel centre and averages segmentation colours at edges; compare pixel centres with pixel
+    # centres by giving its buffers one sample.
+    _storage = pyrender.renderer.glRenderbufferStorageMultisample
+    pyrender.renderer.glRenderbufferStorageMultisample = lambda target, samples, *rest: _storage(target, 0, *rest)
 
     spec = json.load(open(sys.argv[1]))
     scene = pyrender.Scene()

@@ -63,7 +63,9 @@ def vector(value: Any, name: str, size: int, *, low: float | None = None, high: 
     return array.astype(np.float32)
 
 
-def number(value: Any, name: str, *, low: float | None = None, high: float | None = None, positive: bool = False) -> float:
+def number(
+    value: Any, name: str, *, low: float | None = None, high: float | None = None, positive: bool = False
+) -> float:
     """`value` as a finite float within [low, high] (above 0 when `positive`)."""
     if isinstance(value, bool) or not isinstance(value, int | float | np.integer | np.floating):
         raise TypeError(f"{name} must be a number, not {type(value).__name__}")

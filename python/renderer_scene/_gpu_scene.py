@@ -12,7 +12,7 @@ import numpy as np
 import renderer_bindings as rb
 import renderer_draw as rd
 
-from ._shaders import VERTEX_INPUTS
+from ._shaders import OBJECT_INPUTS, VERTEX_INPUTS
 from .lights import SpotLight
 from .material import TEXTURE_SLOTS, Material
 from .mesh import Mesh
@@ -20,14 +20,17 @@ from .mesh import Mesh
 VERTEX_RECORD = np.dtype(
     [("a_position", "f4", 3), ("a_normal", "f4", 3), ("a_uv", "f4", 2), ("a_color", "f4", 4), ("a_size", "f4")]
 )
-OBJECT_WORDS = 36  # mat4 model, mat4 normal matrix, uvec4 ids (std430: 144 bytes)
+# One instance's record: its matrices column by column, as GL reads a matrix attribute.
+OBJECT_RECORD = np.dtype([("a_model", "f4", (4, 4)), ("a_normal_matrix", "f4", (3, 3)), ("a_ids", "u4", 4)])
 MATERIAL_WORDS = 20  # vec4 x 3, ivec4 x 2
 LIGHT_WORDS = 16  # vec4 x 4
 MAX_TEXTURE_SIZE = 2048
 ALPHA_CODES = {"opaque": 0, "mask": 1, "blend": 2}
 UNLIT, DOUBLE_SIDED = 1, 2
 
-assert tuple(name for name, _ in VERTEX_INPUTS[:5]) == VERTEX_RECORD.names
+assert tuple(name for name, _ in VERTEX_INPUTS) == VERTEX_RECORD.names
+assert tuple(name for name, _ in OBJECT_INPUTS) == OBJECT_RECORD.names
+
 
 class GrowingBuffer:
     """An rd.Buffer written in place, replaced by a larger one only when the data outgrows it."""
@@ -41,6 +44,7 @@ class GrowingBuffer:
         self.buffer.write(data)
         return self.buffer
 
+
 class GpuScene:
     """What a Renderer keeps on the GPU for one Scene (see the module's text)."""
 
@@ -52,7 +56,7 @@ class GpuScene:
         self.objects = GrowingBuffer()
         self.materials_buffer = GrowingBuffer()
         self.lights_buffer = GrowingBuffer()
-        self.linked: tuple[int, int] | None = None  # (program id, view count) the vertex array was linked for
+        self.linked: tuple[int, int, int] | None = None  # (program, view count, objects buffer) linked for
 
     def update(self) -> None:
         """Brings the GPU copy up to date with the scene."""
@@ -102,7 +106,14 @@ class GpuScene:
                 rows["a_color"] = mesh.colors if mesh.colors is not None else 1.0
                 rows["a_size"] = mesh.sizes
             self.vertex_buffer = rd.Buffer(pool)
-            self.index_buffer = rd.IndexBuffer(np.concatenate([mesh.indices.reshape(-1) for mesh in self.meshes]))
+            # Indices are stored already offset by their mesh's first vertex (base_vertex stays 0): the draw
+            # check compares the index buffer's largest index plus base_vertex with the vertex count, which
+            # would refuse a pool whose first mesh has more vertices than a later one.
+            self.index_buffer = rd.IndexBuffer(
+                np.concatenate(
+                    [mesh.indices.reshape(-1) + np.uint32(start) for mesh, start in zip(self.meshes, base_vertex)]
+                )
+            )
 
             self.vertex_array = rb.VertexArray()
             self.vertex_array.SetIndexBuffer(self.index_buffer)
@@ -111,14 +122,12 @@ class GpuScene:
         mesh_slot = {id(mesh): slot for slot, mesh in enumerate(self.meshes)}
         instances = np.array([node.instance_count for node in self.nodes], np.int64)
         self.record_count = int(instances.sum())
-        self.object_ids = rd.Buffer(np.arange(max(self.record_count, 1), dtype=np.int32))
         slots = np.array([mesh_slot[id(node.item)] for node in self.nodes], np.int64)
         self.commands = np.zeros(len(self.nodes), rd.DRAW_ELEMENTS_COMMAND)
         if len(self.nodes):
             self.commands["count"] = index_counts[slots]
             self.commands["instance_count"] = instances
             self.commands["first_index"] = first_index[slots]
-            self.commands["base_vertex"] = base_vertex[slots]
             self.commands["base_instance"] = np.concatenate([[0], np.cumsum(instances)[:-1]])
         self.node_material = np.array([material_index[id(node.item.material)] for node in self.nodes], np.int64)
         self.node_points = np.array([node.item.primitive == "points" for node in self.nodes], bool)
@@ -142,7 +151,7 @@ class GpuScene:
 
     # Per-frame data: written into the same buffers.
     def _write_objects(self) -> None:
-        records = np.zeros((max(self.record_count, 1), OBJECT_WORDS), np.float32)
+        records = np.zeros(max(self.record_count, 1), OBJECT_RECORD)
         if self.record_count:
             worlds = self.scene.world_poses(self.nodes)
             models = []
@@ -153,22 +162,33 @@ class GpuScene:
                     ids.append(np.array([node.instance_id], np.uint32))
                 else:
                     models.append(world @ node._poses)
-                    ids.append(node._instance_ids if node._instance_ids is not None else np.full(len(node._poses), node.instance_id, np.uint32))
+                    own = node._instance_ids
+                    ids.append(own if own is not None else np.full(len(node._poses), node.instance_id, np.uint32))
             model = np.concatenate(models)
             linear = model[:, :3, :3]
-            determinant = np.linalg.det(linear)
-            safe = np.where(np.abs(determinant)[:, None, None] > 1e-30, linear, np.eye(3))
-            normal = np.zeros_like(model)
-            normal[:, :3, :3] = np.linalg.inv(safe).transpose(0, 2, 1)
-            normal[:, 3, 3] = 1.0
-            records[:, :16] = model.transpose(0, 2, 1).reshape(-1, 16)  # column by column, as GL reads a mat4
-            records[:, 16:32] = normal.transpose(0, 2, 1).reshape(-1, 16)
-            words = records.view(np.uint32)
+            invertible = np.abs(np.linalg.det(linear))[:, None, None] > 1e-30
+            normal = np.linalg.inv(np.where(invertible, linear, np.eye(3))).transpose(0, 2, 1)
+            records["a_model"] = model.transpose(0, 2, 1)  # column by column, as GL reads a matrix
+            records["a_normal_matrix"] = normal.transpose(0, 2, 1)
             counts = np.array([node.instance_count for node in self.nodes])
-            words[:, 32] = np.repeat(self.node_material, counts)
-            words[:, 33] = np.concatenate(ids)
-            words[:, 34] = np.repeat([node.label for node in self.nodes], counts)
+            records["a_ids"][:, 0] = np.repeat(self.node_material, counts)
+            records["a_ids"][:, 1] = np.concatenate(ids)
+            records["a_ids"][:, 2] = np.repeat([node.label for node in self.nodes], counts)
         self.objects.write(records)
+
+    def link(self, program: Any, view_count: int) -> None:
+        """Feeds `program`'s inputs from the vertex pool and the object records (one per `view_count`
+        instances), when not linked so already."""
+        key = (id(program), view_count, id(self.objects.buffer))
+        if self.linked == key:
+            return
+        vertex_layout = [(name, VERTEX_RECORD.fields[name][0]) for name in VERTEX_RECORD.names]
+        object_layout = [(name, OBJECT_RECORD.fields[name][0]) for name in OBJECT_RECORD.names]
+        rd.link_buffer(self.vertex_array, self.vertex_buffer, program, vertex_layout, allow_missing=True)
+        rd.link_buffer(
+            self.vertex_array, self.objects.buffer, program, object_layout, divisor=view_count, allow_missing=True
+        )
+        self.linked = key
 
     def _write_materials(self) -> None:
         records = np.zeros((len(self.materials), MATERIAL_WORDS), np.float32)
@@ -177,7 +197,12 @@ class GpuScene:
             records[row, 0:4] = material.base_color
             records[row, 4:7] = material.emissive
             records[row, 7] = material.alpha_cutoff
-            records[row, 8:12] = material.metallic, material.roughness, material.normal_scale, material.occlusion_strength
+            records[row, 8:12] = (
+                material.metallic,
+                material.roughness,
+                material.normal_scale,
+                material.occlusion_strength,
+            )
             words[row, 12:17] = [layers.get(slot, -1) for slot in TEXTURE_SLOTS]
             words[row, 17] = ALPHA_CODES[material.alpha_mode]
             words[row, 18] = (UNLIT if material.unlit else 0) | (DOUBLE_SIDED if material.double_sided else 0)

@@ -9,48 +9,50 @@ from __future__ import annotations
 
 OUTPUT_FORMATS = {"color": "rgba8", "depth": "r32f", "normal": "rgba32f", "instance": "r32ui", "label": "r32ui"}
 
-# The vertex pool's record: explicit locations, so that every program variant reads the same vertex array.
-VERTEX_INPUTS = (("a_position", 0), ("a_normal", 1), ("a_uv", 2), ("a_color", 3), ("a_size", 4), ("a_object", 5))
+# The vertex pool's record and the per-object record (one per instance, read with a divisor of the view count):
+# explicit locations, so that every program variant reads the same vertex array. Per-object data comes as
+# instanced attributes rather than from a storage buffer: llvmpipe fetches attributes far faster than it
+# gathers from a buffer per vertex.
+VERTEX_INPUTS = (("a_position", 0), ("a_normal", 1), ("a_uv", 2), ("a_color", 3), ("a_size", 4))
+OBJECT_INPUTS = (("a_model", 5), ("a_normal_matrix", 9), ("a_ids", 12))
+MAX_VIEWS = 64  # views per pass: the uniform block's array
 
-_COMMON = """#version 430
-struct Object { mat4 model; mat4 normal_matrix; uvec4 ids; };  // ids: material, instance, label, unused
-layout(std430, binding = 0) readonly buffer Objects { Object objects[]; };
-struct View { mat4 view; mat4 projection; vec4 eye; vec4 tile; vec4 rect; };
-layout(std430, binding = 1) readonly buffer Views { View views[]; };
+_VIEWS = f"""
+struct View {{ mat4 view; mat4 view_projection; vec4 eye; vec4 rect; vec4 depth_row; }};
+layout(std140, binding = 1) uniform Views {{ View views[{MAX_VIEWS}]; }};
 """
 
 VERTEX = (
-    _COMMON
+    "#version 430\n"
+    + _VIEWS
     + """
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
 layout(location = 3) in vec4 a_color;
 layout(location = 4) in float a_size;
-layout(location = 5) in int a_object;
+layout(location = 5) in mat4 a_model;
+layout(location = 9) in mat3 a_normal_matrix;
+layout(location = 12) in uvec4 a_ids;  // material, instance id, label, unused
 uniform int u_view_count;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
 out float v_depth;
-flat out int v_object;
+flat out uvec4 v_ids;
 flat out int v_view;
 void main() {
     int view = gl_InstanceID % u_view_count;
-    Object o = objects[a_object];
-    vec4 world = o.model * vec4(a_position, 1.0);
-    vec4 eye = views[view].view * world;
-    vec4 clip = views[view].projection * eye;
-    clip.xy = clip.xy * views[view].tile.xy + views[view].tile.zw * clip.w;
-    gl_Position = clip;
+    vec4 world = a_model * vec4(a_position, 1.0);
+    gl_Position = views[view].view_projection * world;
     gl_PointSize = a_size;
     v_world = world.xyz;
-    v_normal = mat3(o.normal_matrix) * a_normal;
+    v_normal = a_normal_matrix * a_normal;
     v_uv = a_uv;
     v_color = a_color;
-    v_depth = -eye.z;
-    v_object = a_object;
+    v_depth = -dot(views[view].depth_row, world);
+    v_ids = a_ids;
     v_view = view;
 }
 """
@@ -76,7 +78,7 @@ in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
 in float v_depth;
-flat in int v_object;
+flat in uvec4 v_ids;
 flat in int v_view;
 const float PI = 3.14159265358979;
 const int UNLIT = 1, DOUBLE_SIDED = 2;
@@ -84,9 +86,13 @@ const int UNLIT = 1, DOUBLE_SIDED = 2;
 vec3 srgb_to_linear(vec3 c) {
     return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
 }
+// sRGB's curve from square roots, within 0.012 of a level of 1.055 c^(1/2.4) - 0.055 (a least-squares fit):
+// pow() costs llvmpipe several times a whole frame's other shading.
 vec3 linear_to_srgb(vec3 c) {
     c = clamp(c, 0.0, 1.0);
-    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+    vec3 s1 = sqrt(c), s2 = sqrt(s1), s3 = sqrt(s2);
+    vec3 curve = 0.64238192 * s1 + 0.71209185 * s2 - 0.33686225 * s3 - 0.01756836 * c;
+    return mix(c * 12.92, curve, step(vec3(0.0031308), c));
 }
 vec4 sample_layer(int layer) { return texture(u_textures, vec3(v_uv, float(layer))); }
 
@@ -115,7 +121,8 @@ vec3 brdf(vec3 base, float metallic, float roughness, vec3 n, vec3 v, vec3 l) {
     float ndoth = clamp(dot(n, h), 0.0, 1.0), vdoth = clamp(dot(v, h), 0.0, 1.0);
     float alpha = roughness * roughness, a2 = alpha * alpha;
     vec3 f0 = mix(vec3(0.04), base, metallic);
-    vec3 fresnel = f0 + (1.0 - f0) * pow(1.0 - vdoth, 5.0);
+    float m = 1.0 - vdoth, m2 = m * m;
+    vec3 fresnel = f0 + (1.0 - f0) * (m2 * m2 * m);
     float d = ndoth * ndoth * (a2 - 1.0) + 1.0;
     float distribution = a2 / (PI * d * d);
     float visibility = 1.0 / ((ndotl + sqrt(a2 + (1.0 - a2) * ndotl * ndotl))
@@ -164,8 +171,7 @@ def fragment_source(outputs: tuple[str, ...], tiled: bool) -> str:
             "    if (any(lessThan(gl_FragCoord.xy, view.rect.xy)) || any(greaterThanEqual(gl_FragCoord.xy, view.rect.zw))) discard;"
         )
     body += [
-        "    Object o = objects[v_object];",
-        "    Material m = materials[o.ids.x];",
+        "    Material m = materials[v_ids.x];",
         "    bool front = gl_FrontFacing;",
         "    if (!front && (m.more.z & DOUBLE_SIDED) == 0) discard;",
         "    vec4 base = m.base_color;",
@@ -204,7 +210,7 @@ def fragment_source(outputs: tuple[str, ...], tiled: bool) -> str:
         body.append("    vec3 n = shading_normal(m, front);")
     body += ["    " + write for write in writes]
     body.append("}")
-    return "#version 430\n" + _COMMON.split("\n", 1)[1] + _FRAGMENT_HEAD + "\n".join(declarations) + "\n" + "\n".join(body) + "\n"
+    return "#version 430\n" + _VIEWS + _FRAGMENT_HEAD + "\n".join(declarations) + "\n" + "\n".join(body) + "\n"
 
 
 _WRITES = {
@@ -212,6 +218,6 @@ _WRITES = {
     "color": "out_color = vec4(linear_to_srgb(rgb) * alpha, alpha);",
     "depth": "out_depth = vec4(v_depth, 0.0, 0.0, 1.0);",
     "normal": "out_normal = vec4(u_normal_camera == 1 ? mat3(view.view) * n : n, 1.0);",
-    "instance": "out_instance = o.ids.y;",
-    "label": "out_label = o.ids.z;",
+    "instance": "out_instance = v_ids.y;",
+    "label": "out_label = v_ids.z;",
 }

@@ -107,11 +107,20 @@ def _mesh(source: Any, material: Material | None) -> Mesh:
     return Mesh(
         source.vertices,
         source.faces,
-        normals=source.vertex_normals,
+        normals=_stored_normals(source),
         uvs=uvs,
         colors=colors,
         material=material or found,
     )
+
+
+def _stored_normals(source: Any) -> Any:
+    """The normals a file gave the mesh, or None to have Mesh compute them: trimesh computes its own slowly
+    without SciPy (minutes for 80,000 triangles), so only normals it already holds are taken."""
+    try:
+        return source._cache["vertex_normals"] if "vertex_normals" in source._cache else None
+    except (AttributeError, KeyError, TypeError):
+        return None
 
 
 def _points(source: Any) -> Mesh:

@@ -174,7 +174,9 @@ class IntrinsicsCamera(Camera):
         self.znear, self.zfar = _clip_planes(znear, zfar)
 
     @classmethod
-    def from_matrix(cls, K: Any, width: int | None = None, height: int | None = None, **planes: Any) -> IntrinsicsCamera:
+    def from_matrix(
+        cls, K: Any, width: int | None = None, height: int | None = None, **planes: Any
+    ) -> IntrinsicsCamera:
         """The camera of a (3, 3) OpenCV intrinsics matrix `K` (no skew)."""
         matrix = np.asarray(K, dtype=np.float64)
         if matrix.shape != (3, 3):
@@ -203,4 +205,6 @@ class IntrinsicsCamera(Camera):
         return matrix
 
     def __repr__(self) -> str:
-        return f"IntrinsicsCamera(fx={self.fx}, fy={self.fy}, cx={self.cx}, cy={self.cy}, size={self.width}x{self.height})"
+        return (
+            f"IntrinsicsCamera(fx={self.fx}, fy={self.fy}, cx={self.cx}, cy={self.cy}, size={self.width}x{self.height})"
+        )

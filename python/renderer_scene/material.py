@@ -9,8 +9,13 @@ import numpy as np
 from . import _checks
 
 ALPHA_MODES = ("opaque", "mask", "blend")
-TEXTURE_SLOTS = ("base_color_texture", "metallic_roughness_texture", "normal_texture", "emissive_texture",
-                 "occlusion_texture")
+TEXTURE_SLOTS = (
+    "base_color_texture",
+    "metallic_roughness_texture",
+    "normal_texture",
+    "emissive_texture",
+    "occlusion_texture",
+)
 
 
 class Material:

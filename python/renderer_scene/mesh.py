@@ -135,7 +135,9 @@ def _triangles(indices: Any, vertex_count: int) -> np.ndarray:
     if len(array) == 0:
         raise ValueError("indices is empty: a mesh needs faces")
     if array.min() < 0 or array.max() >= vertex_count:
-        raise ValueError(f"indices must lie within 0 .. {vertex_count - 1} (the vertices), got {array.min()} .. {array.max()}")
+        raise ValueError(
+            f"indices must lie within 0 .. {vertex_count - 1} (the vertices), got {array.min()} .. {array.max()}"
+        )
     return np.ascontiguousarray(array, dtype=np.uint32)
 
 

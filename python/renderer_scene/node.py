@@ -34,8 +34,16 @@ class Node:
         With `poses`: one id per instance instead of `instance_id` for all.
     """
 
-    def __init__(self, scene: Scene, item: Any, pose: np.ndarray, parent: Node | None, name: str | None,
-                 label: int, instance_id: int) -> None:
+    def __init__(
+        self,
+        scene: Scene,
+        item: Any,
+        pose: np.ndarray,
+        parent: Node | None,
+        name: str | None,
+        label: int,
+        instance_id: int,
+    ) -> None:
         self._scene = scene
         self.item = item
         self.parent = parent

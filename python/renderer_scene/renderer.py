@@ -15,13 +15,12 @@ import renderer_draw as rd
 
 from . import _checks
 from ._gpu_scene import GpuScene
-from ._shaders import OUTPUT_FORMATS, VERTEX, VERTEX_INPUTS, fragment_source
+from ._shaders import MAX_VIEWS, OUTPUT_FORMATS, VERTEX, fragment_source
 from .cameras import Camera
 from .node import Node
 from .scene import Scene
 
 OUTPUTS = tuple(OUTPUT_FORMATS)
-MAX_VIEWS_PER_PASS = 64
 
 
 class Renderer:
@@ -70,7 +69,7 @@ class Renderer:
         self._programs: dict[tuple[tuple[str, ...], bool], rb.Program] = {}
         self._targets: dict[tuple[Any, ...], rd.RenderTarget] = {}
         self._scenes: weakref.WeakKeyDictionary[Scene, GpuScene] = weakref.WeakKeyDictionary()
-        self._views = GpuViews()
+        self._views: GpuViews | None = None  # made on the renderer's context at the first render
 
     # Life cycle.
     def __enter__(self) -> Renderer:
@@ -87,7 +86,7 @@ class Renderer:
             self._programs.clear()
             self._targets.clear()
             self._scenes.clear()
-            self._views = GpuViews()
+            self._views = None
         self._window = None
 
     @property
@@ -227,23 +226,27 @@ class Renderer:
         projections = [camera.projection(self.width, self.height) for camera, _ in views]
         with rd.current(self._window):
             gpu = self._gpu_scene(scene)
-            chunks = [range(start, min(start + MAX_VIEWS_PER_PASS, len(views))) for start in range(0, len(views), MAX_VIEWS_PER_PASS)]
+            chunks = [range(start, min(start + MAX_VIEWS, len(views))) for start in range(0, len(views), MAX_VIEWS)]
             parts = [
                 self._draw_views(gpu, [views[i] for i in chunk], [projections[i] for i in chunk], names, normal_space)
                 for chunk in chunks
             ]
-        results = {name: np.concatenate([part[name] for part in parts]) if len(parts) > 1 else parts[0][name] for name in names}
+        results = {
+            name: np.concatenate([part[name] for part in parts]) if len(parts) > 1 else parts[0][name] for name in names
+        }
         if "color" in results:
             results["color"] = _composite(results["color"], scene.bg_color, rgba)
         if "normal" in results:
             results["normal"] = results["normal"][..., :3]
         return results
 
-    def _draw_views(self, gpu: GpuScene, views: list, projections: list, names: tuple[str, ...], normal_space: str) -> dict:
+    def _draw_views(
+        self, gpu: GpuScene, views: list, projections: list, names: tuple[str, ...], normal_space: str
+    ) -> dict:
         count = len(views)
         columns = math.ceil(math.sqrt(count))
         rows = math.ceil(count / columns)
-        self._views.write(views, projections, columns, rows, self.width, self.height)
+        self._view_block().write(views, projections, columns, rows, self.width, self.height)
         passes = [names]
         if self.samples and "color" in names and len(names) > 1:
             passes = [("color",), tuple(name for name in names if name != "color")]
@@ -261,19 +264,14 @@ class Renderer:
     def _draw_groups(self, gpu: GpuScene, program: rb.Program, view_count: int, normal_space: str) -> None:
         if not gpu.has_geometry:
             return
-        if gpu.linked != (id(program), view_count):
-            layout = [(name, *fmt) for name, fmt in _POOL_FIELDS]
-            rd.link_buffer(gpu.vertex_array, gpu.vertex_buffer, program, layout, allow_missing=True)
-            rd.link_buffer(gpu.vertex_array, gpu.object_ids, program, [("a_object", "i4")], divisor=view_count, allow_missing=True)
-            gpu.linked = (id(program), view_count)
+        gpu.link(program, view_count)
         program.Bind()
         program.SetInt("u_view_count", view_count)
         program.SetInt("u_light_count", gpu.light_count)
         program.SetVec3("u_ambient", gpu.scene.ambient)
         program.SetInt("u_normal_camera", 1 if normal_space == "camera" else 0)
         program.SetInt("u_textures", 0)
-        gpu.objects.buffer.bind_base("storage", 0)
-        self._views.buffer.buffer.bind_base("storage", 1)
+        self._view_block().buffer.bind_base("uniform", 1)
         gpu.materials_buffer.buffer.bind_base("storage", 2)
         gpu.lights_buffer.buffer.bind_base("storage", 3)
         rd.bind_texture(gpu.texture_array, 0)
@@ -297,6 +295,11 @@ class Renderer:
             rd.set_depth_test(False)
             program.Unbind()
 
+    def _view_block(self) -> GpuViews:
+        if self._views is None:
+            self._views = GpuViews()
+        return self._views
+
     def _gpu_scene(self, scene: Scene) -> GpuScene:
         """The scene's GPU copy on this renderer's context, brought up to date."""
         gpu = self._scenes.get(scene)
@@ -310,7 +313,9 @@ class Renderer:
         self._require_usable()
         with rd.current(self._window):
             gpu = self._gpu_scene(scene)
-            self._views.write([(camera, pose)], [camera.projection(self.width, self.height)], 1, 1, self.width, self.height)
+            self._view_block().write(
+                [(camera, pose)], [camera.projection(self.width, self.height)], 1, 1, self.width, self.height
+            )
             target = self._target(("color",), self.width, self.height, self.samples)
             with target:
                 self._draw_groups(gpu, self._program(("color",), False), 1, "camera")
@@ -323,6 +328,7 @@ class Renderer:
             program = rb.Program(f"renderer_scene.{'+'.join(names)}", VERTEX, fragment_source(names, tiled))
             if not program.linked:
                 raise RuntimeError(f"the scene shader did not build: {rd.info_log(program)}")
+            rd.bind_block(program, "Views", 1)
             self._programs[key] = program
         return program
 
@@ -342,38 +348,31 @@ class Renderer:
         return f"Renderer(width={self.width}, height={self.height}, samples={self.samples}, {state})"
 
 
-_POOL_FIELDS = (
-    ("a_position", ("f4", 3)),
-    ("a_normal", ("f4", 3)),
-    ("a_uv", ("f4", 2)),
-    ("a_color", ("f4", 4)),
-    ("a_size", ("f4",)),
-)
-assert tuple(name for name, _ in _POOL_FIELDS) == tuple(name for name, _ in VERTEX_INPUTS[:5])
-
-
 class GpuViews:
-    """The views of one pass in a storage buffer: view and projection matrices, eye, tile."""
+    """The views of one pass in a uniform block: view matrix, view-projection with the tile folded in, eye,
+    tile rectangle in pixels, and the view matrix's depth row."""
 
-    WORDS = 44  # mat4, mat4, vec4 x 3
+    WORDS = 44  # mat4, mat4, vec4 x 3 (std140)
 
     def __init__(self) -> None:
-        from ._gpu_scene import GrowingBuffer
-
-        self.buffer = GrowingBuffer()
+        self.buffer = rd.Buffer(size=MAX_VIEWS * self.WORDS * 4)
 
     def write(self, views: list, projections: list, columns: int, rows: int, width: int, height: int) -> None:
         records = np.zeros((len(views), self.WORDS), np.float32)
         for index, ((camera, pose), projection) in enumerate(zip(views, projections)):
             column, row = index % columns, rows - 1 - index // columns  # tiles fill from the top left
-            records[index, 0:16] = np.linalg.inv(pose).T.reshape(-1)
-            records[index, 16:32] = projection.T.reshape(-1)
+            view = np.linalg.inv(pose)
+            tile = np.eye(4)
+            tile[0, 0], tile[1, 1] = 1 / columns, 1 / rows
+            tile[0, 3], tile[1, 3] = -1 + (2 * column + 1) / columns, -1 + (2 * row + 1) / rows
+            records[index, 0:16] = view.T.reshape(-1)
+            records[index, 16:32] = (tile @ projection @ view).T.reshape(-1)
             if camera.orthographic:
                 records[index, 32:36] = (*pose[:3, 2], 1.0)
             else:
                 records[index, 32:36] = (*pose[:3, 3], 0.0)
-            records[index, 36:40] = (1 / columns, 1 / rows, -1 + (2 * column + 1) / columns, -1 + (2 * row + 1) / rows)
-            records[index, 40:44] = (column * width, row * height, (column + 1) * width, (row + 1) * height)
+            records[index, 36:40] = (column * width, row * height, (column + 1) * width, (row + 1) * height)
+            records[index, 40:44] = view[2]
         self.buffer.write(records)
 
 
@@ -382,7 +381,9 @@ def _untile(image: np.ndarray, count: int, columns: int, rows: int, height: int,
     if count == 1:
         return image[None]
     tail = image.shape[2:]
-    tiles = image.reshape(rows, height, columns, width, *tail).swapaxes(1, 2).reshape(rows * columns, height, width, *tail)
+    tiles = (
+        image.reshape(rows, height, columns, width, *tail).swapaxes(1, 2).reshape(rows * columns, height, width, *tail)
+    )
     return tiles[:count]
 
 

@@ -80,7 +80,9 @@ class Scene:
         """
         if item is not None and not isinstance(item, Mesh | Light | Camera):
             raise TypeError(f"a scene holds Mesh, Light and Camera objects, not {type(item).__name__}")
-        if parent is not None and (not isinstance(parent, Node) or parent._scene is not self or parent not in self._nodes):
+        if parent is not None and (
+            not isinstance(parent, Node) or parent._scene is not self or parent not in self._nodes
+        ):
             raise ValueError("parent must be a node of this scene")
         matrix = np.eye(4) if pose is None else _checks.matrix4(pose, "pose")
         if instance_id is None:

@@ -57,7 +57,9 @@ class OrbitCamera:
         self.distance = max(1e-3, self.distance * ZOOM_PER_STEP**y_offset)
 
 
-def view(scene: Scene, *, width: int = 800, height: int = 600, samples: int = 4, frames: int | None = None) -> np.ndarray | None:
+def view(
+    scene: Scene, *, width: int = 800, height: int = 600, samples: int = 4, frames: int | None = None
+) -> np.ndarray | None:
     """Opens a window showing `scene` until it is closed: drag with the left button to orbit, scroll to zoom.
 
     The camera looks at the centre of the scene's bounds. Where no window can be opened (no display), it warns
@@ -105,7 +107,11 @@ def view(scene: Scene, *, width: int = 800, height: int = 600, samples: int = 4,
             shown += 1
     finally:
         renderer.release()
-        for register in (window.RegisterMouseButtonCallback, window.RegisterMouseMoveCallback, window.RegisterScrollCallback):
+        for register in (
+            window.RegisterMouseButtonCallback,
+            window.RegisterMouseMoveCallback,
+            window.RegisterScrollCallback,
+        ):
             register(None)
     return None
 
