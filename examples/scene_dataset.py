@@ -24,6 +24,7 @@ from typing import Any
 import numpy as np
 
 import renderer_batch
+import renderer_draw as rd
 import renderer_scene as rs
 
 DEPTH_SCALE = 0.001  # metres per unit of the depth PNGs: millimetres
@@ -79,10 +80,12 @@ def camera_jobs(scenes: int, cameras: int, size: int, out: Path) -> list[dict[st
 
 
 class Worker:
-    """What each worker process keeps: the scenes (built once) and a Renderer on the worker's window."""
+    """What each worker process keeps: the scenes (built once) and a Renderer. The renderer has its own
+    headless window (OpenGL 4.3; the batch's window is 3.3) and makes it current only while it draws."""
 
     def __init__(self, window: Any, scenes: int, size: int) -> None:
-        self.renderer = rs.Renderer(size, size, window=window)
+        self.renderer = rs.Renderer(size, size)
+        rd.make_current(window)  # a new window's context is current: give the batch its own back
         self.scenes = [build_scene(index) for index in range(scenes)]
         self.size = size
 

@@ -30,7 +30,8 @@ class Renderer:
     the end of the `with` block. Given `window`, an existing renderer_bindings.Window with OpenGL 4.3 or later,
     it renders on that window's context instead (made current for each render and the previous one put back),
     and never closes it. Everything the renderer makes belongs to that context and the thread that made the
-    renderer: use it from that thread only.
+    renderer: use it from that thread only. Making its own window leaves that window's context current, as
+    making any Window does; each render puts back whatever context was current before it.
 
     Parameters
     ----------

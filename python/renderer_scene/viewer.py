@@ -44,7 +44,7 @@ class OrbitCamera:
     # Window handlers.
     def on_button(self, button: int, action: int, x: float, y: float) -> None:
         if int(button) == int(rb.Mouse.BUTTON_LEFT):
-            self._dragging = int(action) == int(rb.ButtonAction.PRESS)
+            self._dragging = int(action) == int(rb.ButtonAction.BUTTON_PRESSED)
             self._last = (x, y)
 
     def on_move(self, x: float, y: float) -> None:
