@@ -121,6 +121,8 @@ class GpuScene:
 
         mesh_slot = {id(mesh): slot for slot, mesh in enumerate(self.meshes)}
         instances = np.array([node.instance_count for node in self.nodes], np.int64)
+        self.instance_counts = instances
+        self.instanced = [index for index, node in enumerate(self.nodes) if node._poses is not None]
         self.record_count = int(instances.sum())
         slots = np.array([mesh_slot[id(node.item)] for node in self.nodes], np.int64)
         self.commands = np.zeros(len(self.nodes), rd.DRAW_ELEMENTS_COMMAND)
@@ -153,27 +155,24 @@ class GpuScene:
     def _write_objects(self) -> None:
         records = np.zeros(max(self.record_count, 1), OBJECT_RECORD)
         if self.record_count:
-            worlds = self.scene.world_poses(self.nodes)
-            models = []
-            ids = []
-            for node, world in zip(self.nodes, worlds):
-                if node._poses is None:
-                    models.append(world[None])
-                    ids.append(np.array([node.instance_id], np.uint32))
-                else:
-                    models.append(world @ node._poses)
-                    own = node._instance_ids
-                    ids.append(own if own is not None else np.full(len(node._poses), node.instance_id, np.uint32))
-            model = np.concatenate(models)
+            counts = self.instance_counts
+            model = np.repeat(self.scene.world_poses(self.nodes), counts, axis=0)
+            ids = np.repeat(np.array([node.instance_id for node in self.nodes], np.uint32), counts)
+            starts = np.concatenate([[0], np.cumsum(counts)[:-1]])
+            for index in self.instanced:  # nodes with instance poses: their records one by one
+                node, start = self.nodes[index], starts[index]
+                rows = slice(start, start + counts[index])
+                model[rows] = model[start] @ node._poses
+                if node._instance_ids is not None:
+                    ids[rows] = node._instance_ids
             linear = model[:, :3, :3]
             invertible = np.abs(np.linalg.det(linear))[:, None, None] > 1e-30
             normal = np.linalg.inv(np.where(invertible, linear, np.eye(3))).transpose(0, 2, 1)
             records["a_model"] = model.transpose(0, 2, 1)  # column by column, as GL reads a matrix
             records["a_normal_matrix"] = normal.transpose(0, 2, 1)
-            counts = np.array([node.instance_count for node in self.nodes])
             records["a_ids"][:, 0] = np.repeat(self.node_material, counts)
-            records["a_ids"][:, 1] = np.concatenate(ids)
-            records["a_ids"][:, 2] = np.repeat([node.label for node in self.nodes], counts)
+            records["a_ids"][:, 1] = ids
+            records["a_ids"][:, 2] = np.repeat(np.array([node.label for node in self.nodes], np.uint32), counts)
         self.objects.write(records)
 
     def link(self, program: Any, view_count: int) -> None:

@@ -150,6 +150,8 @@ class Scene:
 
     def world_poses(self, nodes: list[Node]) -> np.ndarray:
         """World transforms of `nodes`, (n, 4, 4)."""
+        if all(node.parent is None for node in nodes):
+            return np.array([node._pose for node in nodes]).reshape(-1, 4, 4)
         cache: dict[int, np.ndarray] = {}
         for node in self._nodes:
             parent = cache.get(id(node.parent)) if node.parent is not None else None
