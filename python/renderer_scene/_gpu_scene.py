@@ -56,7 +56,7 @@ class GpuScene:
         self.objects = GrowingBuffer()
         self.materials_buffer = GrowingBuffer()
         self.lights_buffer = GrowingBuffer()
-        self.linked: tuple[int, int, int] | None = None  # (program, view count, objects buffer) linked for
+        self.linked: tuple[int, int] | None = None  # (program, objects buffer) the vertex array was linked for
 
     def update(self) -> None:
         """Brings the GPU copy up to date with the scene."""
@@ -173,20 +173,28 @@ class GpuScene:
             records["a_ids"][:, 0] = np.repeat(self.node_material, counts)
             records["a_ids"][:, 1] = ids
             records["a_ids"][:, 2] = np.repeat(np.array([node.label for node in self.nodes], np.uint32), counts)
-        self.objects.write(records)
+        self.records = records
+        self.written_views = 0
 
-    def link(self, program: Any, view_count: int) -> None:
-        """Feeds `program`'s inputs from the vertex pool and the object records (one per `view_count`
-        instances), when not linked so already."""
-        key = (id(program), view_count, id(self.objects.buffer))
+    def write_views(self, view_count: int) -> None:
+        """Writes the object records once per view, view k's copy at record k * count with k in ids.w: each
+        view's draws read their own copy (instancing by view made llvmpipe's vertex stage 3 x slower)."""
+        if self.written_views == view_count:
+            return
+        tiled = np.tile(self.records, view_count)
+        tiled["a_ids"][:, 3] = np.repeat(np.arange(view_count, dtype=np.uint32), len(self.records))
+        self.objects.write(tiled)
+        self.written_views = view_count
+
+    def link(self, program: Any) -> None:
+        """Feeds `program`'s inputs from the vertex pool and the object records, when not linked so already."""
+        key = (id(program), id(self.objects.buffer))
         if self.linked == key:
             return
         vertex_layout = [(name, VERTEX_RECORD.fields[name][0]) for name in VERTEX_RECORD.names]
         object_layout = [(name, OBJECT_RECORD.fields[name][0]) for name in OBJECT_RECORD.names]
         rd.link_buffer(self.vertex_array, self.vertex_buffer, program, vertex_layout, allow_missing=True)
-        rd.link_buffer(
-            self.vertex_array, self.objects.buffer, program, object_layout, divisor=view_count, allow_missing=True
-        )
+        rd.link_buffer(self.vertex_array, self.objects.buffer, program, object_layout, divisor=1, allow_missing=True)
         self.linked = key
 
     def _write_materials(self) -> None:
@@ -231,14 +239,17 @@ class GpuScene:
             return []
         blend = np.array([m.alpha_mode == "blend" for m in self.materials])[self.node_material]
         double = np.array([m.double_sided for m in self.materials])[self.node_material]
-        commands = self.commands.copy()
-        commands["instance_count"] *= view_count
+        # Each view draws every command again, from its own copy of the object records.
+        views = np.repeat(np.arange(view_count), len(self.commands))
+        commands = np.tile(self.commands, view_count)
+        commands["base_instance"] += (views * len(self.records)).astype(np.uint32)
+        blend, double, points = (np.tile(mask, view_count) for mask in (blend, double, self.node_points))
         result = []
         for kind, cull, mask in (
-            ("triangles", True, ~self.node_points & ~blend & ~double),
-            ("triangles", False, ~self.node_points & ~blend & double),
-            ("points", False, self.node_points),
-            ("blend", False, ~self.node_points & blend),
+            ("triangles", True, ~points & ~blend & ~double),
+            ("triangles", False, ~points & ~blend & double),
+            ("points", False, points),
+            ("blend", False, ~points & blend),
         ):
             if mask.any():
                 result.append((kind, cull, commands[mask]))

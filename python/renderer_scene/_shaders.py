@@ -1,15 +1,16 @@
 """The GLSL of the geometry pass, generated for the outputs asked for: an output not asked for has no
 fragment output, no attachment and no work in the shader.
 
-Views: the vertex shader draws each instance once per view (gl_InstanceID % view_count) into the view's tile of
-one large target; the fragment shader discards what falls outside the tile when there are several views.
+Views: every view draws the commands again, reading its own copy of the object records (the view index rides in
+a_ids.w), into its tile of one large target; the fragment shader discards what falls outside the tile when there
+are several views.
 """
 
 from __future__ import annotations
 
 OUTPUT_FORMATS = {"color": "rgba8", "depth": "r32f", "normal": "rgba32f", "instance": "r32ui", "label": "r32ui"}
 
-# The vertex pool's record and the per-object record (one per instance, read with a divisor of the view count):
+# The vertex pool's record and the per-object record (one per instance and view):
 # explicit locations, so that every program variant reads the same vertex array. Per-object data comes as
 # instanced attributes rather than from a storage buffer: llvmpipe fetches attributes far faster than it
 # gathers from a buffer per vertex.
@@ -33,8 +34,7 @@ layout(location = 3) in vec4 a_color;
 layout(location = 4) in float a_size;
 layout(location = 5) in mat4 a_model;
 layout(location = 9) in mat3 a_normal_matrix;
-layout(location = 12) in uvec4 a_ids;  // material, instance id, label, unused
-uniform int u_view_count;
+layout(location = 12) in uvec4 a_ids;  // material, instance id, label, view
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
@@ -43,7 +43,7 @@ out float v_depth;
 flat out uvec4 v_ids;
 flat out int v_view;
 void main() {
-    int view = gl_InstanceID % u_view_count;
+    int view = int(a_ids.w);
     vec4 world = a_model * vec4(a_position, 1.0);
     gl_Position = views[view].view_projection * world;
     gl_PointSize = a_size;

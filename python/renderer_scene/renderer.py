@@ -265,9 +265,9 @@ class Renderer:
     def _draw_groups(self, gpu: GpuScene, program: rb.Program, view_count: int, normal_space: str) -> None:
         if not gpu.has_geometry:
             return
-        gpu.link(program, view_count)
+        gpu.write_views(view_count)
+        gpu.link(program)
         program.Bind()
-        program.SetInt("u_view_count", view_count)
         program.SetInt("u_light_count", gpu.light_count)
         program.SetVec3("u_ambient", gpu.scene.ambient)
         program.SetInt("u_normal_camera", 1 if normal_space == "camera" else 0)
