@@ -317,3 +317,29 @@ def test_a_renderer_refuses_to_render_after_release():
     scene.add(intrinsics())
     with pytest.raises(RuntimeError, match="released"):
         renderer.render(scene)
+
+
+def test_multisampled_colour_smooths_edges_while_depth_and_ids_stay_exact(renderer):
+    scene = rs.Scene()
+    scene.add(quad(0.5, rs.Material(base_color=(1, 1, 1, 1), unlit=True)), translation(0, 0, -3) @ rotation_y(0.3))
+    scene.add(intrinsics())
+    outputs = ("color", "depth", "instance")
+    plain = renderer.render(scene, outputs=outputs)
+    with rs.Renderer(WIDTH, HEIGHT, samples=4) as multisampled:
+        smooth = multisampled.render(scene, outputs=outputs)
+    np.testing.assert_array_equal(smooth["depth"], plain["depth"])
+    np.testing.assert_array_equal(smooth["instance"], plain["instance"])
+    assert set(np.unique(plain["color"])) == {0, 255}
+    assert len(np.unique(smooth["color"])) > 2  # partly covered pixels at the tilted square's edges
+
+
+def test_a_renderer_refuses_other_threads(renderer):
+    import threading
+
+    scene = rs.Scene()
+    scene.add(intrinsics())
+    caught = []
+    thread = threading.Thread(target=lambda: caught.append(pytest.raises(RuntimeError, renderer.render, scene)))
+    thread.start()
+    thread.join()
+    assert "thread that made it" in str(caught[0].value)
