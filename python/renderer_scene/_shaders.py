@@ -23,7 +23,7 @@ struct View {{ mat4 view; mat4 view_projection; vec4 eye; vec4 rect; vec4 depth_
 layout(std140, binding = 1) uniform Views {{ View views[{MAX_VIEWS}]; }};
 """
 
-VERTEX = (
+_VERTEX = (
     "#version 430\n"
     + _VIEWS
     + """
@@ -43,17 +43,16 @@ out float v_depth;
 flat out uvec4 v_ids;
 flat out int v_view;
 void main() {
-    int view = int(a_ids.w);
     vec4 world = a_model * vec4(a_position, 1.0);
-    gl_Position = views[view].view_projection * world;
+    gl_Position = VIEW.view_projection * world;
     gl_PointSize = a_size;
     v_world = world.xyz;
     v_normal = a_normal_matrix * a_normal;
     v_uv = a_uv;
     v_color = a_color;
-    v_depth = -dot(views[view].depth_row, world);
+    v_depth = -dot(VIEW.depth_row, world);
     v_ids = a_ids;
-    v_view = view;
+    v_view = VIEW_INDEX;
 }
 """
 )
@@ -153,6 +152,17 @@ vec3 incoming(Light light, vec3 p, out vec3 l) {
 """
 
 
+def vertex_source(tiled: bool) -> str:
+    """The vertex shader: the view index from the object record with several views, else view 0."""
+    return _VERTEX.replace("#version 430\n", "#version 430\n" + _view_index(tiled, "int(a_ids.w)"), 1)
+
+
+def _view_index(tiled: bool, index: str) -> str:
+    # A constant index reads the block as uniforms; an index per vertex or fragment has llvmpipe gather.
+    view = f"views[{index}]" if tiled else "views[0]"
+    return f"#define VIEW_INDEX {index if tiled else 0}\n#define VIEW {view}\n"
+
+
 def fragment_source(outputs: tuple[str, ...], tiled: bool) -> str:
     """The fragment shader writing `outputs`, in attachment order."""
     declarations = []
@@ -164,11 +174,10 @@ def fragment_source(outputs: tuple[str, ...], tiled: bool) -> str:
     colour = "color" in outputs
     body = [
         "void main() {",
-        "    View view = views[v_view];",
     ]
     if tiled:
         body.append(
-            "    if (any(lessThan(gl_FragCoord.xy, view.rect.xy)) || any(greaterThanEqual(gl_FragCoord.xy, view.rect.zw))) discard;"
+            "    if (any(lessThan(gl_FragCoord.xy, VIEW.rect.xy)) || any(greaterThanEqual(gl_FragCoord.xy, VIEW.rect.zw))) discard;"
         )
     body += [
         "    Material m = materials[v_ids.x];",
@@ -190,8 +199,8 @@ def fragment_source(outputs: tuple[str, ...], tiled: bool) -> str:
             "        float metallic = m.factors.x, roughness = m.factors.y;",
             "        if (m.textures.y >= 0) { vec4 mr = sample_layer(m.textures.y); roughness *= mr.g; metallic *= mr.b; }",
             "        roughness = clamp(roughness, 0.03, 1.0);",
-            "        vec3 v = normalize(view.eye.xyz - v_world);",
-            "        if (view.eye.w > 0.5) v = normalize(view.eye.xyz);  // orthographic: eye holds the view direction",
+            "        vec3 v = normalize(VIEW.eye.xyz - v_world);",
+            "        if (VIEW.eye.w > 0.5) v = normalize(VIEW.eye.xyz);  // orthographic: eye holds the view direction",
             "        rgb = vec3(0.0);",
             "        for (int i = 0; i < u_light_count; ++i) {",
             "            vec3 l;",
@@ -210,14 +219,23 @@ def fragment_source(outputs: tuple[str, ...], tiled: bool) -> str:
         body.append("    vec3 n = shading_normal(m, front);")
     body += ["    " + write for write in writes]
     body.append("}")
-    return "#version 430\n" + _VIEWS + _FRAGMENT_HEAD + "\n".join(declarations) + "\n" + "\n".join(body) + "\n"
+    return (
+        "#version 430\n"
+        + _view_index(tiled, "v_view")
+        + _VIEWS
+        + _FRAGMENT_HEAD
+        + "\n".join(declarations)
+        + "\n"
+        + "\n".join(body)
+        + "\n"
+    )
 
 
 _WRITES = {
     # The colour leaves premultiplied by its coverage, so that blending and background compositing agree.
     "color": "out_color = vec4(linear_to_srgb(rgb) * alpha, alpha);",
     "depth": "out_depth = vec4(v_depth, 0.0, 0.0, 1.0);",
-    "normal": "out_normal = vec4(u_normal_camera == 1 ? mat3(view.view) * n : n, 1.0);",
+    "normal": "out_normal = vec4(u_normal_camera == 1 ? mat3(VIEW.view) * n : n, 1.0);",
     "instance": "out_instance = v_ids.y;",
     "label": "out_label = v_ids.z;",
 }

@@ -15,7 +15,7 @@ import renderer_draw as rd
 
 from . import _checks
 from ._gpu_scene import GpuScene
-from ._shaders import MAX_VIEWS, OUTPUT_FORMATS, VERTEX, fragment_source
+from ._shaders import MAX_VIEWS, OUTPUT_FORMATS, fragment_source, vertex_source
 from .cameras import Camera
 from .node import Node
 from .scene import Scene
@@ -326,7 +326,9 @@ class Renderer:
         key = (names, tiled)
         program = self._programs.get(key)
         if program is None:
-            program = rb.Program(f"renderer_scene.{'+'.join(names)}", VERTEX, fragment_source(names, tiled))
+            program = rb.Program(
+                f"renderer_scene.{'+'.join(names)}", vertex_source(tiled), fragment_source(names, tiled)
+            )
             if not program.linked:
                 raise RuntimeError(f"the scene shader did not build: {rd.info_log(program)}")
             rd.bind_block(program, "Views", 1)
