@@ -173,18 +173,7 @@ class GpuScene:
             records["a_ids"][:, 0] = np.repeat(self.node_material, counts)
             records["a_ids"][:, 1] = ids
             records["a_ids"][:, 2] = np.repeat(np.array([node.label for node in self.nodes], np.uint32), counts)
-        self.records = records
-        self.written_views = 0
-
-    def write_views(self, view_count: int) -> None:
-        """Writes the object records once per view, view k's copy at record k * count with k in ids.w: each
-        view's draws read their own copy (instancing by view made llvmpipe's vertex stage 3 x slower)."""
-        if self.written_views == view_count:
-            return
-        tiled = np.tile(self.records, view_count)
-        tiled["a_ids"][:, 3] = np.repeat(np.arange(view_count, dtype=np.uint32), len(self.records))
-        self.objects.write(tiled)
-        self.written_views = view_count
+        self.objects.write(records)
 
     def link(self, program: Any) -> None:
         """Feeds `program`'s inputs from the vertex pool and the object records, when not linked so already."""
@@ -232,18 +221,14 @@ class GpuScene:
         self.light_count = len(nodes)
         self.lights_buffer.write(records)
 
-    def groups(self, view_count: int) -> list[tuple[str, bool, np.ndarray]]:
+    def groups(self) -> list[tuple[str, bool, np.ndarray]]:
         """The draw groups in drawing order: (primitive kind, cull back faces, commands); each is one
-        multi-draw. Opaque and masked geometry comes first, blended last."""
+        multi-draw per view. Opaque and masked geometry comes first, blended last."""
         if not len(self.nodes):
             return []
         blend = np.array([m.alpha_mode == "blend" for m in self.materials])[self.node_material]
         double = np.array([m.double_sided for m in self.materials])[self.node_material]
-        # Each view draws every command again, from its own copy of the object records.
-        views = np.repeat(np.arange(view_count), len(self.commands))
-        commands = np.tile(self.commands, view_count)
-        commands["base_instance"] += (views * len(self.records)).astype(np.uint32)
-        blend, double, points = (np.tile(mask, view_count) for mask in (blend, double, self.node_points))
+        commands, points = self.commands, self.node_points
         result = []
         for kind, cull, mask in (
             ("triangles", True, ~points & ~blend & ~double),

@@ -1,9 +1,8 @@
 """The GLSL of the geometry pass, generated for the outputs asked for: an output not asked for has no
 fragment output, no attachment and no work in the shader.
 
-Views: every view draws the commands again, reading its own copy of the object records (the view index rides in
-a_ids.w), into its tile of one large target; the fragment shader discards what falls outside the tile when there
-are several views.
+Views: the views of a call are tiles of one target; each view's multi-draw has its tile as viewport and scissor
+and reads its view at the uniform index u_view.
 """
 
 from __future__ import annotations
@@ -19,11 +18,13 @@ OBJECT_INPUTS = (("a_model", 5), ("a_normal_matrix", 9), ("a_ids", 12))
 MAX_VIEWS = 64  # views per pass: the uniform block's array
 
 _VIEWS = f"""
-struct View {{ mat4 view; mat4 view_projection; vec4 eye; vec4 rect; vec4 depth_row; }};
+struct View {{ mat4 view; mat4 view_projection; vec4 eye; vec4 unused; vec4 depth_row; }};
 layout(std140, binding = 1) uniform Views {{ View views[{MAX_VIEWS}]; }};
+uniform int u_view;  // the view of this draw
+#define VIEW views[u_view]
 """
 
-_VERTEX = (
+VERTEX = (
     "#version 430\n"
     + _VIEWS
     + """
@@ -34,14 +35,13 @@ layout(location = 3) in vec4 a_color;
 layout(location = 4) in float a_size;
 layout(location = 5) in mat4 a_model;
 layout(location = 9) in mat3 a_normal_matrix;
-layout(location = 12) in uvec4 a_ids;  // material, instance id, label, view
+layout(location = 12) in uvec4 a_ids;  // material, instance id, label, unused
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
 out float v_depth;
 flat out uvec4 v_ids;
-flat out int v_view;
 void main() {
     vec4 world = a_model * vec4(a_position, 1.0);
     gl_Position = VIEW.view_projection * world;
@@ -52,7 +52,6 @@ void main() {
     v_color = a_color;
     v_depth = -dot(VIEW.depth_row, world);
     v_ids = a_ids;
-    v_view = VIEW_INDEX;
 }
 """
 )
@@ -78,7 +77,6 @@ in vec2 v_uv;
 in vec4 v_color;
 in float v_depth;
 flat in uvec4 v_ids;
-flat in int v_view;
 const float PI = 3.14159265358979;
 const int UNLIT = 1, DOUBLE_SIDED = 2;
 
@@ -152,18 +150,7 @@ vec3 incoming(Light light, vec3 p, out vec3 l) {
 """
 
 
-def vertex_source(tiled: bool) -> str:
-    """The vertex shader: the view index from the object record with several views, else view 0."""
-    return _VERTEX.replace("#version 430\n", "#version 430\n" + _view_index(tiled, "int(a_ids.w)"), 1)
-
-
-def _view_index(tiled: bool, index: str) -> str:
-    # A constant index reads the block as uniforms; an index per vertex or fragment has llvmpipe gather.
-    view = f"views[{index}]" if tiled else "views[0]"
-    return f"#define VIEW_INDEX {index if tiled else 0}\n#define VIEW {view}\n"
-
-
-def fragment_source(outputs: tuple[str, ...], tiled: bool) -> str:
+def fragment_source(outputs: tuple[str, ...]) -> str:
     """The fragment shader writing `outputs`, in attachment order."""
     declarations = []
     writes = []
@@ -175,10 +162,6 @@ def fragment_source(outputs: tuple[str, ...], tiled: bool) -> str:
     body = [
         "void main() {",
     ]
-    if tiled:
-        body.append(
-            "    if (any(lessThan(gl_FragCoord.xy, VIEW.rect.xy)) || any(greaterThanEqual(gl_FragCoord.xy, VIEW.rect.zw))) discard;"
-        )
     body += [
         "    Material m = materials[v_ids.x];",
         "    bool front = gl_FrontFacing;",
@@ -219,16 +202,7 @@ def fragment_source(outputs: tuple[str, ...], tiled: bool) -> str:
         body.append("    vec3 n = shading_normal(m, front);")
     body += ["    " + write for write in writes]
     body.append("}")
-    return (
-        "#version 430\n"
-        + _view_index(tiled, "v_view")
-        + _VIEWS
-        + _FRAGMENT_HEAD
-        + "\n".join(declarations)
-        + "\n"
-        + "\n".join(body)
-        + "\n"
-    )
+    return "#version 430\n" + _VIEWS + _FRAGMENT_HEAD + "\n".join(declarations) + "\n" + "\n".join(body) + "\n"
 
 
 _WRITES = {

@@ -15,7 +15,7 @@ import renderer_draw as rd
 
 from . import _checks
 from ._gpu_scene import GpuScene
-from ._shaders import MAX_VIEWS, OUTPUT_FORMATS, fragment_source, vertex_source
+from ._shaders import MAX_VIEWS, OUTPUT_FORMATS, VERTEX, fragment_source
 from .cameras import Camera
 from .node import Node
 from .scene import Scene
@@ -67,7 +67,7 @@ class Renderer:
             self._owns_window = False
         else:
             raise TypeError(f"window must be a renderer_bindings.Window or None, not {type(window).__name__}")
-        self._programs: dict[tuple[tuple[str, ...], bool], rb.Program] = {}
+        self._programs: dict[tuple[str, ...], rb.Program] = {}
         self._targets: dict[tuple[Any, ...], rd.RenderTarget] = {}
         self._scenes: weakref.WeakKeyDictionary[Scene, GpuScene] = weakref.WeakKeyDictionary()
         self._views: GpuViews | None = None  # made on the renderer's context at the first render
@@ -255,7 +255,7 @@ class Renderer:
         for pass_names in passes:
             samples = self.samples if "color" in pass_names else 0
             target = self._target(pass_names, columns * self.width, rows * self.height, samples)
-            program = self._program(pass_names, count > 1)
+            program = self._program(pass_names)
             with target:
                 self._draw_groups(gpu, program, count, normal_space)
             for attachment, name in enumerate(pass_names):
@@ -265,36 +265,57 @@ class Renderer:
     def _draw_groups(self, gpu: GpuScene, program: rb.Program, view_count: int, normal_space: str) -> None:
         if not gpu.has_geometry:
             return
-        gpu.write_views(view_count)
         gpu.link(program)
         program.Bind()
         program.SetInt("u_light_count", gpu.light_count)
         program.SetVec3("u_ambient", gpu.scene.ambient)
         program.SetInt("u_normal_camera", 1 if normal_space == "camera" else 0)
         program.SetInt("u_textures", 0)
-        self._view_block().buffer.bind_base("uniform", 1)
+        views = self._view_block()
+        views.buffer.bind_base("uniform", 1)
         gpu.materials_buffer.buffer.bind_base("storage", 2)
         gpu.lights_buffer.buffer.bind_base("storage", 3)
         rd.bind_texture(gpu.texture_array, 0)
         rd.set_depth_test(True)
         try:
-            for kind, cull, commands in gpu.groups(view_count):
+            for kind, cull, commands in gpu.groups():
                 rd.set_cull_face(cull)
                 if kind == "points":
                     rd.set_point_size(program=True)
-                    rd.multi_draw_indirect(gpu.vertex_array, rd.Primitive.POINTS, commands)
-                    rd.set_point_size(1.0)
                 elif kind == "blend":
                     rd.set_blend(True, src="one", dst="one_minus_src_alpha")
                     rd.set_depth_test(True, write=False)
-                    rd.multi_draw_indirect(gpu.vertex_array, rd.Primitive.TRIANGLES, commands)
-                else:
-                    rd.multi_draw_indirect(gpu.vertex_array, rd.Primitive.TRIANGLES, commands)
+                primitive = rd.Primitive.POINTS if kind == "points" else rd.Primitive.TRIANGLES
+                for index in range(view_count):
+                    self._draw_view(gpu, program, views, index, view_count, primitive, commands)
+                if kind == "points":
+                    rd.set_point_size(1.0)
         finally:
+            rd.set_scissor(False)
             rd.set_blend(False)
             rd.set_cull_face(False)
             rd.set_depth_test(False)
             program.Unbind()
+
+    @staticmethod
+    def _draw_view(
+        gpu: GpuScene,
+        program: rb.Program,
+        views: GpuViews,
+        index: int,
+        view_count: int,
+        primitive: rd.Primitive,
+        commands: np.ndarray,
+    ) -> None:
+        """One view's draws into its tile: the viewport and scissor are the tile, the view's data is read at
+        the uniform index u_view (an index the same for every vertex, which llvmpipe reads without a
+        gather)."""
+        if view_count > 1:
+            x, y, width, height = views.rects[index]
+            rd.set_viewport(x, y, width, height)
+            rd.set_scissor(True, x, y, width, height)
+        program.SetInt("u_view", index)
+        rd.multi_draw_indirect(gpu.vertex_array, primitive, commands)
 
     def _view_block(self) -> GpuViews:
         if self._views is None:
@@ -319,16 +340,14 @@ class Renderer:
             )
             target = self._target(("color",), self.width, self.height, self.samples)
             with target:
-                self._draw_groups(gpu, self._program(("color",), False), 1, "camera")
+                self._draw_groups(gpu, self._program(("color",)), 1, "camera")
             rd.blit(target, window)
 
-    def _program(self, names: tuple[str, ...], tiled: bool) -> rb.Program:
-        key = (names, tiled)
+    def _program(self, names: tuple[str, ...]) -> rb.Program:
+        key = names
         program = self._programs.get(key)
         if program is None:
-            program = rb.Program(
-                f"renderer_scene.{'+'.join(names)}", vertex_source(tiled), fragment_source(names, tiled)
-            )
+            program = rb.Program(f"renderer_scene.{'+'.join(names)}", VERTEX, fragment_source(names))
             if not program.linked:
                 raise RuntimeError(f"the scene shader did not build: {rd.info_log(program)}")
             rd.bind_block(program, "Views", 1)
@@ -352,30 +371,29 @@ class Renderer:
 
 
 class GpuViews:
-    """The views of one pass in a uniform block: view matrix, view-projection with the tile folded in, eye,
-    tile rectangle in pixels, and the view matrix's depth row."""
+    """The views of one pass in a uniform block: view matrix, view-projection, eye, and the view matrix's depth
+    row; `rects` holds each view's tile (x, y, width, height in pixels from the bottom left)."""
 
     WORDS = 44  # mat4, mat4, vec4 x 3 (std140)
 
     def __init__(self) -> None:
         self.buffer = rd.Buffer(size=MAX_VIEWS * self.WORDS * 4)
+        self.rects: list[tuple[int, int, int, int]] = []
 
     def write(self, views: list, projections: list, columns: int, rows: int, width: int, height: int) -> None:
         records = np.zeros((len(views), self.WORDS), np.float32)
+        self.rects = []
         for index, ((camera, pose), projection) in enumerate(zip(views, projections)):
             column, row = index % columns, rows - 1 - index // columns  # tiles fill from the top left
             view = np.linalg.inv(pose)
-            tile = np.eye(4)
-            tile[0, 0], tile[1, 1] = 1 / columns, 1 / rows
-            tile[0, 3], tile[1, 3] = -1 + (2 * column + 1) / columns, -1 + (2 * row + 1) / rows
             records[index, 0:16] = view.T.reshape(-1)
-            records[index, 16:32] = (tile @ projection @ view).T.reshape(-1)
+            records[index, 16:32] = (projection @ view).T.reshape(-1)
             if camera.orthographic:
                 records[index, 32:36] = (*pose[:3, 2], 1.0)
             else:
                 records[index, 32:36] = (*pose[:3, 3], 0.0)
-            records[index, 36:40] = (column * width, row * height, (column + 1) * width, (row + 1) * height)
             records[index, 40:44] = view[2]
+            self.rects.append((column * width, row * height, width, height))
         self.buffer.write(records)
 
 
