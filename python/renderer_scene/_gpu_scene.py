@@ -135,7 +135,7 @@ class GpuScene:
         self.node_points = np.array([node.item.primitive == "points" for node in self.nodes], bool)
 
     def _upload_textures(self) -> None:
-        images = []
+        images: list[np.ndarray] = []
         self.texture_layers: list[dict[str, int]] = []
         for material in self.materials:
             layers = {}
@@ -180,10 +180,8 @@ class GpuScene:
         key = (id(program), id(self.objects.buffer))
         if self.linked == key:
             return
-        vertex_layout = [(name, VERTEX_RECORD.fields[name][0]) for name in VERTEX_RECORD.names]
-        object_layout = [(name, OBJECT_RECORD.fields[name][0]) for name in OBJECT_RECORD.names]
-        rd.link_buffer(self.vertex_array, self.vertex_buffer, program, vertex_layout, allow_missing=True)
-        rd.link_buffer(self.vertex_array, self.objects.buffer, program, object_layout, divisor=1, allow_missing=True)
+        rd.link_buffer(self.vertex_array, self.vertex_buffer, program, VERTEX_RECORD, allow_missing=True)
+        rd.link_buffer(self.vertex_array, self.objects.buffer, program, OBJECT_RECORD, allow_missing=True)
         self.linked = key
 
     def _write_materials(self) -> None:

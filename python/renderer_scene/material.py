@@ -57,6 +57,8 @@ class Material:
         For values of the wrong type.
     """
 
+    _texture_version: int  # counts texture assignments, so that renderers rebuild their texture array
+
     def __init__(
         self,
         base_color: Any = (1.0, 1.0, 1.0, 1.0),

@@ -333,6 +333,7 @@ class Renderer:
     def _present(self, scene: Scene, camera: Camera, pose: np.ndarray, window: rb.Window) -> None:
         """Draws the colour of one view and copies it into `window`'s framebuffer (the viewer's frame)."""
         self._require_usable()
+        assert self._window is not None
         with rd.current(self._window):
             gpu = self._gpu_scene(scene)
             self._view_block().write(
