@@ -181,7 +181,7 @@ class GpuScene:
         if self.linked == key:
             return
         rd.link_buffer(self.vertex_array, self.vertex_buffer, program, VERTEX_RECORD, allow_missing=True)
-        rd.link_buffer(self.vertex_array, self.objects.buffer, program, OBJECT_RECORD, allow_missing=True)
+        rd.link_buffer(self.vertex_array, self.objects.buffer, program, OBJECT_RECORD, divisor=1, allow_missing=True)
         self.linked = key
 
     def _write_materials(self) -> None:
