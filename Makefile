@@ -31,6 +31,10 @@ PY     := $(VENV)/bin/python
 # The NumPy 1 venv: the same build, installed from a wheel, runs the smoke tests.
 NP1_VENV := .venv-np1
 NP1_PY   := $(NP1_VENV)/bin/python
+# pyrender, the peer renderer_scene is measured and checked against, in a venv of its own: its PyOpenGL pin
+# conflicts with ours, so it never enters .venv. Tests that compare with it skip when this venv is absent.
+PYRENDER_VENV := .venv-pyrender
+PYRENDER_REQUIREMENTS := pyrender "trimesh>=4" "numpy>=1.26,<2"
 SUDO   := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 APT_PACKAGES := g++ cmake ninja-build pkg-config ccache \
@@ -57,7 +61,7 @@ READ_LINT_REQUIREMENTS := import tomllib; \
 CPP_SOURCES := $(shell find include src bindings -name '*.[ch]pp') $(wildcard \
 	tests/cpp/*.cpp tests/support/*.cpp bench/*.cpp bench/floor/*.cpp fuzz/*.cpp)
 
-.PHONY: test test-fast cpptest lint demo bench sanitize sanitize-thread docs install install-np1 wheel wheel-check system-deps venv clean
+.PHONY: test test-fast cpptest lint demo bench pyrender-venv sanitize sanitize-thread docs install install-np1 wheel wheel-check system-deps venv clean
 
 test: lint cpptest install install-np1
 	xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" $(PY) -m pytest tests
@@ -89,7 +93,7 @@ docs: install
 	$(PY) docs/build.py build/docs
 
 # The floor module (bench/floor) is built beside the installed package, never into it.
-bench: install
+bench: install pyrender-venv
 	$(PY) -m pip install --quiet $(BENCH_REQUIREMENTS)
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DRENDERER_BUILD_BENCH=ON \
 		-DPython_EXECUTABLE=$(abspath $(PY)) -Dpybind11_DIR="$$($(PY) -m pybind11 --cmakedir)"
@@ -100,6 +104,11 @@ bench: install
 	$(PY) bench/bench_batch.py
 	$(PY) bench/bench_textures.py
 	$(PY) bench/bench_region_reads.py
+	$(PY) bench/bench_scene.py --pyrender $(PYRENDER_VENV)/bin/python
+
+pyrender-venv: venv
+	[ -x $(PYRENDER_VENV)/bin/python ] || $(PYTHON) -m venv $(PYRENDER_VENV)
+	$(PYRENDER_VENV)/bin/python -m pip install --quiet $(PYRENDER_REQUIREMENTS)
 
 sanitize: system-deps venv
 	$(PY) -m pip install --quiet --upgrade pip

@@ -35,7 +35,7 @@ sys.path.insert(0, str(ROOT / "stubs"))
 from rules import MODULES  # noqa: E402
 
 # Pure-Python packages, documented from their own docstrings and annotations.
-PYTHON_MODULES = ("renderer_batch",)
+PYTHON_MODULES = ("renderer_batch", "renderer_scene")
 
 GUIDE = ROOT / "docs" / "guide"
 EXAMPLES = ROOT / "examples"
@@ -53,6 +53,7 @@ PAGES = [
             "devices-and-diagnosis",
             "troubleshooting",
             "types-and-reference",
+            "scene",
             "examples",
             "installing",
         )
@@ -73,6 +74,10 @@ GALLERY = {
     "batch_render.py": (
         ["--poses", "4", "--workers", "1", "--out", "{out}/frames"],
         [f"frames/frame_{i:05d}.png" for i in range(4)],
+    ),
+    "scene_dataset.py": (
+        ["{out}/dataset", "--scenes", "1", "--cameras", "2", "--workers", "1", "--size", "128"],
+        ["dataset/color_00000.png", "dataset/color_00001.png"],
     ),
 }
 SHARED_MODULES = {"scene.py"}
