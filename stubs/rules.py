@@ -265,6 +265,12 @@ _DRAW_SIGNATURES = {
         " stride: typing.SupportsIndex | None = None, divisor: typing.SupportsIndex = 0,"
         " normalized: bool | str | typing.Sequence[str] = False, allow_missing: bool = False) -> None",
     ),
+    "vertex_array": (
+        "def vertex_array(program: renderer_bindings.Program,"
+        " content: typing.Iterable[tuple[Buffer | numpy.typing.NDArray[typing.Any], str, typing.Unpack[tuple[str, ...]]]],"
+        " index_buffer: renderer_bindings.IndexBuffer | numpy.typing.NDArray[typing.Any] | None = None)"
+        " -> renderer_bindings.VertexArray",
+    ),
     "memory_barrier": ("def memory_barrier(*kinds: str) -> None",),
     "capture": (
         "def capture(buffers: Buffer | typing.Sequence[Buffer], primitive: Primitive = ..., *,"
