@@ -73,7 +73,7 @@ public:
     // first, naming the input, before any GL state changes. Arrays without
     // named inputs (AddVertexBuffer only) keep their fixed locations.
     // `program` is GL_CURRENT_PROGRAM; 0 does nothing.
-    void FollowProgram(char const* what, unsigned int program) const;
+    KORVANE_LOCAL void FollowProgram(char const* what, unsigned int program) const;
 
     // The fewest whole vertices any per-vertex attribute can read from its
     // buffer, and the fewest any per-instance attribute can: what a draw may
