@@ -1,9 +1,10 @@
-"""GPU buffers and one call for many objects, side by side with moderngl and a C floor, in one process.
+"""GPU buffers and one call for many objects, side by side with moderngl and a C floor.
 
 A frame of 1,000 textured objects with per-object transforms: drawn by one rd.multi_draw_indirect (the
 transforms in a storage buffer written once per frame), by the same GL calls straight from C (one
-glMultiDrawElementsIndirect), and by moderngl's per-object loop (write the transform, vao.render). The three
-frames draw the same pixels, which are compared. Then rd.Buffer.write and read_into of 64 MiB against
+glMultiDrawElementsIndirect), and by moderngl's per-object loop (write the transform, vao.render), in five fresh
+processes as they come and five with glibc's trim threshold raised. The three frames draw the same pixels,
+which are compared. Then rd.Buffer.write and read_into of 64 MiB against
 moderngl's Buffer.write and read_into.
 
     make bench
@@ -11,8 +12,12 @@ moderngl's Buffer.write and read_into.
 """
 
 import argparse
+import json
 import os
+import statistics
+import subprocess
 import sys
+import types
 
 import numpy as np
 
@@ -72,7 +77,8 @@ class Contexts:
     in_moderngl = Bench.in_moderngl  # moderngl's context for a batch, ours again afterwards
 
 
-def scene_rows(contexts, rounds):
+def scene_frames(contexts):
+    """The three frames of the scene (ours, C, moderngl), and how many pixels they cover and whether alike."""
     import bench_gpu_floor
 
     import renderer_bindings as rb
@@ -171,6 +177,13 @@ def scene_rows(contexts, rounds):
             "(C)",
         )
 
+    return types.SimpleNamespace(ours=frame_ours, c=frame_c, mgl=frame_mgl, covered=covered, same=same)
+
+
+def scene_times(contexts, rounds):
+    """Seconds per frame of each side in this process, and whether their pixels agree."""
+    scene = scene_frames(contexts)
+    frame_ours, frame_c, frame_mgl = scene.ours, scene.c, scene.mgl
     t = medians(
         {
             "ours": wall("frame_ours()", dict(frame_ours=frame_ours)),
@@ -180,33 +193,70 @@ def scene_rows(contexts, rounds):
         rounds,
         target_seconds=0.05,
     )
-    rows = []
-    ratio = t["ours"] / t["C"]
-    rows.append(
-        Row(
-            f"frame of {OBJECTS:,} textured objects, one rd.multi_draw_indirect",
-            ms(t["ours"]),
-            f"C {ms(t['C'])}",
-            ratio,
-            "≤ 1.20 × C glMultiDrawElementsIndirect",
-            ratio <= 1.2,
-            f"each frame: clear, write the transforms (storage buffer), one multi-draw, glFinish; {covered:,} "
-            f"pixels covered, the same in all three frames: {'yes' if same else 'NO'}",
-        )
-    )
-    ratio = t["ours"] / t["moderngl"]
-    rows.append(
-        Row(
-            "  … against moderngl's per-object loop",
-            ms(t["ours"]),
-            f"moderngl {ms(t['moderngl'])}",
-            ratio,
-            "≤ 0.70 × moderngl",
-            ratio <= 0.7,
-            f"moderngl: uniform write + vao.render per object; C floor / moderngl = {t['C'] / t['moderngl']:.2f}",
-        )
-    )
     contexts.window.Begin()
+    return dict(t, covered=scene.covered, same=scene.same)
+
+
+# The heap a process built up before decides whether glibc hands freed memory at the top of the heap back to
+# the kernel (its trim threshold grows after a large block is freed), and with it whether llvmpipe's
+# per-frame allocations fault pages in again. So the frame is measured in fresh processes, each as a plain
+# run (the allocator as the process found it) and with the threshold raised, and every plain process must
+# meet the goals: a median would hide the process that a user's script happens to be.
+SCENE_PROCESSES = 5
+TUNED = "glibc.malloc.trim_threshold=268435456"
+
+
+def scene_processes(args, tuned):
+    """Each fresh process's frame times, with the allocator as it comes or with the trim threshold raised."""
+    command = [sys.executable, os.path.abspath(__file__), "--scene-times", "--rounds", str(args.rounds)]
+    if args.floor:
+        command += ["--floor", args.floor]
+    env = dict(os.environ)
+    env.pop("GLIBC_TUNABLES", None)
+    if tuned:
+        env["GLIBC_TUNABLES"] = TUNED
+    runs = []
+    for _ in range(SCENE_PROCESSES):
+        out = subprocess.run(command, check=True, capture_output=True, text=True, env=env)
+        runs.append(json.loads(out.stdout.strip().splitlines()[-1]))
+    return runs
+
+
+def scene_rows(args):
+    rows = []
+    for tuned in (False, True):
+        runs = scene_processes(args, tuned)
+        form = "trim threshold raised" if tuned else "plain processes"
+        to_c = [run["ours"] / run["C"] for run in runs]
+        to_mgl = [run["ours"] / run["moderngl"] for run in runs]
+        ours = statistics.median(run["ours"] for run in runs)
+        same = all(run["same"] for run in runs)
+        rows.append(
+            Row(
+                f"frame of {OBJECTS:,} textured objects, one rd.multi_draw_indirect ({form})",
+                ms(ours),
+                f"C {ms(statistics.median(run['C'] for run in runs))}",
+                max(to_c),
+                "≤ 1.20 × C glMultiDrawElementsIndirect, every process",
+                max(to_c) <= 1.2,
+                f"each frame: clear, write the transforms (storage buffer), one multi-draw, glFinish; "
+                f"{runs[0]['covered']:,} pixels covered, the same in all three frames: {'yes' if same else 'NO'}; "
+                f"worst of {SCENE_PROCESSES} fresh processes ({', '.join(f'{r:.2f}' for r in to_c)}); "
+                f"ours per process {', '.join(ms(run['ours']) for run in runs)}, "
+                f"C {', '.join(ms(run['C']) for run in runs)}",
+            )
+        )
+        rows.append(
+            Row(
+                "  … against moderngl's per-object loop",
+                ms(ours),
+                f"moderngl {ms(statistics.median(run['moderngl'] for run in runs))}",
+                max(to_mgl),
+                "≤ 0.70 × moderngl, every process",
+                max(to_mgl) <= 0.7,
+                f"moderngl: uniform write + vao.render per object; per process {', '.join(f'{r:.2f}' for r in to_mgl)}",
+            )
+        )
     return rows
 
 
@@ -254,11 +304,16 @@ def main():
     parser.add_argument("--rounds", type=int, default=15, help="interleaved rounds per figure")
     parser.add_argument("--mib", type=int, default=64, help="buffer size for write and read_into")
     parser.add_argument("--quick", action="store_true", help="fewer rounds, for a first look")
+    parser.add_argument("--scene-times", action="store_true", help=argparse.SUPPRESS)  # one fresh process's frame
     args = parser.parse_args()
     if args.quick:
         args.rounds = 5
     if args.floor:
         sys.path.insert(0, os.path.abspath(args.floor))
+    if args.scene_times:
+        print(json.dumps(scene_times(Contexts(), args.rounds)))
+        return
+    scene = scene_rows(args)
     contexts = Contexts()
     with contexts.in_moderngl():
         info = contexts.mgl.info
@@ -266,7 +321,7 @@ def main():
         f"GL: {info['GL_RENDERER']}, {info['GL_VERSION']}; load average {os.getloadavg()[0]:.1f} on "
         f"{os.cpu_count()} cores; medians of {args.rounds} interleaved rounds\n"
     )
-    rows = scene_rows(contexts, args.rounds) + buffer_rows(contexts, args.rounds, args.mib)
+    rows = scene + buffer_rows(contexts, args.rounds, args.mib)
     print_table(rows)
     missed = sum(not r.met for r in rows)
     print(f"\n{len(rows) - missed} of {len(rows)} goals met")

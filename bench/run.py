@@ -660,6 +660,16 @@ def draw_rows(bench):
     scene = draw_scene(bench)
     program, vao, target, textures, matrices = scene.program, scene.vao, scene.target, scene.textures, scene.matrices
     vao_id = vao.opengl_id
+    # The same quad as a vertex array whose inputs are linked by name (it follows the bound program), and as
+    # one of fixed locations (AddVertexBuffer alone, the draw path before arrays followed programs).
+    vertices = (QUAD_VERTICES * [0.01, 0.01, 1, 1, 1]).astype(np.float32)
+    following = rd.vertex_array(program, [(vertices, "3f 2f", "a_position", "a_uv")], index_buffer=QUAD_INDICES)
+    fixed = bench.rb.VertexArray()
+    layout = bench.rb.BufferLayout(
+        [["a_position", bench.rb.ElementType.FLOAT_3, False], ["a_uv", bench.rb.ElementType.FLOAT_2, False]]
+    )
+    fixed.AddVertexBuffer(bench.rb.VertexBuffer(layout, bench.rb.BufferUsage.STATIC, vertices))
+    fixed.SetIndexBuffer(bench.rb.IndexBuffer(bench.rb.BufferUsage.STATIC, QUAD_INDICES))
 
     # Per-call draw: a bound program and texture, the draws queued on the target (flushed by the driver).
     target.Begin()
@@ -668,15 +678,27 @@ def draw_rows(bench):
     rd.bind_texture(textures[0], 0)
     noop = floor.Noop()
     namespace = dict(
-        rd=rd, vao=vao, noop=noop, GL=GL, vao_id=vao_id, TRIANGLES=GL.GL_TRIANGLES, UINT=GL.GL_UNSIGNED_INT
+        rd=rd,
+        vao=vao,
+        following=following,
+        fixed=fixed,
+        noop=noop,
+        GL=GL,
+        vao_id=vao_id,
+        TRIANGLES=GL.GL_TRIANGLES,
+        UINT=GL.GL_UNSIGNED_INT,
     )
     # The first draw with this state compiles llvmpipe's shader variant (milliseconds): not per call.
     for _ in range(100):
         rd.draw(vao)
+        rd.draw(following)
+        rd.draw(fixed)
     floor.finish()
     t = medians(
         {
             "rd.draw": Case("rd.draw(vao)", namespace),
+            "following": Case("rd.draw(following)", namespace),
+            "fixed": Case("rd.draw(fixed)", namespace),
             "floor take": Case("noop.take(vao)", namespace),
             "PyOpenGL draw": Case(
                 "GL.glBindVertexArray(vao_id); GL.glDrawElements(TRIANGLES, 6, UINT, None)", namespace
@@ -711,6 +733,18 @@ def draw_rows(bench):
             ratio,
             "≤ 0.30 × PyOpenGL",
             ratio <= 0.3,
+        )
+    )
+    ratio = t["following"] / t["fixed"]
+    rows.append(
+        Row(
+            "  rd.draw of a vertex array that follows the bound program",
+            ns(t["following"]),
+            f"fixed locations {ns(t['fixed'])}",
+            ratio,
+            "≤ 1.10 × rd.draw of fixed locations",
+            ratio <= 1.1,
+            "rd.vertex_array(program, [(vertices, '3f 2f', ...)]) against AddVertexBuffer alone; same quad, program",
         )
     )
 

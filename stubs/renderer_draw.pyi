@@ -18,7 +18,7 @@ import renderer_bindings
 import typing
 import typing_extensions
 import zentrova
-__all__: list[str] = ['Buffer', 'Capture', 'CurrentContext', 'DRAW_ARRAYS_COMMAND', 'DRAW_ELEMENTS_COMMAND', 'EglDevice', 'IndexBuffer', 'Primitive', 'Query', 'RenderTarget', 'Texture2D', 'Texture3D', 'TextureArray', 'TextureCube', 'TypedTexture', 'bind_block', 'bind_texture', 'blit', 'block_dtype', 'capture', 'chosen_egl_device', 'clear', 'current', 'dispatch', 'dispatch_indirect', 'draw', 'draw_indirect', 'egl_devices', 'info_log', 'link_attributes', 'link_buffer', 'link_program', 'make_current', 'memory_barrier', 'multi_draw_indirect', 'projection_matrix', 'read_pixels', 'save_image', 'set_blend', 'set_color_mask', 'set_cull_face', 'set_depth_test', 'set_line_width', 'set_patch_vertices', 'set_point_size', 'set_polygon_mode', 'set_scissor', 'set_stencil', 'set_viewport', 'texture_id', 'timestamp', 'to_image', 'update_texture', 'view_matrix']
+__all__: list[str] = ['Buffer', 'Capture', 'CurrentContext', 'DRAW_ARRAYS_COMMAND', 'DRAW_ELEMENTS_COMMAND', 'EglDevice', 'IndexBuffer', 'Primitive', 'Query', 'RenderTarget', 'Texture2D', 'Texture3D', 'TextureArray', 'TextureCube', 'TypedTexture', 'bind_block', 'bind_texture', 'blit', 'block_dtype', 'capture', 'chosen_egl_device', 'clear', 'current', 'dispatch', 'dispatch_indirect', 'draw', 'draw_indirect', 'egl_devices', 'info_log', 'link_attributes', 'link_buffer', 'link_program', 'make_current', 'memory_barrier', 'multi_draw_indirect', 'projection_matrix', 'read_pixels', 'save_image', 'set_blend', 'set_color_mask', 'set_cull_face', 'set_depth_test', 'set_line_width', 'set_patch_vertices', 'set_point_size', 'set_polygon_mode', 'set_scissor', 'set_stencil', 'set_viewport', 'texture_id', 'timestamp', 'to_image', 'update_texture', 'vertex_array', 'view_matrix']
 class Primitive:
     """What draw() assembles from the vertices: POINTS, LINES, LINE_STRIP, TRIANGLES (the default),
     TRIANGLE_STRIP, TRIANGLE_FAN, or PATCHES of set_patch_vertices() vertices each for a program with a
@@ -633,14 +633,19 @@ def draw(vertex_array: renderer_bindings.VertexArray, primitive: Primitive = ...
     instances per record; buffers linked by link_buffer count as vertex buffers do), or an element buffer
     in GL that is not the array's index buffer (replaced by a Bind()/Unbind() while the array was bound).
     Primitive.PATCHES needs OpenGL 4.0 and a bound program with a TESSELLATION_EVALUATION stage (ValueError
-    otherwise). Raises RuntimeError when no program is bound.
+    otherwise). Raises RuntimeError when no program is bound. Inputs linked by name (vertex_array,
+    link_buffer, link_attributes) follow the bound program: the first draw with a program resolves where it
+    reads each of them and keeps that for the program, so one vertex array serves a depth pass and a lit
+    pass alike; ValueError names an input that program declares and the array does not feed (the programs
+    the array was linked with may leave inputs unfed).
     """
     ...
 def draw_indirect(vertex_array: renderer_bindings.VertexArray, primitive: Primitive, commands: numpy.typing.NDArray[typing.Any] | Buffer, *, offset: typing.SupportsIndex = 0, count: typing.SupportsIndex | None = None) -> None:
     """Draws one command from `vertex_array` with the bound program (OpenGL 4.0): `commands` is an array of
     one DRAW_ELEMENTS_COMMAND (indexed vertex arrays) or DRAW_ARRAYS_COMMAND record, or an (n, 5 or 4)
     uint32 array, or a Buffer holding commands (`offset` in bytes, `count` commands). Commands are checked
-    before any GL call, those in a Buffer after reading them back, as multi_draw_indirect says.
+    before any GL call, those in a Buffer after reading them back, as multi_draw_indirect says. Indices are
+    read with the index buffer's own type (8, 16 or 32 bits).
     """
     ...
 def egl_devices() -> list[EglDevice]:
@@ -666,7 +671,8 @@ def link_attributes(vertex_array: renderer_bindings.VertexArray, program: render
     location is at or past GL_MAX_VERTEX_ATTRIBS; RuntimeError, with the driver's log, when the program did
     not link. A matrix attribute (mat2 .. mat4, mat2x3, ...) takes as many elements of its name as it has
     columns, in order, each a column (FLOAT_n with n its rows), over its consecutive locations. Attributes
-    fed by link_buffer stay unless an element takes their location.
+    fed by link_buffer stay unless an element takes their location. The elements are then held by name: a
+    draw with another program feeds that program's inputs of those names (see draw).
     """
     ...
 def link_buffer(vertex_array: renderer_bindings.VertexArray, buffer: Buffer, program: renderer_bindings.Program, layout: numpy.typing.DTypeLike, *, offset: typing.SupportsIndex = 0, stride: typing.SupportsIndex | None = None, divisor: typing.SupportsIndex = 0, normalized: bool | str | typing.Sequence[str] = False, allow_missing: bool = False) -> None:
@@ -680,10 +686,13 @@ def link_buffer(vertex_array: renderer_bindings.VertexArray, buffer: Buffer, pro
     (glVertexAttribIPointer). The shape is () or (n,) for vectors, and (columns, rows) for a matrix: the
     columns one after another, as GL takes them, so a matrix written row by row (the form Program.SetMat4
     takes) goes in as its transpose, `m.T`. `divisor` 0 reads a record per vertex, n a record per n
-    instances. The vertex array keeps the buffer alive, and draw() refuses to read past its end. A location
-    linked again (here or by link_attributes) reads from the latest link. Raises ValueError naming the
-    field, the input's GLSL type and the data given when they do not match, for a field no active input has
-    (unless `allow_missing`), and for array inputs; nothing is changed then.
+    instances. The vertex array keeps the buffer alive while an input reads from it, and draw() refuses to
+    read past its end. An input linked again (here or by link_attributes) reads from the latest link, and a
+    buffer no input reads any more is let go. The fields are held by name: a draw with another program
+    feeds that program's inputs of those names (see draw). A matrix field may also be flat, all its
+    components in column order (shape (16,) for a mat4). Raises ValueError naming the field, the input's
+    GLSL type and the data given when they do not match, for a field no active input has (unless
+    `allow_missing`), and for array inputs; nothing is changed then.
     """
     ...
 def link_program(*shaders: renderer_bindings.Shader, varyings: typing.Sequence[str] = ..., interleaved: bool = True, name: str | None = None) -> renderer_bindings.Program:
@@ -713,7 +722,10 @@ def multi_draw_indirect(vertex_array: renderer_bindings.VertexArray, primitive: 
     GL call each command is checked as draw checks its range, and ValueError names the first that would
     read outside a buffer: indices past the index buffer, the largest index plus base_vertex (not negative)
     at or past the vertex count, instances from base_instance past a per-instance buffer (with its
-    divisor); and the bound program's blocks must fit their buffers. The vertex array binding is kept.
+    divisor); and the bound program's blocks must fit their buffers. As in draw, indices are read with the
+    index buffer's own type, an element buffer in GL that is not the array's index buffer raises
+    ValueError, and inputs linked by name follow the bound program. The vertex array binding is kept.
+    Commands from an array go up in one upload buffer per context, given new storage on every call.
     """
     ...
 def projection_matrix(camera: renderer_bindings.Camera) -> numpy.typing.NDArray[numpy.float32]:
@@ -821,6 +833,24 @@ def update_texture(texture: renderer_bindings.Texture, array: numpy.typing.NDArr
     counted from the image's first row, and into its TextureData; mipmaps are regenerated when the texture
     uses them. The pixels are not cast: other dtypes or shapes raise ValueError, as do a channel count
     other than the texture's and a region outside it.
+    """
+    ...
+def vertex_array(program: renderer_bindings.Program, content: typing.Iterable[tuple[Buffer | numpy.typing.NDArray[typing.Any], str, typing.Unpack[tuple[str, ...]]]], index_buffer: renderer_bindings.IndexBuffer | numpy.typing.NDArray[typing.Any] | None = None) -> renderer_bindings.VertexArray:
+    """A vertex array for `program` in one call. `content` is a list of tuples `(data, format, name, ...)`:
+    `data` an rd.Buffer, or a NumPy array uploaded into a new Buffer that the vertex array keeps (no cast:
+    a plain array's dtype must be every attribute's type, a structured array's records the format's size,
+    and the array whole records); `format` the records, one token per input or gap, as `[count]type[size]`:
+    f/f4 float32, f2 float16, f1 and nf1 uint8 read as fractions, i/i4, i2, i1 and u/u4, u2, u1 integers
+    read as they are (int and uint inputs), ni1/ni2/ni4 and nu1/nu2/nu4 integers read as fractions,
+    nf/nf2/nf4 floats, `x` a gap of count bytes ("12x", or x2, x4, x8 per unit), and after the last token
+    `/v` per vertex (default), `/i` per instance or `/r` one record for a whole draw; a matrix input takes
+    all its components in column order ("16f" for a mat4). The names are the inputs the tokens feed, in
+    order. `index_buffer` is an IndexBuffer, a uint8/uint16/uint32 array (made into an rd.IndexBuffer) or
+    None. The inputs are linked by name (as link_buffer links them), so the array follows whichever program
+    is bound at a draw. Raises ValueError naming the token or input: a bad token or divisor, names that do
+    not match the tokens, an input the program does not have, data that does not fit the input's GLSL type
+    (component kind or count), an array of another dtype; TypeError for data that is neither a Buffer nor
+    an array.
     """
     ...
 def view_matrix(camera: renderer_bindings.Camera) -> numpy.typing.NDArray[numpy.float32]:

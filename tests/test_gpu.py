@@ -497,8 +497,8 @@ void main() { gl_Position = vec4(a_point + offsets[a_object], 0.0, 1.0); }
 """
 
 
-def objects_array(objects):
-    """A 2 x 2 pixel square per object, an object index per instance."""
+def objects_array(objects, indices=None):
+    """A 2 x 2 pixel square per object, an object index per instance; `indices` an IndexBuffer for the square."""
     s = 4 / SIZE  # two pixels
     square = np.array([[0, 0], [s, 0], [s, s], [0, s]], np.float32)
     array = rb.VertexArray()
@@ -511,7 +511,7 @@ def objects_array(objects):
         np.arange(objects, dtype=np.int32).view(np.float32),
     )
     array.AddVertexBuffer(ids, True)
-    array.SetIndexBuffer(rb.IndexBuffer(rb.BufferUsage.STATIC, np.array([0, 1, 2, 0, 2, 3], np.uint32)))
+    array.SetIndexBuffer(indices or rb.IndexBuffer(rb.BufferUsage.STATIC, np.array([0, 1, 2, 0, 2, 3], np.uint32)))
     return array
 
 
@@ -611,3 +611,87 @@ def test_command_arrays_of_the_wrong_form_are_refused(gl43):
         rd.multi_draw_indirect(array, rd.Primitive.TRIANGLES, np.zeros(1, rd.DRAW_ARRAYS_COMMAND))
     with pytest.raises(ValueError, match="draws one command"):
         rd.draw_indirect(array, rd.Primitive.TRIANGLES, commands_for(2))
+
+
+def placed_objects(objects, indices=None):
+    """The indexed program with its object offsets bound (all at the centre) and an array of `objects`."""
+    program = program_of(VERTEX=INDEXED_VERTEX, FRAGMENT=WHITE)
+    offsets = rd.Buffer(np.zeros((max(objects, 4), 2), np.float32))  # the block reads at least 16 bytes
+    offsets.bind_base("storage", 1)
+    array = objects_array(objects, indices)
+    rd.link_attributes(array, program)
+    return program, array, offsets
+
+
+INDIRECT_CALLS = [
+    ("draw_indirect", "array"),
+    ("draw_indirect", "buffer"),
+    ("multi_draw_indirect", "array"),
+    ("multi_draw_indirect", "buffer"),
+]
+
+
+@pytest.mark.parametrize("dtype", [np.uint8, np.uint16, np.uint32])
+@pytest.mark.parametrize("call, source", INDIRECT_CALLS)
+def test_indirect_draws_read_indices_of_the_buffers_own_type(gl43, dtype, call, source):
+    # A first index past the start checks the byte offset GL works out from the type too.
+    indices = rd.IndexBuffer(np.array([3, 3, 0, 1, 2, 0, 2, 3], dtype))
+    program, array, kept = placed_objects(1, indices)
+    command = commands_for(1)
+    command["first_index"] = 2
+    with rd.RenderTarget(SIZE, SIZE), rd.Query("samples_passed") as samples:
+        program.Bind()
+        getattr(rd, call)(array, rd.Primitive.TRIANGLES, command if source == "array" else rd.Buffer(command))
+    assert samples.result == 4
+
+
+@pytest.mark.parametrize("replace", ["another index buffer bound", "index buffer unbound"])
+@pytest.mark.parametrize("call, source", INDIRECT_CALLS)
+def test_indirect_draws_refuse_an_element_buffer_replaced_behind_the_array(gl43, replace, call, source):
+    program, array, kept = placed_objects(1)
+    other = rd.IndexBuffer(np.full(6, 200, np.uint32))
+    array.Bind()
+    other.Bind() if replace == "another index buffer bound" else other.Unbind()
+    command = commands_for(1)
+    with rd.RenderTarget(SIZE, SIZE), rd.Query("samples_passed") as samples:
+        program.Bind()
+        with pytest.raises(
+            ValueError, match=f"{call}: the vertex array's element buffer in OpenGL is .*SetIndexBuffer"
+        ):
+            getattr(rd, call)(array, rd.Primitive.TRIANGLES, command if source == "array" else rd.Buffer(command))
+        with pytest.raises(ValueError, match="draw: the vertex array's element buffer"):
+            rd.draw(array)  # the same check, the same answer
+    array.Unbind()
+    assert samples.result == 0
+
+
+SQUARE_ELSEWHERE = """#version 430
+layout(location = 4) in int a_object;
+layout(location = 6) in vec2 a_point;
+layout(std430, binding = 1) buffer Offsets { vec2 offsets[]; };
+void main() { gl_Position = vec4(a_point + offsets[a_object], 0.0, 1.0); }
+"""
+SQUARE_UNFED = """#version 430
+in vec2 a_point;
+in vec3 a_tint;
+void main() { gl_Position = vec4(a_point + a_tint.xy, 0.0, 1.0); }
+"""
+
+
+@pytest.mark.parametrize("call, source", INDIRECT_CALLS)
+def test_indirect_draws_follow_the_bound_program(gl43, call, source):
+    program, array, kept = placed_objects(1)
+    elsewhere = program_of(VERTEX=SQUARE_ELSEWHERE, FRAGMENT=WHITE)
+    unfed = program_of(VERTEX=SQUARE_UNFED, FRAGMENT=WHITE)
+    command = commands_for(1)
+    commands = command if source == "array" else rd.Buffer(command)
+    for drawn in (program, elsewhere, program):
+        with rd.RenderTarget(SIZE, SIZE), rd.Query("samples_passed") as samples:
+            drawn.Bind()
+            getattr(rd, call)(array, rd.Primitive.TRIANGLES, commands)
+        assert samples.result == 4
+    with rd.RenderTarget(SIZE, SIZE), rd.Query("samples_passed") as samples:
+        unfed.Bind()
+        with pytest.raises(ValueError, match=f"{call}: the vertex array does not feed the vec3 input 'a_tint'"):
+            getattr(rd, call)(array, rd.Primitive.TRIANGLES, commands)
+    assert samples.result == 0

@@ -8,26 +8,10 @@ import pytest
 
 import renderer_bindings as rb
 import renderer_draw as rd
+from draw_helpers import COVER, PASS_FRAGMENT, VALUE_VERTEX, float_target
 
 SIZE = 8
 
-# One full-target triangle; every vertex reads the same per-instance value, so each pixel shows it.
-COVER = np.array([[-1, -1], [3, -1], [-1, 3]], np.float32)
-
-VALUE_VERTEX = """#version 330 core
-in vec2 a_corner;
-in {glsl} a_value;
-out vec4 v_color;
-void main() {{
-    gl_Position = vec4(a_corner, 0.0, 1.0);
-    v_color = vec4({color}, 1.0);
-}}
-"""
-PASS_FRAGMENT = """#version 330 core
-in vec4 v_color;
-out vec4 color;
-void main() { color = v_color; }
-"""
 
 MATRIX_VERTEX = """#version 330 core
 in vec2 a_corner;
@@ -42,9 +26,7 @@ void main() { color = vec4(1.0); }
 
 @pytest.fixture
 def target(gl):
-    target = rd.RenderTarget(SIZE, SIZE, color_format="rgba32f")
-    target.clear_color = [0.0, 0.0, 0.0, 1.0]
-    return target
+    return float_target(SIZE)
 
 
 def corners(program, points=COVER):
@@ -233,3 +215,45 @@ def test_a_location_linked_again_reads_from_the_latest_link(target):
     rd.link_attributes(array, program, allow_missing=True)
     with pytest.raises(ValueError, match="3 vertices from 0 run past the 1 there are"):
         render(target, program, array, count=3)
+
+
+def live_gl_names():
+    import ctypes
+
+    korvane = ctypes.CDLL("libKorvane.so")  # already loaded with the module: found by its soname
+    korvane.korvane_live_gl_names.restype = ctypes.c_long
+    return korvane.korvane_live_gl_names()
+
+
+@pytest.mark.parametrize("relink", ["link_buffer", "link_attributes"])
+def test_a_buffer_no_location_reads_any_more_is_let_go(target, relink):
+    program = rb.Program("counting", COUNTING_VERTEX, WHITE_FRAGMENT)
+    array = corners(program)
+    layout = rb.BufferLayout([["a_value", rb.ElementType.FLOAT_1, False]])
+
+    def link_new_values():
+        if relink == "link_buffer":
+            rd.link_buffer(array, rd.Buffer(np.ones(3, np.float32)), program, [("a_value", "f4")])
+        else:
+            array.AddVertexBuffer(rb.VertexBuffer(layout, rb.BufferUsage.STATIC, np.ones(3, np.float32)))
+            rd.link_attributes(array, program)
+
+    link_new_values()
+    gc.collect()
+    before = live_gl_names()
+    for _ in range(200):
+        rd.link_buffer(array, rd.Buffer(np.ones(3, np.float32)), program, [("a_value", "f4")])
+    gc.collect()
+    assert live_gl_names() - before <= 1  # the latest values' buffer at most, never one per re-link
+    render(target, program, array)  # the corners' buffer, still read, was kept
+
+
+def test_a_buffer_stays_while_another_location_reads_it(target):
+    program = rb.Program("counting", COUNTING_VERTEX, WHITE_FRAGMENT)
+    records = np.zeros(3, [("a_corner", "f4", 2), ("a_value", "f4")])
+    records["a_corner"], records["a_value"] = COVER, 1.0
+    array = rb.VertexArray()
+    rd.link_buffer(array, rd.Buffer(records), program, records.dtype)
+    rd.link_buffer(array, rd.Buffer(np.ones(3, np.float32)), program, [("a_value", "f4")])
+    gc.collect()
+    assert (render(target, program, array)[..., 0] == 1).all()  # the corners still come from the first buffer

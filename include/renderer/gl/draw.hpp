@@ -18,8 +18,9 @@ struct KORVANE_API DrawCall {
 };
 
 // Draws from `array` (bound for the call, the caller's binding put back):
-// indexed (32-bit indices) when it has an index buffer, else in vertex
-// order; instanced when `instances` is not 1.
+// indexed (the index buffer's own index type) when it has an index buffer,
+// else in vertex order; instanced when `instances` is not 1. Inputs linked by
+// name follow the bound program first (VertexArray::FollowProgram).
 // Throws std::invalid_argument before any GL call for a draw that would read
 // outside a buffer: a range past the index buffer or the vertices, an index
 // buffer whose largest index is not below the vertex count, more instances

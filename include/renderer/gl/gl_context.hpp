@@ -109,6 +109,10 @@ public:
     // The vertex array a draw left bound where none was bound before, or 0
     // (gl/detail/draw_vertex_array_binding.hpp). Used on the own thread only.
     KORVANE_LOCAL unsigned int& ParkedVertexArray() noexcept { return m_parked_vertex_array; }
+    // The buffer indirect draws upload commands from memory into, 0 until the
+    // first one (indirect_draw.cpp); released with the context, like every
+    // object on it. Used on the own thread only.
+    KORVANE_LOCAL unsigned int& CommandUploadBuffer() noexcept { return m_command_upload_buffer; }
 
 protected:
     GLContext();
@@ -155,6 +159,7 @@ private:
     std::vector<std::pair<Deleter, unsigned int>> m_pending;
     std::atomic<bool> m_has_pending{false};
     unsigned int m_parked_vertex_array = 0;
+    unsigned int m_command_upload_buffer = 0;
 };
 
 // Makes `context` current for a scope and restores whatever was really

@@ -48,8 +48,10 @@ KORVANE_API std::size_t CommandSize(VertexArray const& array);
 // vertices) within the buffers, the largest index plus a base vertex (which
 // must not be negative) below the vertex count, base instance plus instances
 // within the per-instance buffers; and the current program's blocks
-// (CheckBoundBlocks). The vertex array and indirect buffer bindings are put
-// back afterwards.
+// (CheckBoundBlocks); as Draw does, inputs linked by name follow the bound
+// program, the index type is the index buffer's own, and an element buffer in
+// GL other than the array's index buffer is refused. The vertex array binding
+// is left as Draw leaves it, the indirect buffer binding is put back.
 KORVANE_API void DrawIndirect(VertexArray const& array, ePrimitive primitive, IndirectCommands const& commands,
                               bool multi);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gl/detail/draw_vertex_array_binding.hpp"
+#include "gl/detail/element_buffer.hpp"
 #include "gl/detail/gl_loader.hpp"
 #include "gl/detail/gl_primitive.hpp"
 
@@ -44,37 +45,6 @@ void CheckInstances(VertexArray const& array, DrawCall const& call) {
     }
 }
 
-// The index type is the buffer's own: 8-, 16- or 32-bit.
-GLenum IndexType(IndexBuffer const& indices) {
-    switch (indices.GetIndexSize()) {
-        case 1:
-            return GL_UNSIGNED_BYTE;
-        case 2:
-            return GL_UNSIGNED_SHORT;
-        default:
-            return GL_UNSIGNED_INT;
-    }
-}
-
-// GL draws from the element buffer bound in the vertex array, which a
-// Bind() or Unbind() of any index buffer while the array was bound replaces;
-// a draw from a buffer other than the one checked is refused. A parked array
-// (draw_vertex_array_binding.hpp) gets its own back instead: what replaced it
-// was meant for binding 0. Expects the array bound.
-void RequireBoundIndexBuffer(IndexBuffer const& indices, bool parked) {
-    GLint bound = 0;
-    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &bound);
-    if (static_cast<GLuint>(bound) == indices.GetOpenGLId()) return;
-    if (parked) {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.GetOpenGLId());
-        return;
-    }
-    Refuse("the vertex array's element buffer in OpenGL is " +
-           (bound == 0 ? std::string("none") : "buffer " + std::to_string(bound)) +
-           ", not its index buffer (opengl_id " + std::to_string(indices.GetOpenGLId()) +
-           "): an index buffer was bound or unbound while the vertex array was bound; call SetIndexBuffer again");
-}
-
 void DrawIndexed(GLContext& context, VertexArray const& array, IndexBuffer const& indices, DrawCall const& call,
                  GLenum mode) {
     const GLsizei count = CheckedRange(call, indices.GetCount(), "indices");
@@ -88,7 +58,7 @@ void DrawIndexed(GLContext& context, VertexArray const& array, IndexBuffer const
     const auto* offset =
         reinterpret_cast<void const*>(static_cast<std::uintptr_t>(call.first) * indices.GetIndexSize());
     DrawVertexArrayBinding binding(context, array.GetOpenGLId());
-    RequireBoundIndexBuffer(indices, binding.WasParked());
+    RequireBoundIndexBuffer("draw", indices, binding.WasParked());
     if (call.instances == 1) {
         glDrawElements(mode, count, type, offset);
     } else {
@@ -113,7 +83,7 @@ void DrawArrays(GLContext& context, VertexArray const& array, DrawCall const& ca
 }
 
 // Without a program GL draws nothing and says nothing (core profile).
-void RequireProgram() {
+GLuint RequireProgram() {
     GLint program = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     if (program == 0) {
@@ -121,13 +91,14 @@ void RequireProgram() {
             "draw: no program is bound, so nothing would be drawn: call Bind() on a linked "
             "Program first");
     }
+    return static_cast<GLuint>(program);
 }
 
 }  // namespace
 
 void Draw(VertexArray const& array, DrawCall const& call) {
     auto& context = array.RequireUsable();
-    RequireProgram();
+    array.FollowProgram("draw", RequireProgram());
     const GLenum mode = ToGLPrimitive(call.primitive, "draw");
     CheckPatchDraw(mode, "draw");
     CheckCounts(call);

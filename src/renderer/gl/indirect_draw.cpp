@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "gl/detail/draw_vertex_array_binding.hpp"
+#include "gl/detail/element_buffer.hpp"
 #include "gl/detail/gl_buffer_storage.hpp"
 #include "gl/detail/gl_feature.hpp"
 #include "gl/detail/gl_loader.hpp"
@@ -104,6 +106,21 @@ void CheckCommands(char const* what, VertexArray const& array, unsigned char con
     }
 }
 
+// Commands from memory go up in the context's one upload buffer, given new
+// contents by glBufferData on every call, as a C program streaming its
+// commands would: a driver that still reads the old contents gives the
+// buffer new storage (nothing waits), llvmpipe reads the commands on the CPU
+// at the draw and writes in place. A buffer made and deleted per call
+// instead added a driver buffer object and its storage to the heap's churn
+// around every frame, which the C call does not have (see
+// docs/architecture.md, indirect draws, for what was measured).
+GLuint UploadCommands(GLContext& context, void const* data, std::size_t bytes) {
+    GLuint& buffer = context.CommandUploadBuffer();
+    if (buffer == 0) glGenBuffers(1, &buffer);
+    AllocateBufferData(buffer, bytes, data, eBufferUsage::DYNAMIC, "the draw commands' upload buffer");
+    return buffer;
+}
+
 }  // namespace
 
 std::size_t CommandSize(VertexArray const& array) {
@@ -113,9 +130,12 @@ std::size_t CommandSize(VertexArray const& array) {
 void DrawIndirect(VertexArray const& array, ePrimitive primitive, IndirectCommands const& commands, bool multi) {
     char const* what = multi ? "multi_draw_indirect" : "draw_indirect";
     auto context = multi ? RequireGLVersion(4, 3, what) : RequireGLVersion(4, 0, what);
-    array.RequireUsable();
+    GLContext& array_context = array.RequireUsable();
     const GLenum mode = ToGLPrimitive(primitive, what);
     CheckPatchDraw(mode, what);
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    array.FollowProgram(what, static_cast<GLuint>(program));
     const std::size_t size = CommandSize(array);
     if (!multi && commands.count != 1) {
         throw std::invalid_argument(std::string(what) + " draws one command, got " + std::to_string(commands.count) +
@@ -140,24 +160,19 @@ void DrawIndirect(VertexArray const& array, ePrimitive primitive, IndirectComman
     CheckCommands(what, array, checked, commands.count, context->Capabilities().Offers(4, 2));
     CheckBoundBlocks(what);
     if (commands.count == 0) return;
-    // Commands from memory go up in a buffer of their own, deleted after the call (GL keeps it while the
-    // draw still reads it): nothing is kept between calls, and no call waits for an earlier draw.
-    GLName upload;
-    if (commands.buffer == nullptr) {
-        upload = CreateGLBuffer();
-        AllocateBufferData(upload.get(), bytes, checked, eBufferUsage::STATIC, "the draw commands' upload buffer");
-    }
-    const GLuint source = commands.buffer != nullptr ? commands.buffer->GetOpenGLId() : upload.get();
+    const GLuint source =
+        commands.buffer != nullptr ? commands.buffer->GetOpenGLId() : UploadCommands(array_context, checked, bytes);
     const auto* offset =
         reinterpret_cast<void const*>(static_cast<std::uintptr_t>(commands.buffer != nullptr ? commands.offset : 0));
-    ScopedVertexArrayBinding vertex_array(array.GetOpenGLId());
+    DrawVertexArrayBinding vertex_array(array_context, array.GetOpenGLId());
+    IndexBuffer const* indices = array.GetIndexBuffer().get();
+    if (indices != nullptr) RequireBoundIndexBuffer(what, *indices, vertex_array.WasParked());
     ScopedBinding<DrawIndirectTarget> indirect(source);
-    const bool indexed = array.GetIndexBuffer() != nullptr;
     const auto drawcount = static_cast<GLsizei>(commands.count);
-    if (indexed && multi) {
-        glMultiDrawElementsIndirect(mode, GL_UNSIGNED_INT, offset, drawcount, 0);
-    } else if (indexed) {
-        glDrawElementsIndirect(mode, GL_UNSIGNED_INT, offset);
+    if (indices != nullptr && multi) {
+        glMultiDrawElementsIndirect(mode, IndexType(*indices), offset, drawcount, 0);
+    } else if (indices != nullptr) {
+        glDrawElementsIndirect(mode, IndexType(*indices), offset);
     } else if (multi) {
         glMultiDrawArraysIndirect(mode, offset, drawcount, 0);
     } else {

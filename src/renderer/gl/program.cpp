@@ -10,6 +10,7 @@
 #include "gl/detail/gl_info_log.hpp"
 #include "gl/detail/gl_loader.hpp"
 #include "gl/detail/gl_scoped_binding.hpp"
+#include "gl/detail/program_inputs.hpp"
 #include "gl/detail/text_argument.hpp"
 #include "utils/logger.hpp"
 
@@ -17,7 +18,10 @@ namespace renderer {
 
 namespace {
 
-void DeleteProgram(unsigned int name) { glDeleteProgram(name); }
+void DeleteProgram(unsigned int name) {
+    glDeleteProgram(name);
+    NoteProgramDeleted(name);
+}
 
 // Checks every argument before any GL work, so a null one costs nothing.
 std::string CheckedProgramName(char const* name, char const* vertex_source, char const* fragment_source) {

@@ -13,6 +13,7 @@
 #include "gl/detail/gl_attribute_type.hpp"
 #include "gl/detail/gl_buffer_storage.hpp"
 #include "gl/detail/gl_loader.hpp"
+#include "gl/detail/program_inputs.hpp"
 #include "renderer/gl/program.hpp"
 
 namespace renderer {
@@ -35,6 +36,9 @@ bool IsKnownType(eElementType type) {
     const auto value = static_cast<int>(type);
     return value >= static_cast<int>(eElementType::FLOAT_1) && value <= static_cast<int>(eElementType::INT_4);
 }
+
+// Programs whose layouts an array keeps (a depth pass, a lit pass, a picking pass, ...).
+constexpr std::size_t kCachedLayouts = 16;
 
 void const* OffsetPointer(std::uint64_t offset) {
     return reinterpret_cast<void const*>(static_cast<std::uintptr_t>(offset));
@@ -135,22 +139,39 @@ void VertexArray::CheckAttributes(BufferLayout const& layout) const {
 
 void VertexArray::SetUpAttributes(std::size_t buffer) {
     for (auto const& element : m_buffers[buffer]->GetLayout().GetElements()) {
-        SetAttribute(m_num_attribs, buffer, element);
+        SetAttribute(m_num_attribs, buffer, element, false);
         ++m_num_attribs;
     }
 }
 
 // Expects the array and m_buffers[buffer] bound.
-void VertexArray::SetAttribute(unsigned int location, std::size_t buffer, BufferElement const& element) {
+void VertexArray::SetAttribute(unsigned int location, std::size_t buffer, BufferElement const& element, bool named) {
     const std::uint32_t stride = m_buffers[buffer]->GetLayout().GetStride();
     SetAttributePointer(location, element, static_cast<GLsizei>(stride), m_instanced[buffer]);
-    const std::uint64_t bytes = std::uint64_t{element.count} * 4u;
-    // Stride 0 tells GL the attributes are tightly packed.
-    Record(
-        {location, buffer, false, element.offset, stride == 0 ? bytes : stride, bytes, m_instanced[buffer] ? 1u : 0u});
+    Record(ElementSource(location, buffer, element, named));
 }
 
-void VertexArray::Record(AttributeSource const& source) {
+VertexArray::AttributeSource VertexArray::ElementSource(unsigned int location, std::size_t buffer,
+                                                        BufferElement const& element, bool named) const {
+    const std::uint32_t stride = m_buffers[buffer]->GetLayout().GetStride();
+    const std::uint64_t bytes = std::uint64_t{element.count} * 4u;
+    const bool integer = IsIntegerType(element.type);
+    // Stride 0 tells GL the attributes are tightly packed.
+    return {location,
+            buffer,
+            false,
+            element.offset,
+            stride == 0 ? bytes : stride,
+            bytes,
+            m_instanced[buffer] ? 1u : 0u,
+            named,
+            static_cast<int>(element.count),
+            static_cast<unsigned int>(integer ? GL_INT : GL_FLOAT),
+            integer,
+            element.normalized};
+}
+
+void VertexArray::Record(AttributeSource const& source) const {
     for (auto& existing : m_sources) {
         if (existing.location == source.location) {
             existing = source;
@@ -222,6 +243,7 @@ std::vector<VertexArray::AttributeLink> VertexArray::PlanLinks(Program const& pr
 void VertexArray::LinkAttributes(Program const& program, bool allow_missing) {
     m_opengl_id.RequireUsable("VertexArray");
     const std::vector<AttributeLink> links = PlanLinks(program, allow_missing);
+    const bool fresh = !HasNamedSources();
 
     ScopedVertexArrayBinding array_binding(m_opengl_id.get());
     // Attributes fed by LinkBuffer stay, unless an element takes their location.
@@ -239,26 +261,40 @@ void VertexArray::LinkAttributes(Program const& program, bool allow_missing) {
     for (std::size_t b = 0; b < m_buffers.size(); ++b) {
         ScopedBufferBinding buffer_binding(m_buffers[b]->GetOpenGLId(), {GL_ARRAY_BUFFER, GL_ARRAY_BUFFER_BINDING});
         for (auto const& link : links) {
-            if (link.buffer == b) SetAttribute(link.location, b, *link.element);
+            if (link.buffer == b) SetAttribute(link.location, b, *link.element, true);
         }
     }
+    // Every element is held by its name, those this program left out too: another program may read them.
+    for (std::size_t b = 0; b < m_buffers.size(); ++b) {
+        std::vector<NamedInput> inputs;
+        for (auto const& element : m_buffers[b]->GetLayout().GetElements()) {
+            auto same = std::find_if(inputs.begin(), inputs.end(),
+                                     [&](NamedInput const& input) { return input.name == element.name; });
+            if (same == inputs.end()) same = inputs.insert(inputs.end(), {element.name, false, b, {}, {}});
+            same->elements.push_back(&element);
+        }
+        for (auto& input : inputs) RecordNamedInput(std::move(input));
+    }
+    LinkedWith(program.GetOpenGLId(), fresh);
+    ReleaseUnreadBuffers();
 }
 
-void VertexArray::LinkBuffer(std::shared_ptr<GpuBuffer> buffer, Program const& program, VertexSource const& source) {
-    if (!buffer) throw std::invalid_argument("link_buffer: no buffer given (None)");
+void VertexArray::LinkBuffer(std::shared_ptr<GpuBuffer> buffer, Program const& program, VertexSource const& source,
+                             char const* what) {
+    if (!buffer) throw std::invalid_argument(std::string(what) + ": no buffer given (None)");
     m_opengl_id.RequireUsable("VertexArray");
     buffer->RequireUsable();
     const std::uint64_t max_stride = MaxAttributeStride();
     if (source.stride < 1 || source.stride > max_stride) {
-        throw std::invalid_argument("link_buffer: stride must be 1 .. " + std::to_string(max_stride) +
+        throw std::invalid_argument(std::string(what) + ": stride must be 1 .. " + std::to_string(max_stride) +
                                     " bytes on this OpenGL context, got " + std::to_string(source.stride));
     }
-    const auto pointers = ResolveVertexSource("link_buffer", program, source, MaxVertexAttribs());
+    const auto pointers = ResolveVertexSource(what, LookupOf(program), source, MaxVertexAttribs());
 
+    const bool fresh = !HasNamedSources();
     ScopedVertexArrayBinding array_binding(m_opengl_id.get());
     ScopedBufferBinding buffer_binding(buffer->GetOpenGLId(), {GL_ARRAY_BUFFER, GL_ARRAY_BUFFER_BINDING});
-    m_linked_buffers.push_back(std::move(buffer));
-    const std::size_t index = m_linked_buffers.size() - 1;
+    const std::size_t index = LinkedBufferIndex(std::move(buffer));
     const auto stride = static_cast<GLsizei>(source.stride);
     for (auto const& pointer : pointers) {
         const std::uint64_t offset = source.offset + pointer.offset;
@@ -270,7 +306,212 @@ void VertexArray::LinkBuffer(std::shared_ptr<GpuBuffer> buffer, Program const& p
                                   pointer.normalized ? GL_TRUE : GL_FALSE, stride, OffsetPointer(offset));
         }
         glVertexAttribDivisor(pointer.location, source.divisor);
-        Record({pointer.location, index, true, offset, source.stride, pointer.bytes, source.divisor});
+        Record({pointer.location, index, true, offset, source.stride, pointer.bytes, source.divisor, true,
+                pointer.components, pointer.type, pointer.integer, pointer.normalized});
+    }
+    // Every field is held by its name, those this program left out too: another program may read them.
+    for (auto const& field : source.fields) {
+        VertexSource one = source;
+        one.fields = {field};
+        one.allow_missing = false;
+        RecordNamedInput({field.name, true, index, std::move(one), {}});
+    }
+    LinkedWith(program.GetOpenGLId(), fresh);
+    ReleaseUnreadBuffers();
+}
+
+std::size_t VertexArray::LinkedBufferIndex(std::shared_ptr<GpuBuffer> buffer) {
+    auto found = std::find(m_linked_buffers.begin(), m_linked_buffers.end(), buffer);
+    if (found == m_linked_buffers.end()) found = std::find(m_linked_buffers.begin(), m_linked_buffers.end(), nullptr);
+    if (found == m_linked_buffers.end()) found = m_linked_buffers.insert(m_linked_buffers.end(), nullptr);
+    *found = std::move(buffer);
+    return static_cast<std::size_t>(found - m_linked_buffers.begin());
+}
+
+// GL no longer reads a linked buffer once every location that read it was
+// pointed elsewhere, and no program can read it once no named input holds
+// it: keeping it would keep its storage for the array's life (a buffer made
+// per frame and linked to the same input). Its slot is reused.
+void VertexArray::ReleaseUnreadBuffers() const {
+    std::vector<bool> read(m_linked_buffers.size(), false);
+    for (auto const& source : m_sources) {
+        if (source.linked) read[source.buffer] = true;
+    }
+    for (auto const& input : m_inputs) {
+        if (input.linked) read[input.buffer] = true;
+    }
+    for (std::size_t i = 0; i < m_linked_buffers.size(); ++i) {
+        if (!read[i]) m_linked_buffers[i].reset();
+    }
+}
+
+bool VertexArray::HasNamedSources() const {
+    return std::any_of(m_sources.begin(), m_sources.end(), [](AttributeSource const& source) { return source.named; });
+}
+
+void VertexArray::RecordNamedInput(NamedInput input) {
+    for (auto& existing : m_inputs) {
+        if (existing.name == input.name) {
+            existing = std::move(input);
+            return;
+        }
+    }
+    m_inputs.push_back(std::move(input));
+}
+
+// The named attributes are this program's when it made every link so far
+// (`fresh`: none before), else a mix that the next draw sets again.
+void VertexArray::LinkedWith(unsigned int program, bool fresh) {
+    ForgetDeletedPrograms();
+    m_layouts.clear();
+    m_program = fresh || m_program == program ? program : 0;
+    m_program_deletions = ProgramDeletionsOf(program);
+    for (auto& [linked, deletions] : m_link_programs) {
+        if (linked == program) {
+            deletions = m_program_deletions;
+            return;
+        }
+    }
+    m_link_programs.emplace_back(program, m_program_deletions);
+}
+
+void VertexArray::FollowProgram(char const* what, unsigned int program) const {
+    if (m_inputs.empty() || program == 0) return;
+    if (program == m_program && ProgramDeletions() == m_seen_deletions) return;
+    Follow(what, program);
+}
+
+void VertexArray::Follow(char const* what, unsigned int program) const {
+    if (ProgramDeletions() != m_seen_deletions) {
+        ForgetDeletedPrograms();
+        if (program == m_program) return;
+    }
+    auto cached = std::find_if(m_layouts.begin(), m_layouts.end(),
+                               [&](ProgramLayout const& layout) { return layout.program == program; });
+    if (cached == m_layouts.end()) {
+        // Resolved before any GL state changes: a refused program leaves the array as it was.
+        std::vector<AttributeSource> sources = ResolveNamedInputs(what, program);
+        if (m_layouts.size() >= kCachedLayouts) m_layouts.erase(m_layouts.begin());
+        cached = m_layouts.insert(m_layouts.end(), {program, ProgramDeletionsOf(program), std::move(sources)});
+    }
+    ApplyNamedSources(cached->sources);
+    m_program = program;
+    m_program_deletions = cached->deletions;
+    ReleaseUnreadBuffers();
+}
+
+// A program name deleted since a layout was resolved for it may now be another program's.
+void VertexArray::ForgetDeletedPrograms() const {
+    m_seen_deletions = ProgramDeletions();
+    const auto deleted = [](unsigned int program, std::uint64_t deletions) {
+        return ProgramDeletionsOf(program) != deletions;
+    };
+    m_layouts.erase(
+        std::remove_if(m_layouts.begin(), m_layouts.end(),
+                       [&](ProgramLayout const& layout) { return deleted(layout.program, layout.deletions); }),
+        m_layouts.end());
+    m_link_programs.erase(std::remove_if(m_link_programs.begin(), m_link_programs.end(),
+                                         [&](auto const& linked) { return deleted(linked.first, linked.second); }),
+                          m_link_programs.end());
+    if (m_program != 0 && deleted(m_program, m_program_deletions)) m_program = 0;
+}
+
+bool VertexArray::LinkedWithProgram(unsigned int program) const {
+    const std::uint64_t deletions = ProgramDeletionsOf(program);
+    return std::any_of(m_link_programs.begin(), m_link_programs.end(),
+                       [&](auto const& linked) { return linked.first == program && linked.second == deletions; });
+}
+
+// Where `program` reads each named input. Throws before any GL state changes.
+std::vector<VertexArray::AttributeSource> VertexArray::ResolveNamedInputs(char const* what,
+                                                                          unsigned int program) const {
+    const std::vector<ProgramInput> inputs = ReadProgramInputs(program);
+    const InputLookup lookup{BoundProgramLabel(program), [&inputs](std::string const& name) {
+                                 for (auto const& input : inputs) {
+                                     if (input.name == name) return input.attribute;
+                                 }
+                                 return Program::ActiveAttribute{};
+                             }};
+    const bool may_leave_unfed = LinkedWithProgram(program);
+    const unsigned int max_attribs = MaxVertexAttribs();
+    std::set<unsigned int> fixed;
+    for (auto const& source : m_sources) {
+        if (!source.named) fixed.insert(source.location);
+    }
+    std::vector<AttributeSource> sources;
+    for (auto const& input : inputs) {
+        const auto named = std::find_if(m_inputs.begin(), m_inputs.end(),
+                                        [&](NamedInput const& held) { return held.name == input.name; });
+        const AttributeType type = FindAttributeType(input.attribute.type);
+        const std::string input_text =
+            "the " + std::string(type.glsl) + " input '" + input.name + "' of " + lookup.label;
+        if (named == m_inputs.end()) {
+            if (may_leave_unfed || fixed.count(static_cast<unsigned int>(input.attribute.location)) != 0) continue;
+            throw std::invalid_argument(std::string(what) + ": the vertex array does not feed " + input_text +
+                                        ": link it by name (vertex_array, link_buffer or link_attributes)");
+        }
+        const std::size_t first = sources.size();
+        if (named->linked) {
+            for (auto const& pointer : ResolveVertexSource(what, lookup, named->source, max_attribs)) {
+                sources.push_back({pointer.location, named->buffer, true, named->source.offset + pointer.offset,
+                                   named->source.stride, pointer.bytes, named->source.divisor, true, pointer.components,
+                                   pointer.type, pointer.integer, pointer.normalized});
+            }
+        } else {
+            if (named->elements.size() != type.columns) {
+                throw std::invalid_argument(
+                    std::string(what) + ": " + input_text + " takes " + std::to_string(type.columns) +
+                    " layout elements of its name (one per column), and vertex buffer " +
+                    std::to_string(named->buffer) + " gives " + std::to_string(named->elements.size()));
+            }
+            for (unsigned int column = 0; column < type.columns; ++column) {
+                const auto location = static_cast<unsigned int>(input.attribute.location) + column;
+                if (location >= max_attribs) {
+                    throw std::invalid_argument(std::string(what) + ": " + input_text + " takes location " +
+                                                std::to_string(location) + ", past GL_MAX_VERTEX_ATTRIBS (" +
+                                                std::to_string(max_attribs) + ")");
+                }
+                sources.push_back(ElementSource(location, named->buffer, *named->elements[column], true));
+            }
+        }
+        for (std::size_t i = first; i < sources.size(); ++i) {
+            if (fixed.count(sources[i].location) != 0) {
+                throw std::invalid_argument(std::string(what) + ": " + input_text + " takes location " +
+                                            std::to_string(sources[i].location) +
+                                            ", which an attribute added by AddVertexBuffer holds");
+            }
+        }
+    }
+    return sources;
+}
+
+// Points the named attributes as `sources` say; locations no longer read are disabled.
+void VertexArray::ApplyNamedSources(std::vector<AttributeSource> const& sources) const {
+    ScopedVertexArrayBinding array_binding(m_opengl_id.get());
+    for (auto const& source : m_sources) {
+        if (!source.named) continue;
+        const bool kept = std::any_of(sources.begin(), sources.end(),
+                                      [&](AttributeSource const& next) { return next.location == source.location; });
+        if (!kept) glDisableVertexAttribArray(source.location);
+    }
+    m_sources.erase(
+        std::remove_if(m_sources.begin(), m_sources.end(), [](AttributeSource const& source) { return source.named; }),
+        m_sources.end());
+    for (auto const& source : sources) {
+        const GLuint buffer =
+            source.linked ? m_linked_buffers[source.buffer]->GetOpenGLId() : m_buffers[source.buffer]->GetOpenGLId();
+        ScopedBufferBinding buffer_binding(buffer, {GL_ARRAY_BUFFER, GL_ARRAY_BUFFER_BINDING});
+        const auto stride = static_cast<GLsizei>(source.stride);
+        glEnableVertexAttribArray(source.location);
+        if (source.integer) {
+            glVertexAttribIPointer(source.location, source.components, source.type, stride,
+                                   OffsetPointer(source.offset));
+        } else {
+            glVertexAttribPointer(source.location, source.components, source.type,
+                                  source.normalized ? GL_TRUE : GL_FALSE, stride, OffsetPointer(source.offset));
+        }
+        glVertexAttribDivisor(source.location, source.divisor);
+        Record(source);
     }
 }
 

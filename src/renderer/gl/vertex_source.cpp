@@ -37,7 +37,10 @@ std::string FieldText(VertexField const& field) {
 
 // The shape a field must have for `type`: () or (n,) for vectors, (columns, rows) for matrices.
 bool ShapeFits(AttributeType const& type, std::vector<std::uint32_t> const& shape) {
-    if (type.columns > 1) return shape.size() == 2 && shape[0] == type.columns && shape[1] == type.rows;
+    if (type.columns > 1) {
+        if (shape.size() == 1) return shape[0] == type.columns * type.rows;  // flat, columns one after another
+        return shape.size() == 2 && shape[0] == type.columns && shape[1] == type.rows;
+    }
     if (shape.empty()) return type.rows == 1;
     return shape.size() == 1 && shape[0] == type.rows;
 }
@@ -45,7 +48,8 @@ bool ShapeFits(AttributeType const& type, std::vector<std::uint32_t> const& shap
 std::string ExpectedShape(AttributeType const& type) {
     if (type.columns > 1) {
         return "shape (" + std::to_string(type.columns) + ", " + std::to_string(type.rows) +
-               "): " + std::to_string(type.columns) + " columns of " + std::to_string(type.rows);
+               "): " + std::to_string(type.columns) + " columns of " + std::to_string(type.rows) + " (or " +
+               std::to_string(type.columns * type.rows) + " components in column order)";
     }
     return type.rows == 1 ? "shape () or (1,)" : "shape (" + std::to_string(type.rows) + ",)";
 }
@@ -84,22 +88,22 @@ std::string KindMismatch(AttributeType const& type, VertexField const& field) {
 
 }  // namespace
 
-std::vector<AttributePointer> ResolveVertexSource(char const* what, Program const& program, VertexSource const& source,
-                                                  unsigned int max_attribs) {
+std::vector<AttributePointer> ResolveVertexSource(char const* what, InputLookup const& program,
+                                                  VertexSource const& source, unsigned int max_attribs) {
     std::vector<AttributePointer> pointers;
     std::set<GLuint> taken;
     for (auto const& field : source.fields) {
-        const Program::ActiveAttribute input = program.FindActiveAttribute(field.name);
+        const Program::ActiveAttribute input = program.find(field.name);
         if (input.location < 0) {
             if (source.allow_missing) continue;
             RefuseField(what, field,
-                        "names no active input of " + program.GetLabel() +
+                        "names no active input of " + program.label +
                             ": it is not declared, or unused and removed by the compiler; pass allow_missing=True "
                             "to leave such fields out");
         }
         const AttributeType type = FindAttributeType(input.type);
         const std::string input_text =
-            std::string("the ") + type.glsl + " input '" + field.name + "' of " + program.GetLabel();
+            std::string("the ") + type.glsl + " input '" + field.name + "' of " + program.label;
         if (input.array_size != 1) {
             RefuseField(what, field,
                         "cannot feed " + input_text + ", an array of " + std::to_string(input.array_size) +

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "gl/detail/gl_loader.hpp"
-#include "renderer/gl/program.hpp"
+#include "gl/detail/program_inputs.hpp"
 #include "renderer/gl/vertex_source.hpp"
 
 namespace renderer {
@@ -26,8 +26,9 @@ struct AttributePointer {
 // integers with `normalized`), signed integers for int inputs, unsigned ones
 // for uint inputs, and the input's shape. Throws std::invalid_argument naming
 // the field, the input's GLSL type and the data given, before any GL state
-// changes; `what` names the call.
-std::vector<AttributePointer> ResolveVertexSource(char const* what, Program const& program, VertexSource const& source,
-                                                  unsigned int max_attribs);
+// changes; `what` names the call. A matrix input also takes a flat field of
+// all its components (columns one after another).
+std::vector<AttributePointer> ResolveVertexSource(char const* what, InputLookup const& program,
+                                                  VertexSource const& source, unsigned int max_attribs);
 
 }  // namespace renderer
