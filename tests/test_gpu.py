@@ -695,3 +695,61 @@ def test_indirect_draws_follow_the_bound_program(gl43, call, source):
         with pytest.raises(ValueError, match=f"{call}: the vertex array does not feed the vec3 input 'a_tint'"):
             getattr(rd, call)(array, rd.Primitive.TRIANGLES, commands)
     assert samples.result == 0
+
+
+POSITION_VERTEX = """#version 430
+in vec2 in_pos;
+void main() { gl_Position = vec4(in_pos, 0.0, 1.0); }
+"""
+
+
+def packed_meshes():
+    """A quad (vertices 0 .. 3, indices up to 3) and a triangle (vertices 4 .. 6, its own indices 0 .. 2) in one
+    vertex array, as meshes are packed for a multi-draw: each command draws its mesh from its base vertex."""
+    quad_corners = [(-1, -1), (0, -1), (0, 0), (-1, 0)]
+    triangle = [(0, 0), (1, 0), (1, 1)]
+    vertices = np.array(quad_corners + triangle, np.float32)
+    indices = np.array([0, 1, 2, 0, 2, 3, 0, 1, 2], np.uint32)
+    program = program_of(VERTEX=POSITION_VERTEX, FRAGMENT=WHITE)
+    return program, rd.vertex_array(program, [(vertices, "2f", "in_pos")], index_buffer=indices)
+
+
+@pytest.mark.parametrize("source", ["array", "buffer"])
+@pytest.mark.parametrize(
+    "base_vertex, accepted",
+    [(4, True), (5, False)],  # the triangle's largest index 2 + 4 = vertex 6 of 7; + 5 reads vertex 7
+)
+def test_each_command_is_checked_with_the_largest_index_of_its_own_range(gl43, source, base_vertex, accepted):
+    program, array = packed_meshes()
+    commands = np.zeros(2, rd.DRAW_ELEMENTS_COMMAND)
+    commands["count"] = (6, 3)
+    commands["first_index"] = (0, 6)
+    commands["base_vertex"] = (0, base_vertex)
+    commands["instance_count"] = 1
+    given = commands if source == "array" else rd.Buffer(commands)
+    with rd.RenderTarget(SIZE, SIZE) as target, rd.Query("samples_passed") as samples:
+        program.Bind()
+        if accepted:
+            rd.multi_draw_indirect(array, rd.Primitive.TRIANGLES, given)
+        else:
+            with pytest.raises(ValueError, match=r"reads vertex 7 \(largest index 2 \+ base_vertex 5\)"):
+                rd.multi_draw_indirect(array, rd.Primitive.TRIANGLES, given)
+    assert (samples.result > 0) == accepted
+    if accepted:
+        pixels = target.read()[:, :, 0]
+        assert pixels[SIZE - 1, 0] == 255 and pixels[0, SIZE - 1] == 255  # the quad's corner and the triangle's
+
+
+@pytest.mark.parametrize("first, count, accepted", [(6, 3, True), (0, 9, False)])
+def test_a_draw_of_part_of_the_indices_is_checked_against_that_part(gl43, first, count, accepted):
+    # Three vertices: the triangle's indices (6 .. 8) read them all, the quad's index 3 reads past them.
+    program = program_of(VERTEX=POSITION_VERTEX, FRAGMENT=WHITE)
+    indices = np.array([0, 1, 2, 0, 2, 3, 0, 1, 2], np.uint32)
+    array = rd.vertex_array(program, [(np.zeros((3, 2), np.float32), "2f", "in_pos")], index_buffer=indices)
+    with rd.RenderTarget(SIZE, SIZE):
+        program.Bind()
+        if accepted:
+            rd.draw(array, first=first, count=count)
+        else:
+            with pytest.raises(ValueError, match="holds index 3, but the vertex buffers hold 3 vertices"):
+                rd.draw(array, first=first, count=count)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 
 #include "renderer/api.hpp"
@@ -7,6 +9,8 @@
 #include "renderer/gl/gl_name.hpp"
 
 namespace renderer {
+
+class IndexRanges;
 
 // A GL buffer of unsigned 32-bit vertex indices. Requires a current context.
 class KORVANE_API IndexBuffer {
@@ -29,6 +33,10 @@ public:
     // an empty buffer, the largest unsigned value when the contents were
     // never given (storage only).
     unsigned int GetMaxIndex() const { return m_max_index; }
+    // The largest of the `count` indices from `first` (inside the buffer), for
+    // a range GetMaxIndex() does not clear: read back and indexed on first
+    // use. The largest unsigned value when the contents were never given.
+    KORVANE_LOCAL unsigned int GetMaxIndexIn(std::size_t first, std::size_t count) const;
 
     GLContext& RequireUsable() const { return m_opengl_id.RequireUsable("IndexBuffer"); }
 
@@ -48,6 +56,8 @@ private:
     unsigned int m_count = 0;
     unsigned int m_max_index = 0;
     unsigned int m_index_size = 4;
+    bool m_contents_given = true;
+    mutable std::shared_ptr<IndexRanges const> m_ranges;
 };
 
 }  // namespace renderer

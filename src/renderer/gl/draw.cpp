@@ -50,9 +50,12 @@ void DrawIndexed(GLContext& context, VertexArray const& array, IndexBuffer const
     const GLsizei count = CheckedRange(call, indices.GetCount(), "indices");
     const auto vertices = array.GetVertexLimit();
     if (count > 0 && vertices && indices.GetMaxIndex() >= *vertices) {
-        Refuse("the index buffer holds index " + std::to_string(indices.GetMaxIndex()) +
-               ", but the vertex buffers hold " + std::to_string(*vertices) + " vertices (indices 0 .. " +
-               std::to_string(static_cast<long long>(*vertices) - 1) + ")");
+        const unsigned int largest = indices.GetMaxIndexIn(static_cast<std::size_t>(call.first), count);
+        if (largest >= *vertices) {
+            Refuse("the index buffer holds index " + std::to_string(largest) + ", but the vertex buffers hold " +
+                   std::to_string(*vertices) + " vertices (indices 0 .. " +
+                   std::to_string(static_cast<long long>(*vertices) - 1) + ")");
+        }
     }
     const GLenum type = IndexType(indices);
     const auto* offset =

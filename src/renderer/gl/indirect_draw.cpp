@@ -34,6 +34,7 @@ struct DrawIndirectTarget {
 struct Limits {
     long long indices = 0;
     long long max_index = 0;
+    IndexBuffer const* indices_buffer = nullptr;
     std::optional<unsigned int> vertices;
     VertexArray const* array = nullptr;  // its per-instance buffers, read from a base instance
     bool base_instance = true;           // OpenGL 4.2: base instances other than 0
@@ -63,10 +64,15 @@ void CheckElements(char const* what, std::size_t i, DrawElementsCommand const& c
     if (count == 0 || c.instance_count == 0) return;
     if (c.base_vertex < 0) Refuse(what, i, "has a negative base_vertex " + std::to_string(c.base_vertex));
     if (limits.vertices && limits.max_index + c.base_vertex >= *limits.vertices) {
-        Refuse(what, i,
-               "reads vertex " + std::to_string(limits.max_index + c.base_vertex) + " (largest index " +
-                   std::to_string(limits.max_index) + " + base_vertex " + std::to_string(c.base_vertex) +
-                   "), but the vertex buffers hold " + std::to_string(*limits.vertices));
+        // The buffer's largest index may lie in another command's range.
+        const long long largest =
+            limits.indices_buffer->GetMaxIndexIn(static_cast<std::size_t>(first), static_cast<std::size_t>(count));
+        if (largest + c.base_vertex >= *limits.vertices) {
+            Refuse(what, i,
+                   "reads vertex " + std::to_string(largest + c.base_vertex) + " (largest index " +
+                       std::to_string(largest) + " + base_vertex " + std::to_string(c.base_vertex) +
+                       "), but the vertex buffers hold " + std::to_string(*limits.vertices));
+        }
     }
     CheckInstances(what, i, limits, c.base_instance, c.instance_count);
 }
@@ -92,6 +98,7 @@ void CheckCommands(char const* what, VertexArray const& array, unsigned char con
     if (auto const& indices = array.GetIndexBuffer()) {
         limits.indices = indices->GetCount();
         limits.max_index = indices->GetMaxIndex();
+        limits.indices_buffer = indices.get();
         for (std::size_t i = 0; i < count; ++i) {
             DrawElementsCommand command;
             std::memcpy(&command, bytes + i * sizeof command, sizeof command);
