@@ -148,7 +148,8 @@ class GLThread:
                 try:
                     with target:
                         render(scene, job, target)
-                    target.read_into(frames[index])
+                    # Rows filled bottom first, as GL reads them: the driver copies without reversing them.
+                    target.read_into(frames[index][::-1])
                     if path is not None:
                         written[index] = save_atomically(path, frames[index])
                     errors[index] = None
