@@ -94,6 +94,37 @@ def test_reference_frames_show_the_turning_cube(reference):
     assert len({frame.tobytes() for frame in reference}) == 16
 
 
+def test_a_batchs_frames_are_what_its_target_reads_rows_from_the_top(egl_window, reference):
+    """The frames a batch hands back are, pixel for pixel and row for row, the target's own read() of
+    each job (the reference is itself a batch: this pins it to an independent read)."""
+    import renderer_draw as rd
+
+    egl_window.Begin()
+    target = rd.RenderTarget(SIZE, SIZE, samples=4)
+    target.clear_color = CLEAR_COLOR
+    scene = setup_scene(egl_window)
+    for index, pose in enumerate(POSES):
+        with target:
+            render_pose(scene, pose, target)
+        assert np.array_equal(target.read(), reference[index]), f"pose {index} differs"
+
+
+@pytest.mark.slow  # a Dask cluster
+def test_a_result_comes_straight_from_its_worker_and_waiting_for_it_is_bounded(client):
+    from renderer_batch._dask import fetch
+
+    frames = np.arange(3 * SIZE * SIZE * 4, dtype=np.uint32).astype(np.uint8).reshape(3, SIZE, SIZE, 4)
+    done = client.submit(np.copy, frames, pure=False)
+    distributed.wait(done, timeout=60)
+    assert np.array_equal(fetch(client, done, 30), frames)
+    running = client.submit(time.sleep, 3, pure=False)
+    start = time.monotonic()
+    with pytest.raises(TimeoutError):
+        fetch(client, running, 0.5)
+    assert time.monotonic() - start < 2.5, "the wait for a result outlived its timeout"
+    assert fetch(client, running, 60) is None  # the task itself went on and is fetched once done
+
+
 @pytest.mark.slow  # a Dask cluster
 def test_frames_rendered_by_two_workers_equal_frames_rendered_in_process(client, reference):
     with distributed.get_task_stream(client) as tasks:

@@ -148,8 +148,7 @@ class GLThread:
                 try:
                     with target:
                         render(scene, job, target)
-                    # Rows filled bottom first, as GL reads them: the driver copies without reversing them.
-                    target.read_into(frames[index][::-1])
+                    target.read_into(frames[index])
                     if path is not None:
                         written[index] = save_atomically(path, frames[index])
                     errors[index] = None
