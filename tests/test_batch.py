@@ -109,10 +109,22 @@ def test_a_batchs_frames_are_what_its_target_reads_rows_from_the_top(egl_window,
         assert np.array_equal(target.read(), reference[index]), f"pose {index} differs"
 
 
+@pytest.fixture(params=["direct", "through the scheduler"])
+def fetching_client(request, client):
+    """The module's client (results fetched from the workers), or a second client of the same cluster
+    made with direct_to_workers=False (a client that cannot reach the workers)."""
+    if request.param == "direct":
+        yield client
+    else:
+        with distributed.Client(client.scheduler.address, direct_to_workers=False) as indirect:
+            yield indirect
+
+
 @pytest.mark.slow  # a Dask cluster
-def test_a_result_comes_straight_from_its_worker_and_waiting_for_it_is_bounded(client):
+def test_a_result_is_fetched_whole_and_waiting_for_it_is_bounded(fetching_client):
     from renderer_batch._dask import fetch
 
+    client = fetching_client
     frames = np.arange(3 * SIZE * SIZE * 4, dtype=np.uint32).astype(np.uint8).reshape(3, SIZE, SIZE, 4)
     done = client.submit(np.copy, frames, pure=False)
     distributed.wait(done, timeout=60)

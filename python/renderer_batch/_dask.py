@@ -145,9 +145,11 @@ def fetch(client, future, timeout):
     through the scheduler, which talks pickle protocol 4: a chunk's frames were pickled in band on the
     worker, copied through the scheduler and unpickled here (beside rendering, the largest cost in a
     profile of a batch of arrays). Directly, the client and the worker agree on protocol 5 and the
-    arrays' memory travels out of band.
+    arrays' memory travels out of band. A client made with `direct_to_workers=False` (workers this
+    process cannot reach) keeps the scheduler's route.
     """
-    gather = functools.partial(client.gather, future, direct=True, asynchronous=True)
+    direct = client.direct_to_workers is not False
+    gather = functools.partial(client.gather, future, direct=direct, asynchronous=True)
     return client.sync(gather, callback_timeout=timeout)
 
 
