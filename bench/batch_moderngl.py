@@ -71,3 +71,35 @@ def render(client, jobs, out, size, samples, clear_color, tasks_per_worker=4):
     futures = client.map(render_chunk, chunks, out=str(out), size=size, samples=samples, clear_color=clear_color,
                          pure=False)  # fmt: skip
     return sum(client.gather(futures))
+
+
+def render_chunk_arrays(chunk, size, samples, clear_color):
+    """Renders the poses of `chunk` and returns their frames as one (n, size, size, 4) uint8 array, rows
+    from the top (GL reads them from the bottom: flipped once for the whole chunk)."""
+    import moderngl
+
+    from scene import rotation
+
+    ctx, program, vao, texture, multisampled, resolved = _state(size, samples)
+    frames = np.empty((len(chunk), size, size, 4), np.uint8)
+    for frame, pose in zip(frames, chunk):
+        multisampled.use()
+        multisampled.clear(*clear_color)
+        ctx.enable(moderngl.DEPTH_TEST)
+        program["u_model"].write(rotation(*pose).T.astype("f4").tobytes())
+        texture.use(0)
+        vao.render()
+        ctx.copy_framebuffer(resolved, multisampled)
+        resolved.read_into(frame, components=4)
+    return np.ascontiguousarray(frames[:, ::-1])
+
+
+def render_arrays(client, jobs, size, samples, clear_color, tasks_per_worker=4):
+    """All jobs on the client's cluster in equal chunks, tasks_per_worker per worker; returns one
+    (size, size, 4) uint8 array per job, in job order, in this process."""
+    workers = len(client.scheduler_info()["workers"])
+    jobs = list(jobs)
+    bounds = np.linspace(0, len(jobs), workers * tasks_per_worker + 1).astype(int)
+    chunks = [jobs[a:b] for a, b in zip(bounds[:-1], bounds[1:]) if b > a]
+    futures = client.map(render_chunk_arrays, chunks, size=size, samples=samples, clear_color=clear_color, pure=False)
+    return [frame for frames in client.gather(futures) for frame in frames]

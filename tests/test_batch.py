@@ -94,6 +94,49 @@ def test_reference_frames_show_the_turning_cube(reference):
     assert len({frame.tobytes() for frame in reference}) == 16
 
 
+def test_a_batchs_frames_are_what_its_target_reads_rows_from_the_top(egl_window, reference):
+    """The frames a batch hands back are, pixel for pixel and row for row, the target's own read() of
+    each job (the reference is itself a batch: this pins it to an independent read)."""
+    import renderer_draw as rd
+
+    egl_window.Begin()
+    target = rd.RenderTarget(SIZE, SIZE, samples=4)
+    target.clear_color = CLEAR_COLOR
+    scene = setup_scene(egl_window)
+    for index, pose in enumerate(POSES):
+        with target:
+            render_pose(scene, pose, target)
+        assert np.array_equal(target.read(), reference[index]), f"pose {index} differs"
+
+
+@pytest.fixture(params=["direct", "through the scheduler"])
+def fetching_client(request, client):
+    """The module's client (results fetched from the workers), or a second client of the same cluster
+    made with direct_to_workers=False (a client that cannot reach the workers)."""
+    if request.param == "direct":
+        yield client
+    else:
+        with distributed.Client(client.scheduler.address, direct_to_workers=False) as indirect:
+            yield indirect
+
+
+@pytest.mark.slow  # a Dask cluster
+def test_a_result_is_fetched_whole_and_waiting_for_it_is_bounded(fetching_client):
+    from renderer_batch._dask import fetch
+
+    client = fetching_client
+    frames = np.arange(3 * SIZE * SIZE * 4, dtype=np.uint32).astype(np.uint8).reshape(3, SIZE, SIZE, 4)
+    done = client.submit(np.copy, frames, pure=False)
+    distributed.wait(done, timeout=60)
+    assert np.array_equal(fetch(client, done, 30), frames)
+    running = client.submit(time.sleep, 3, pure=False)
+    start = time.monotonic()
+    with pytest.raises(TimeoutError):
+        fetch(client, running, 0.5)
+    assert time.monotonic() - start < 2.5, "the wait for a result outlived its timeout"
+    assert fetch(client, running, 60) is None  # the task itself went on and is fetched once done
+
+
 @pytest.mark.slow  # a Dask cluster
 def test_frames_rendered_by_two_workers_equal_frames_rendered_in_process(client, reference):
     with distributed.get_task_stream(client) as tasks:

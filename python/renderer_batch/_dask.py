@@ -6,7 +6,7 @@ Dask owns the scheduling and re-runs the tasks of a worker that died. What is ad
   returns at once, so registering it never waits for a `setup`; tasks wait for the scene instead, under the
   batch's deadline;
 - each task's result is taken as soon as it is done (and its future dropped), so a worker lost afterwards
-  costs nothing; the frames of a chunk travel in one array;
+  costs nothing; the frames of a chunk travel in one array, straight from the worker (see `fetch`);
 - a chunk that Dask gave up on after its workers kept dying (`KilledWorker`) is split into one task per job,
   and a job that fails that way again is tried once more alone, after all the others, one task at a time:
   only a job that kills its worker by itself is named, and every other frame is rendered;
@@ -17,6 +17,7 @@ Dask owns the scheduling and re-runs the tasks of a worker that died. What is ad
 
 from __future__ import annotations
 
+import functools
 import math
 import time
 import uuid
@@ -136,6 +137,22 @@ def _render_task(plugin_name, render, jobs, paths, retries):
     return result
 
 
+def fetch(client, future, timeout):
+    """The result of a finished task, straight from the worker that holds it; TimeoutError after
+    `timeout` seconds (None: no bound), e.g. while a result lost with its worker is computed again.
+
+    Dask's default for a client outside the cluster (`Future.result`, `Client.gather`) routes a result
+    through the scheduler, which talks pickle protocol 4: a chunk's frames were pickled in band on the
+    worker, copied through the scheduler and unpickled here (beside rendering, the largest cost in a
+    profile of a batch of arrays). Directly, the client and the worker agree on protocol 5 and the
+    arrays' memory travels out of band. A client made with `direct_to_workers=False` (workers this
+    process cannot reach) keeps the scheduler's route.
+    """
+    direct = client.direct_to_workers is not False
+    gather = functools.partial(client.gather, future, direct=direct, asynchronous=True)
+    return client.sync(gather, callback_timeout=timeout)
+
+
 def chunk_size(jobs, workers, largest=16):
     """Jobs per task: at most `largest`, at least 4 tasks per worker, and tasks of about equal size in a
     multiple of the workers, so that no worker is left with a last long task while others idle."""
@@ -223,7 +240,7 @@ class _Batch:
                     continue
                 indices, phase = self._tasks.pop(future)
                 try:
-                    result = future.result(timeout=self._remaining())
+                    result = fetch(self.session._client, future, self._remaining())
                 except SetupError:
                     raise
                 except TimeoutError:
