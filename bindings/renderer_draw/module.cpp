@@ -34,6 +34,7 @@ PYBIND11_MODULE(_draw, m) {
     draw::BindDisplay(m);
     draw::BindEglDevices(m);
     draw::BindContexts(m);
+    draw::BindUniforms(m);
     pybind_support::GuardClasses(m);
     m.attr("__name__") = extension_name;
 }

@@ -8,6 +8,7 @@
 #include "gl/detail/draw_vertex_array_binding.hpp"
 #include "gl/detail/gl_loader.hpp"
 #include "gl/detail/gl_primitive.hpp"
+#include "gl/detail/sampler_use.hpp"
 
 namespace renderer {
 
@@ -113,7 +114,7 @@ void DrawArrays(GLContext& context, VertexArray const& array, DrawCall const& ca
 }
 
 // Without a program GL draws nothing and says nothing (core profile).
-void RequireProgram() {
+GLuint RequireProgram() {
     GLint program = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     if (program == 0) {
@@ -121,13 +122,14 @@ void RequireProgram() {
             "draw: no program is bound, so nothing would be drawn: call Bind() on a linked "
             "Program first");
     }
+    return static_cast<GLuint>(program);
 }
 
 }  // namespace
 
 void Draw(VertexArray const& array, DrawCall const& call) {
     auto& context = array.RequireUsable();
-    RequireProgram();
+    sampler_use::Check("draw", context, RequireProgram());
     const GLenum mode = ToGLPrimitive(call.primitive, "draw");
     CheckPatchDraw(mode, "draw");
     CheckCounts(call);

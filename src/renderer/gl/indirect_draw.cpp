@@ -12,6 +12,7 @@
 #include "gl/detail/gl_loader.hpp"
 #include "gl/detail/gl_primitive.hpp"
 #include "gl/detail/gl_scoped_binding.hpp"
+#include "gl/detail/sampler_use.hpp"
 #include "renderer/gl/program_blocks.hpp"
 
 namespace renderer {
@@ -139,6 +140,9 @@ void DrawIndirect(VertexArray const& array, ePrimitive primitive, IndirectComman
     }
     CheckCommands(what, array, checked, commands.count, context->Capabilities().Offers(4, 2));
     CheckBoundBlocks(what);
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    if (program != 0) sampler_use::Check(what, *context, static_cast<GLuint>(program));
     if (commands.count == 0) return;
     // Commands from memory go up in a buffer of their own, deleted after the call (GL keeps it while the
     // draw still reads it): nothing is kept between calls, and no call waits for an earlier draw.
