@@ -3,6 +3,7 @@
 // the OpenGL version a task needs.
 
 #include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 
 #include <memory>
 #include <string>
@@ -52,8 +53,9 @@ renderer::eWindowBackend BackendNamed(std::string const& name) {
 
 // A Window made through a WindowConfig, as rb.Window(config) makes it, whose
 // context reaches `gl_version`: the driver may give more than asked, never less.
-py::object MakeWindow(int width, int height, std::string const& backend, std::tuple<int, int> const& gl_version,
-                      py::object const& title, py::object const& clear_color) {
+std::shared_ptr<renderer::Window> MakeWindow(int width, int height, std::string const& backend,
+                                             std::tuple<int, int> const& gl_version, py::object const& title,
+                                             py::object const& clear_color) {
     const auto [major, minor] = gl_version;
     if (major < 3 || (major == 3 && minor < 3) || minor < 0) {
         throw py::value_error("window: gl_version must be (3, 3) or newer (the renderer's floor), got (" +
@@ -68,8 +70,8 @@ py::object MakeWindow(int width, int height, std::string const& backend, std::tu
     config.attr("gl_version_minor") = minor;
     if (!title.is_none()) config.attr("title") = title;
     if (!clear_color.is_none()) config.attr("clear_color") = clear_color;
-    py::object window = rb.attr("Window")(config);
-    auto const& caps = window.cast<renderer::Window&>().Context().Capabilities();
+    auto window = rb.attr("Window")(config).cast<std::shared_ptr<renderer::Window>>();
+    auto const& caps = window->Context().Capabilities();
     if (!caps.Offers(major, minor)) {
         throw std::runtime_error("window: OpenGL " + std::to_string(major) + "." + std::to_string(minor) +
                                  " was asked for and the driver gave " + std::to_string(caps.major) + "." +

@@ -201,7 +201,7 @@ void BindBase(py::module_& m) {
             "border_color",
             [](TypedTexture const& t) {
                 auto const& c = t.GetBorderColor();
-                return py::make_tuple(c[0], c[1], c[2], c[3]);
+                return std::make_tuple(c[0], c[1], c[2], c[3]);
             },
             [](TypedTexture& t, std::array<float, 4> const& color) {
                 const float values[4] = {color[0], color[1], color[2], color[3]};

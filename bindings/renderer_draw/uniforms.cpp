@@ -3,6 +3,7 @@
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
+#include <pybind11/typing.h>
 
 #include <array>
 #include <climits>
@@ -308,14 +309,14 @@ public:
         return m_program->FindUniform(NameOf(key)).location >= 0;
     }
 
-    py::list Names() const {
-        py::list names;
+    py::typing::List<py::str> Names() const {
+        py::typing::List<py::str> names;
         for (auto const& uniform : m_program->GetActiveUniforms()) names.append(uniform.name);
         return names;
     }
 
-    py::dict Types() const {
-        py::dict types;
+    py::typing::Dict<py::str, py::str> Types() const {
+        py::typing::Dict<py::str, py::str> types;
         for (auto const& uniform : m_program->GetActiveUniforms()) types[py::str(uniform.name)] = TypeText(uniform);
         return types;
     }
@@ -370,11 +371,15 @@ PyObject* FastSetUniform(PyObject* fallback, PyObject* const* args, Py_ssize_t n
 void BindUniforms(py::module_& m) {
     auto uniforms_class =
         py::class_<Uniforms>(m, "Uniforms")
-            .def("__getitem__", [](Uniforms const& u, py::handle key) { return Read(u.GetProgram(), key); })
-            .def("__setitem__",
-                 [](Uniforms const& u, py::handle key, py::handle value) { Assign(u.GetProgram(), key, value); })
-            .def("__contains__", &Uniforms::Contains)
-            .def("__iter__", [](Uniforms const& u) { return py::iter(u.Names()); })
+            .def(
+                "__getitem__", [](Uniforms const& u, py::handle key) { return Read(u.GetProgram(), key); },
+                py::arg("name"))
+            .def(
+                "__setitem__",
+                [](Uniforms const& u, py::handle key, py::handle value) { Assign(u.GetProgram(), key, value); },
+                py::arg("name"), py::arg("value"))
+            .def("__contains__", &Uniforms::Contains, py::arg("name"))
+            .def("__iter__", [](Uniforms const& u) { return py::typing::Iterator<py::str>(py::iter(u.Names())); })
             .def("__len__", [](Uniforms const& u) { return u.GetProgram().GetActiveUniforms().size(); })
             .def("keys", &Uniforms::Names)
             .def("types", &Uniforms::Types)
