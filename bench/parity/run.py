@@ -36,8 +36,9 @@ def code_lines(path):
         if token.type == tokenize.ENDMARKER:
             break
         # A string standing alone as a statement is a docstring.
-        is_docstring = token.type == tokenize.STRING and (previous is None or previous.type in (
-            tokenize.NEWLINE, tokenize.INDENT, tokenize.DEDENT))
+        is_docstring = token.type == tokenize.STRING and (
+            previous is None or previous.type in (tokenize.NEWLINE, tokenize.INDENT, tokenize.DEDENT)
+        )
         if not is_docstring:
             counted.update(range(token.start[0], token.end[0] + 1))
         previous = token
@@ -48,8 +49,9 @@ def render(script, folder):
     """The picture `script` saves, or the last line of its error."""
     out = Path(folder) / (script.stem + ".npy")
     env = dict(os.environ, PYOPENGL_PLATFORM="egl", RENDERER_LOG_LEVEL="warning")
-    result = subprocess.run([sys.executable, str(script), str(out)], capture_output=True, text=True, env=env,
-                            timeout=300)
+    result = subprocess.run(
+        [sys.executable, str(script), str(out)], capture_output=True, text=True, env=env, timeout=300
+    )
     if result.returncode != 0:
         lines = result.stderr.strip().splitlines()
         return lines[-1] if lines else f"exit {result.returncode}"
@@ -67,13 +69,18 @@ def compare(task, folder):
     if errors:
         row["result"] = "not rendered: " + " | ".join(errors)
     elif pictures[0].shape != pictures[1].shape or pictures[0].dtype != pictures[1].dtype:
-        row["result"] = f"different pictures: {pictures[0].shape} {pictures[0].dtype} against " \
-                        f"{pictures[1].shape} {pictures[1].dtype}"
+        row["result"] = (
+            f"different pictures: {pictures[0].shape} {pictures[0].dtype} against "
+            f"{pictures[1].shape} {pictures[1].dtype}"
+        )
     else:
         differing = int(np.count_nonzero(np.any(pictures[0] != pictures[1], axis=-1)))
         blank = bool(np.all(pictures[0] == pictures[0].reshape(-1, pictures[0].shape[-1])[0]))
-        row["result"] = "bit-identical" if differing == 0 and not blank else (
-            "blank picture" if blank else f"{differing} pixels differ")
+        row["result"] = (
+            "bit-identical"
+            if differing == 0 and not blank
+            else ("blank picture" if blank else f"{differing} pixels differ")
+        )
     return row
 
 
@@ -86,8 +93,14 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         for task in args.tasks:
             if args.count_only:
-                rows.append({"task": task, "ours": code_lines(HERE / f"{task}_ours.py"),
-                             "moderngl": code_lines(HERE / f"{task}_moderngl.py"), "result": "not rendered"})
+                rows.append(
+                    {
+                        "task": task,
+                        "ours": code_lines(HERE / f"{task}_ours.py"),
+                        "moderngl": code_lines(HERE / f"{task}_moderngl.py"),
+                        "result": "not rendered",
+                    }
+                )
             else:
                 rows.append(compare(task, folder))
     print(f"{'task':<12} {'ours':>5} {'moderngl':>9}  result")

@@ -104,8 +104,9 @@ public:
     // Empty when the program did not link.
     std::vector<ActiveUniform> const& GetActiveUniforms() const { return m_active_uniforms; }
     // The uniform `name` ("u", "a", "a[2]", "s.field"), through the same
-    // cache as the setters. Throws as the setters do for a null name or an
-    // unusable program.
+    // cache as the setters. Throws as the setters do for a null name, and
+    // for an unusable program when the name is not cached yet (a write
+    // checks the context in any case).
     UniformSlot FindUniform(char const* name);
     // Writes `count` elements from `slot.location` on: `values` holds
     // count x components values of the kind's C type (float, double, int32

@@ -216,7 +216,14 @@ Program::UniformSlot const* Program::UniformLocation(char const* name, char cons
     return slot.location < 0 ? nullptr : &slot;
 }
 
+// A cached name needs no GL, so the context is checked only for a new name:
+// the write that follows a lookup checks it anyway.
 Program::UniformSlot Program::FindUniform(char const* name) {
+    if (name != nullptr && m_linked) {
+        m_lookup_key.assign(name);
+        const auto found = m_uniform_locations.find(m_lookup_key);
+        if (found != m_uniform_locations.end()) return found->second.location < 0 ? UniformSlot{} : found->second;
+    }
     UniformSlot const* slot = UniformLocation(name, "a uniform lookup");
     return slot != nullptr ? *slot : UniformSlot{};
 }

@@ -45,6 +45,11 @@ struct Writer {
 };
 
 void WriteFloats(Writer const& writer, UniformType const& type, float const* values) {
+    // The per-object matrix goes straight to its call.
+    if (writer.direct && type.columns == 4 && type.rows == 4) {
+        glProgramUniformMatrix4fv(writer.program, writer.location, writer.count, GL_TRUE, values);
+        return;
+    }
     if (type.IsMatrix()) {
         PFNGLPROGRAMUNIFORMMATRIX2FVPROC const program_calls[3][3] = {
             {glProgramUniformMatrix2fv, glProgramUniformMatrix2x3fv, glProgramUniformMatrix2x4fv},
@@ -133,12 +138,11 @@ void CheckUnits(std::string const& label, UniformType const& type, GLint const* 
 }  // namespace
 
 void Program::WriteUniform(UniformSlot const& slot, void const* values, int count) {
-    m_opengl_id.RequireUsable(m_label);
+    GLContext const& context = m_opengl_id.RequireUsable(m_label);
     if (slot.location < 0 || slot.type == nullptr || count <= 0) return;
     CheckUnits(m_label, *slot.type, static_cast<GLint const*>(values), count);
     const GLuint program = m_opengl_id.get();
-    auto context = m_opengl_id.Context();
-    const bool direct = context && context->Capabilities().program_uniform;
+    const bool direct = context.Capabilities().program_uniform;
     const Writer writer{program, direct, slot.location, static_cast<GLsizei>(count)};
     if (direct) {
         Write(writer, *slot.type, values);
