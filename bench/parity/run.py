@@ -31,15 +31,14 @@ def code_lines(path):
     counted = set()
     previous = None
     for token in tokenize.generate_tokens(io.StringIO(source).readline):
-        if token.type in (tokenize.COMMENT, tokenize.NL, tokenize.NEWLINE, tokenize.INDENT, tokenize.DEDENT):
+        if token.type in (tokenize.COMMENT, tokenize.NL):
             continue
         if token.type == tokenize.ENDMARKER:
             break
         # A string standing alone as a statement is a docstring.
-        is_docstring = token.type == tokenize.STRING and (
-            previous is None or previous.type in (tokenize.NEWLINE, tokenize.INDENT, tokenize.DEDENT)
-        )
-        if not is_docstring:
+        statement_start = previous is None or previous.type in (tokenize.NEWLINE, tokenize.INDENT, tokenize.DEDENT)
+        is_docstring = token.type == tokenize.STRING and statement_start
+        if token.type not in (tokenize.NEWLINE, tokenize.INDENT, tokenize.DEDENT) and not is_docstring:
             counted.update(range(token.start[0], token.end[0] + 1))
         previous = token
     return len(counted)
@@ -86,12 +85,15 @@ def compare(task, folder):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("tasks", nargs="*", default=TASKS, choices=TASKS + [[]])
+    parser.add_argument("tasks", nargs="*", help=f"some of {', '.join(TASKS)} (default: all)")
     parser.add_argument("--count-only", action="store_true", help="count lines, render nothing")
     args = parser.parse_args()
+    unknown = set(args.tasks) - set(TASKS)
+    if unknown:
+        parser.error(f"unknown tasks {sorted(unknown)}: choose from {', '.join(TASKS)}")
     rows = []
     with tempfile.TemporaryDirectory() as folder:
-        for task in args.tasks:
+        for task in args.tasks or TASKS:
             if args.count_only:
                 rows.append(
                     {

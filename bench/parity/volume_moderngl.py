@@ -30,7 +30,6 @@ ctx = moderngl.create_standalone_context(backend="egl")
 program = ctx.program(vertex_shader=VERTEX, fragment_shader=FRAGMENT)
 program["steps"] = 48
 ctx.texture3d((32, 32, 32), 1, ball.tobytes(), dtype="f4").use(0)
-program["volume"] = 0
 fbo = ctx.framebuffer(color_attachments=[ctx.texture((64, 64), 4)])
 fbo.use()
 fbo.clear(0.0, 0.0, 0.0, 0.0)
