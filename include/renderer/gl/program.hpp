@@ -149,7 +149,7 @@ private:
     // number of other names asked for since.
     KORVANE_LOCAL void CacheActiveUniforms();
     // Records the floating-point samplers for the draws' depth-comparison check.
-    KORVANE_LOCAL void RegisterSamplers() const;
+    KORVANE_LOCAL void RegisterSamplers();
     KORVANE_LOCAL UniformSlot const& RememberOtherName(UniformSlot const& slot);
     // The type and remaining elements of "a[i]" from the active array "a".
     KORVANE_LOCAL UniformSlot DescribeElement(int location) const;
@@ -157,6 +157,10 @@ private:
     static constexpr std::size_t kOtherNamesKept = 64;
 
     std::vector<ActiveUniform> m_active_uniforms;
+    // The record of this program's samplers for the draws' check, and the
+    // context it was kept under (the program may outlive its context).
+    GLContext const* m_sampler_context = nullptr;
+    std::shared_ptr<void const> m_samplers;
     std::unordered_map<std::string, UniformSlot> m_uniform_locations;
     std::vector<std::string> m_other_names;  // a ring: the oldest is replaced
     std::size_t m_next_other = 0;

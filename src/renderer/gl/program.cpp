@@ -125,9 +125,9 @@ void Program::Link(std::vector<std::string> const& varyings, bool interleaved_va
     RegisterSamplers();
 }
 
-Program::~Program() { sampler_use::Unregister(m_opengl_id.Context().get(), m_opengl_id.get()); }
+Program::~Program() { sampler_use::Unregister(m_sampler_context, m_opengl_id.get(), m_samplers); }
 
-void Program::RegisterSamplers() const {
+void Program::RegisterSamplers() {
     std::vector<SamplerUse> samplers;
     for (auto const& uniform : m_active_uniforms) {
         if (uniform.type->kind != eUniformKind::SAMPLER || uniform.type->texture_target == 0) continue;
@@ -137,7 +137,8 @@ void Program::RegisterSamplers() const {
                                 uniform.type->texture_target, uniform.type->glsl, uniform.type->shadow});
         }
     }
-    sampler_use::Register(m_opengl_id.Context().get(), m_opengl_id.get(), m_label, std::move(samplers));
+    m_sampler_context = m_opengl_id.Context().get();
+    m_samplers = sampler_use::Register(m_sampler_context, m_opengl_id.get(), m_label, std::move(samplers));
 }
 
 bool Program::HasStage(eShaderType type) const {

@@ -103,24 +103,32 @@ void CheckOne(char const* what, std::string const& label, GLuint program, Sample
                                 "(compare = None), or read it through a shadow sampler");
 }
 
+void Erase(std::map<Key, std::shared_ptr<Entry const>>::iterator found) {
+    if (found->second->has_shadow) g_shadow_programs.fetch_sub(1, std::memory_order_relaxed);
+    g_programs.erase(found);
+}
+
 }  // namespace
 
-void Register(GLContext const* context, unsigned int program, std::string const& label,
-              std::vector<SamplerUse> samplers) {
-    if (samplers.empty()) return;
+Registration Register(GLContext const* context, unsigned int program, std::string const& label,
+                      std::vector<SamplerUse> samplers) {
+    if (samplers.empty()) return nullptr;
     auto entry = std::make_shared<Entry>(Entry{label, std::move(samplers), false});
     for (auto const& use : entry->samplers) entry->has_shadow = entry->has_shadow || use.shadow;
     std::lock_guard<std::mutex> lock(g_mutex);
+    const auto stale = g_programs.find({context, program});
+    if (stale != g_programs.end()) Erase(stale);
     if (entry->has_shadow) g_shadow_programs.fetch_add(1, std::memory_order_relaxed);
-    g_programs.insert_or_assign({context, program}, std::move(entry));
+    g_programs.emplace(Key{context, program}, entry);
+    return entry;
 }
 
-void Unregister(GLContext const* context, unsigned int program) noexcept {
+void Unregister(GLContext const* context, unsigned int program, Registration const& registration) noexcept {
+    if (!registration) return;
     std::lock_guard<std::mutex> lock(g_mutex);
     const auto found = g_programs.find({context, program});
-    if (found == g_programs.end()) return;
-    if (found->second->has_shadow) g_shadow_programs.fetch_sub(1, std::memory_order_relaxed);
-    g_programs.erase(found);
+    if (found == g_programs.end() || found->second != registration) return;
+    Erase(found);
 }
 
 void NoteDepthComparison() noexcept { g_comparison_used.store(true, std::memory_order_relaxed); }

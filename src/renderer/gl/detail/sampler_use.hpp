@@ -9,6 +9,7 @@
 // turned on through the library (NoteDepthComparison): one atomic load each
 // otherwise.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,13 @@ struct SamplerUse {
 
 namespace sampler_use {
 
-void Register(GLContext const* context, unsigned int program, std::string const& label,
-              std::vector<SamplerUse> samplers);
-void Unregister(GLContext const* context, unsigned int program) noexcept;
+// What Register recorded, for Unregister: a program that outlived its
+// context must not drop the record of a newer program under the same key.
+using Registration = std::shared_ptr<void const>;
+
+Registration Register(GLContext const* context, unsigned int program, std::string const& label,
+                      std::vector<SamplerUse> samplers);
+void Unregister(GLContext const* context, unsigned int program, Registration const& registration) noexcept;
 void NoteDepthComparison() noexcept;
 
 // With `program` bound on `context`: throws std::invalid_argument naming the
