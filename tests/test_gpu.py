@@ -624,3 +624,11 @@ def test_command_arrays_of_the_wrong_form_are_refused(gl43):
         rd.multi_draw_indirect(array, rd.Primitive.TRIANGLES, np.zeros(1, rd.DRAW_ARRAYS_COMMAND))
     with pytest.raises(ValueError, match="draws one command"):
         rd.draw_indirect(array, rd.Primitive.TRIANGLES, commands_for(2))
+
+
+@pytest.mark.parametrize("kind", ["storage", "shader_storage"])
+def test_storage_names_are_accepted_alike(gl, kind):
+    buffer = rd.Buffer(size=16)
+    buffer.bind_base(kind, 5)
+    rd.memory_barrier(kind)
+    assert gl.glGetIntegeri_v(gl.GL_SHADER_STORAGE_BUFFER_BINDING, 5) == buffer.opengl_id

@@ -358,3 +358,10 @@ def test_pictures_show_float_data_through_the_colour_map(context, tmp_path):
     np.testing.assert_array_equal(rb.TextureData(str(path)).numpy(), picture)
     with pytest.raises(ValueError, match="unknown cmap 'jet'"):
         rd.to_image(heat, cmap="jet")
+
+
+def test_border_color_reads_back(gl):
+    texture = rd.Texture2D(np.zeros((2, 2, 4), np.uint8))
+    assert texture.border_color == (0.0, 0.0, 0.0, 0.0)
+    texture.border_color = (0.25, 0.5, 1, 0)
+    assert texture.border_color == (0.25, 0.5, 1.0, 0.0)
