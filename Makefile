@@ -13,8 +13,9 @@
 #                  1,000 objects beside C and moderngl (bench/bench_gpu_buffers.py), typed
 #                  textures and single-channel readback beside moderngl (bench/bench_textures.py),
 #                  the current-context check with and without Mesa's query
-#                  (bench/bench_current_context.py), and batch rendering on 1 and 2 Dask workers
-#                  (bench/bench_batch.py); not part of the tests
+#                  (bench/bench_current_context.py), batch rendering on 1 and 2 Dask workers
+#                  (bench/bench_batch.py), and a new user's tasks beside moderngl, in lines of code
+#                  and bit-identical pictures (bench/parity/run.py); not part of the tests
 #   make sanitize  build with ASan and UBSan and run the test suite on that build
 #   make sanitize-thread  build the libraries and their C++ tests with ThreadSanitizer in build/tsan
 #                  and run the tests (contexts, GL names and deletion queues used from several threads)
@@ -109,6 +110,7 @@ bench: install pyrender-venv
 pyrender-venv: venv
 	[ -x $(PYRENDER_VENV)/bin/python ] || $(PYTHON) -m venv $(PYRENDER_VENV)
 	$(PYRENDER_VENV)/bin/python -m pip install --quiet $(PYRENDER_REQUIREMENTS)
+	-$(PY) bench/parity/run.py
 
 sanitize: system-deps venv
 	$(PY) -m pip install --quiet --upgrade pip

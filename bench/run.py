@@ -196,7 +196,10 @@ def uniform_rows(bench):
     vec3 = np.arange(3, dtype=np.float32)
     vec2 = np.arange(2, dtype=np.float32)
     location = floor.uniform_location(program.opengl_id, b"u_mat")
+    import renderer_draw as rd
+
     ns_ours = dict(p=program, mat4=mat4, vec4=vec4, vec3=vec3, vec2=vec2, noop=noop, GL=GL, loc=location)
+    ns_typed = dict(p=program, mat4=mat4, u=rd.uniforms(program), set_uniform=rd.set_uniform)
     ns_mgl = dict(
         mat4=mat4,
         vec4=vec4,
@@ -216,7 +219,10 @@ def uniform_rows(bench):
         "floor name+int": Case("noop.name_int('u_int', 3)", ns_ours),
         "floor name+float": Case("noop.name_float('u_float', 0.5)", ns_ours),
         "PyOpenGL glUniformMatrix4fv": Case("GL.glUniformMatrix4fv(loc, 1, GL.GL_FALSE, mat4)", ns_ours),
+        "uniforms[] = mat4": Case("u['u_mat'] = mat4", ns_typed),
+        "set_uniform mat4": Case("set_uniform(p, 'u_mat', mat4)", ns_typed),
         "mgl mat4": Case("u_mat.write(mat4)", ns_mgl, mgl),
+        "mgl prog[] mat4.T": Case("prog['u_mat'].write(mat4.T.tobytes())", dict(prog=mgl_program, mat4=mat4), mgl),
         "mgl vec4": Case("u_vec4.write(vec4)", ns_mgl, mgl),
         "mgl vec3": Case("u_vec3.write(vec3)", ns_mgl, mgl),
         "mgl vec2": Case("u_vec2.write(vec2)", ns_mgl, mgl),
@@ -253,6 +259,29 @@ def uniform_rows(bench):
             "ratio = PyOpenGL / module",
         )
     )
+    for typed, call in (("uniforms[] = mat4", "u[name] = mat4"), ("set_uniform mat4", "set_uniform(p, name, mat4)")):
+        ratio = t[typed] / t["SetMat4"]
+        rows.append(
+            Row(
+                f"renderer_draw {call}",
+                ns(t[typed]),
+                f"SetMat4 {ns(t['SetMat4'])}",
+                ratio,
+                "≤ 1.20 × SetMat4",
+                ratio <= 1.2,
+            )
+        )
+        ratio = t[typed] / t["mgl prog[] mat4.T"]
+        rows.append(
+            Row(
+                "  … against moderngl",
+                ns(t[typed]),
+                f"prog[name].write(m.T.tobytes()) {ns(t['mgl prog[] mat4.T'])}",
+                ratio,
+                "≤ 0.80 × moderngl",
+                ratio <= 0.8,
+            )
+        )
     for setter, peer in (("SetVec4", "mgl vec4"), ("SetVec3", "mgl vec3"), ("SetVec2", "mgl vec2")):
         ratio = t[setter] / t[peer]
         rows.append(

@@ -18,6 +18,7 @@ import argparse
 import json
 import math
 import os
+from collections.abc import Callable
 from pathlib import Path
 from typing import Any
 
@@ -38,9 +39,9 @@ def build_scene(index: int) -> rs.Scene:
     rng = np.random.default_rng(1000 + index)
     scene = rs.Scene(ambient=(0.15, 0.15, 0.15))
     floor = trimesh.creation.box((4.0, 4.0, 0.1))
-    scene.add(rs.Mesh.from_trimesh(floor, material=rs.Material(base_color=(0.6, 0.6, 0.6, 1), metallic=0.0)),
+    scene.add(one_mesh(floor, rs.Material(base_color=(0.6, 0.6, 0.6, 1), metallic=0.0)),
               _translation(0, 0, -0.05), label=1, instance_id=1)  # fmt: skip
-    shapes = [
+    shapes: list[Callable[[], Any]] = [
         lambda: trimesh.creation.box((0.4, 0.3, 0.5)),
         lambda: trimesh.creation.icosphere(subdivisions=3, radius=0.25),
         lambda: trimesh.creation.cylinder(radius=0.15, height=0.6),
@@ -53,16 +54,23 @@ def build_scene(index: int) -> rs.Scene:
         material = rs.Material(base_color=colour, metallic=float(rng.uniform(0, 0.3)), roughness=0.5)
         pose = _random_rotation(rng)
         pose[:3, 3] = (*rng.uniform(-1.0, 1.0, 2), 0.35)
-        scene.add(rs.Mesh.from_trimesh(shapes[kind](), material=material), pose, label=2 + kind, instance_id=2 + number)
+        scene.add(one_mesh(shapes[kind](), material), pose, label=2 + kind, instance_id=2 + number)
     sun = _look_from((2.0, -1.0, 4.0), (0, 0, 0))
     scene.add(rs.DirectionalLight(intensity=3.0), sun)
     return scene
 
 
+def one_mesh(shape: Any, material: rs.Material) -> rs.Mesh:
+    """The mesh of one trimesh shape (from_trimesh gives a list for a trimesh Scene)."""
+    mesh = rs.Mesh.from_trimesh(shape, material=material)
+    assert isinstance(mesh, rs.Mesh)
+    return mesh
+
+
 def camera_jobs(scenes: int, cameras: int, size: int, out: Path) -> list[dict[str, Any]]:
     """One job per frame: scene index, camera pose (OpenGL convention) and intrinsics, file stem."""
     rng = np.random.default_rng(7)
-    jobs = []
+    jobs: list[dict[str, Any]] = []
     for scene in range(scenes):
         for camera in range(cameras):
             angle = 2 * math.pi * (camera + rng.uniform(0, 0.5)) / cameras
@@ -125,7 +133,7 @@ def _save_atomically(image: Any, path: Path) -> None:
     os.replace(partial, path)
 
 
-def generate(out: Path, scenes: int, cameras: int, workers: int, size: int, progress: bool = True):
+def generate(out: Path, scenes: int, cameras: int, workers: int, size: int, progress: bool = True) -> Any:
     """Renders the dataset into `out` on `workers` local Dask workers (0: in this process)."""
     out.mkdir(parents=True, exist_ok=True)
     jobs = camera_jobs(scenes, cameras, size, out)

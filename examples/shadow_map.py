@@ -74,15 +74,17 @@ def render(size: int = 256) -> tuple[rd.RenderTarget, rd.RenderTarget]:
             rd.link_attributes(array, depth_only)
             rd.draw(array)
         rd.set_color_mask(True, True, True, True)
-    shadow.depth_texture.compare = "lequal"  # sampler2DShadow: 1 where the reference is not behind
-    shadow.depth_texture.min_filter = shadow.depth_texture.mag_filter = "nearest"
+    shadow_map = shadow.depth_texture
+    assert shadow_map is not None  # made with depth="texture"
+    shadow_map.compare = "lequal"  # sampler2DShadow: 1 where the reference is not behind
+    shadow_map.min_filter = shadow_map.mag_filter = "nearest"
 
     image = rd.RenderTarget(size, size)
     scene = rb.Program("scene", SCENE_VERTEX, SCENE_FRAGMENT)
     with image:
         scene.Bind()
         scene.SetInt("u_shadow", 0)
-        rd.bind_texture(shadow.depth_texture, 0)
+        rd.bind_texture(shadow_map, 0)
         for name, array in shapes.items():
             rd.link_attributes(array, scene)
             scene.SetVec3("u_color", np.array(LIT if name == "floor" else TILE_COLOR, np.float32))

@@ -173,9 +173,12 @@ DOCS = {
         """,
         "Program.Bind": "Makes this the current program (glUseProgram). Raises RuntimeError when it did not link.",
         "Program.Unbind": "Leaves no program current (glUseProgram(0)).",
-        "Program.SetInt": "Sets the int (or sampler) uniform `name` to `value`, a 32-bit int (enumeration members "
-        "and NumPy integers accepted; TypeError beyond 32 bits). A sampler's value is a texture unit number.",
-        "Program.SetFloat": "Sets the float uniform `name` to `value`, stored as float32.",
+        "Program.SetInt": "Sets the int (or bool, sampler, image) uniform `name` to `value`, a 32-bit int "
+        "(enumeration members and NumPy integers accepted; TypeError beyond 32 bits). A sampler's value is a "
+        "texture unit number. Raises ValueError naming the uniform and its GLSL type for a uniform of another "
+        "type (a uint: use renderer_draw.set_uniform); an unknown name is ignored. The other setters check the "
+        "same way.",
+        "Program.SetFloat": "Sets the float (or bool) uniform `name` to `value`, stored as float32.",
         "Program.SetVec2": "Sets the vec2 uniform `name` from any array-like of exactly 2 elements (any shape; a "
         "zentrova.Vector2f too), cast to float32. Raises RuntimeError for another count.",
         "Program.SetVec3": "Sets the vec3 uniform `name` from any array-like of exactly 3 elements (any shape; a "

@@ -773,11 +773,13 @@ class Program:
         """Makes this the current program (glUseProgram). Raises RuntimeError when it did not link."""
         ...
     def SetFloat(self, name: str, value: typing.SupportsFloat, /) -> None:
-        """Sets the float uniform `name` to `value`, stored as float32."""
+        """Sets the float (or bool) uniform `name` to `value`, stored as float32."""
         ...
     def SetInt(self, name: str, value: typing.SupportsIndex, /) -> None:
-        """Sets the int (or sampler) uniform `name` to `value`, a 32-bit int (enumeration members and NumPy
-        integers accepted; TypeError beyond 32 bits). A sampler's value is a texture unit number.
+        """Sets the int (or bool, sampler, image) uniform `name` to `value`, a 32-bit int (enumeration members
+        and NumPy integers accepted; TypeError beyond 32 bits). A sampler's value is a texture unit number.
+        Raises ValueError naming the uniform and its GLSL type for a uniform of another type (a uint: use
+        renderer_draw.set_uniform); an unknown name is ignored. The other setters check the same way.
         """
         ...
     def SetMat4(self, name: str, matrix: numpy.typing.NDArray[typing.Any] | typing_extensions.Buffer | collections.abc.Sequence[typing.SupportsFloat] | collections.abc.Sequence[collections.abc.Sequence[typing.SupportsFloat]] | collections.abc.Sequence[collections.abc.Sequence[collections.abc.Sequence[typing.SupportsFloat]]], /) -> None:

@@ -18,7 +18,7 @@ import renderer_bindings
 import typing
 import typing_extensions
 import zentrova
-__all__: list[str] = ['Buffer', 'Capture', 'CurrentContext', 'DRAW_ARRAYS_COMMAND', 'DRAW_ELEMENTS_COMMAND', 'EglDevice', 'IndexBuffer', 'Primitive', 'Query', 'RenderTarget', 'Texture2D', 'Texture3D', 'TextureArray', 'TextureCube', 'TypedTexture', 'bind_block', 'bind_texture', 'blit', 'block_dtype', 'capture', 'chosen_egl_device', 'clear', 'current', 'dispatch', 'dispatch_indirect', 'draw', 'draw_indirect', 'egl_devices', 'info_log', 'link_attributes', 'link_buffer', 'link_program', 'make_current', 'memory_barrier', 'multi_draw_indirect', 'projection_matrix', 'read_pixels', 'save_image', 'set_blend', 'set_color_mask', 'set_cull_face', 'set_depth_test', 'set_line_width', 'set_patch_vertices', 'set_point_size', 'set_polygon_mode', 'set_scissor', 'set_stencil', 'set_viewport', 'texture_id', 'timestamp', 'to_image', 'update_texture', 'vertex_array', 'view_matrix']
+__all__: list[str] = ['Buffer', 'Capture', 'CurrentContext', 'DRAW_ARRAYS_COMMAND', 'DRAW_ELEMENTS_COMMAND', 'EglDevice', 'IndexBuffer', 'Primitive', 'Query', 'RenderTarget', 'Texture2D', 'Texture3D', 'TextureArray', 'TextureCube', 'TypedTexture', 'Uniforms', 'bind_block', 'bind_texture', 'blit', 'block_dtype', 'capture', 'chosen_egl_device', 'clear', 'current', 'dispatch', 'dispatch_indirect', 'draw', 'draw_indirect', 'egl_devices', 'finish', 'info_log', 'link_attributes', 'link_buffer', 'link_program', 'make_current', 'memory_barrier', 'multi_draw_indirect', 'projection_matrix', 'read_pixels', 'save_image', 'seamless_cube_maps', 'set_blend', 'set_color_mask', 'set_cull_face', 'set_depth_test', 'set_line_width', 'set_patch_vertices', 'set_point_size', 'set_polygon_mode', 'set_scissor', 'set_seamless_cube_maps', 'set_stencil', 'set_uniform', 'set_viewport', 'texture_id', 'timestamp', 'to_image', 'uniforms', 'update_texture', 'vertex_array', 'view_matrix', 'window']
 class Primitive:
     """What draw() assembles from the vertices: POINTS, LINES, LINE_STRIP, TRIANGLES (the default),
     TRIANGLE_STRIP, TRIANGLE_FAN, or PATCHES of set_patch_vertices() vertices each for a program with a
@@ -114,7 +114,9 @@ class TypedTexture:
     """The maximum anisotropy of filtering, 1 (off) up to the context's GL_MAX_TEXTURE_MAX_ANISOTROPY."""
     compare: typing.Literal['never', 'less', 'equal', 'lequal', 'greater', 'notequal', 'gequal', 'always'] | None
     """Depth comparison for sampler*Shadow: a comparison function (never, less, equal, lequal, greater,
-    notequal, gequal, always) or None (off). Depth formats only.
+    notequal, gequal, always) or None (off). Depth formats only. A draw whose program reads a depth texture
+    through a shadow sampler with comparison off, or through a plain sampler with comparison on (undefined
+    values in GL), raises ValueError naming the uniform and the texture.
     """
     mag_filter: typing.Literal['nearest', 'linear']
     """The magnifying filter: nearest or linear."""
@@ -151,6 +153,14 @@ class TypedTexture:
         only. Raises ValueError for another dtype or channel count, a level outside 0 .. levels - 1 or a
         region outside the level.
         """
+        ...
+    @property
+    def border_color(self) -> tuple[float, float, float, float]:
+        """The border colour for clamp_to_border, RGBA floats as a tuple; default (0, 0, 0, 0)."""
+        ...
+    @border_color.setter
+    def border_color(self, color: typing.Annotated[list[float], pybind11_stubgen.typing_ext.FixedSize(4)], /) -> None:
+        """The border colour for clamp_to_border, RGBA floats as a tuple; default (0, 0, 0, 0)."""
         ...
     @property
     def channels(self) -> int:
@@ -424,11 +434,12 @@ class Buffer:
     def __repr__(self) -> str:
         """The text form, `Buffer(size=...)`."""
         ...
-    def bind_base(self, kind: typing.Literal['uniform', 'storage', 'transform_feedback', 'atomic_counter'], index: typing.SupportsIndex) -> None:
-        """Binds the whole buffer to binding `index` of `kind`: 'uniform', 'storage' (OpenGL 4.3),
-        'transform_feedback' or 'atomic_counter' (OpenGL 4.2). Raises ValueError for another kind or an
-        index past the context's limit, RuntimeError when the Window did not ask for the version needed.
-        The binding does not keep the buffer alive: a dropped buffer is deleted and unbound.
+    def bind_base(self, kind: typing.Literal['uniform', 'storage', 'shader_storage', 'transform_feedback', 'atomic_counter'], index: typing.SupportsIndex) -> None:
+        """Binds the whole buffer to binding `index` of `kind`: 'uniform', 'storage' (or 'shader_storage',
+        OpenGL 4.3), 'transform_feedback' or 'atomic_counter' (OpenGL 4.2). Raises ValueError for another
+        kind or an index past the context's limit, RuntimeError when the context's OpenGL version (the one
+        the driver gave) is older than the one needed. The binding does not keep the buffer alive: a
+        dropped buffer is deleted and unbound.
         """
         ...
     def orphan(self) -> None:
@@ -547,6 +558,55 @@ class CurrentContext:
     def __exit__(self, exc_type: type[BaseException] | None, exc_value: BaseException | None, traceback: types.TracebackType | None, /) -> None:
         """Puts back the context that was current before __enter__; exceptions are not suppressed."""
         ...
+class Uniforms:
+    """The active uniforms of one program by name (see uniforms()). `u[name] = value` writes into that program
+    whichever is bound; `u[name]` reads the value back from GL (glGetUniform*); `name in u`, `len(u)`,
+    iteration over the names, keys() and types() (name to GLSL type). Values by GLSL type: float, double
+    and their vecN/dvecN take numbers (ints too, as Python does) of shape () or (N,); int/ivecN signed
+    32-bit integers, uint/uvecN unsigned ones (a value outside the range is refused, never wrapped);
+    bool/bvecN bools only; matCxR and dmatCxR an array of shape (R, C), row by row as NumPy writes it and
+    as Program.SetMat4 takes it (read back the same way); samplers and images a texture or image unit. An
+    array uniform `a[n]` is named `a` or `a[0]` (elements `a[i]`) and takes one element or up to n from
+    there as shape (k, ...); `a` reads the whole array. Scalars read back as Python values, the rest as
+    NumPy arrays (float32, float64, int32, uint32 or bool). No value is cast silently: a float for an int
+    uniform, an int for a bool, a shape that does not match raise ValueError naming the uniform, its GLSL
+    type and what was given; an unknown name raises KeyError.
+    """
+    def __contains__(self, name: str) -> bool:
+        """True when `name` (a str) names an active uniform or an element of one."""
+        ...
+    def __getitem__(self, name: str) -> typing.Any:
+        """The value of uniform `name` read back from GL: a Python scalar, or a NumPy array (matrices row by
+        row; a whole array uniform as shape (n, ...)). Raises KeyError for an unknown name.
+        """
+        ...
+    def __iter__(self) -> typing.Iterator[str]:
+        """The names of the active uniforms (arrays without [0]), in GL's order."""
+        ...
+    def __len__(self) -> int:
+        """The number of active uniforms (an array counts once)."""
+        ...
+    def __repr__(self) -> str:
+        """The object's text form, `ClassName(field=value, ...)`, with the values of its fields."""
+        ...
+    def __setitem__(self, name: str, value: typing.Any) -> None:
+        """Writes `value` into uniform `name` (see Uniforms for what each type takes). Raises KeyError for an
+        unknown name, ValueError for a value of the wrong kind or shape, TypeError for a name that is not a
+        str.
+        """
+        ...
+    def keys(self) -> list[str]:
+        """The names of the active uniforms, as a list."""
+        ...
+    def types(self) -> dict[str, str]:
+        """A dict from each active uniform's name to its GLSL type ('mat4', 'vec3[2]', 'sampler2DShadow',
+        ...).
+        """
+        ...
+    @property
+    def program(self) -> renderer_bindings.Program:
+        """The program whose uniforms these are."""
+        ...
 def bind_block(program: renderer_bindings.Program, name: str, binding: typing.SupportsIndex) -> None:
     """Sets the binding of the uniform or storage block `name` of `program` to `binding`. The buffer bound
     there (Buffer.bind_base) must hold the whole block: draw, dispatch and the indirect draws raise
@@ -651,6 +711,11 @@ def draw_indirect(vertex_array: renderer_bindings.VertexArray, primitive: Primit
 def egl_devices() -> list[EglDevice]:
     """The EGL devices of this machine, in EGL's order. Raises RuntimeError when libEGL cannot be loaded."""
     ...
+def finish() -> None:
+    """Waits until the current context has carried out every command given so far (glFinish): for timing, or
+    before handing GL results to another process. Raises RuntimeError without a current context.
+    """
+    ...
 @typing.overload
 def info_log(shader_or_program: renderer_bindings.Program) -> str:
     """The driver's log for a Shader (its compilation) or a Program (its stages' compilation and its link),
@@ -710,11 +775,12 @@ def make_current(window: renderer_bindings.Window) -> None:
     or clearing.
     """
     ...
-def memory_barrier(*kinds: typing.Literal['all', 'shader_storage', 'uniform', 'vertex_attrib_array', 'element_array', 'command', 'buffer_update', 'texture_fetch', 'shader_image_access', 'texture_update', 'framebuffer', 'atomic_counter', 'transform_feedback', 'pixel_buffer', 'client_mapped_buffer', 'query_buffer']) -> None:
+def memory_barrier(*kinds: typing.Literal['all', 'shader_storage', 'storage', 'uniform', 'vertex_attrib_array', 'element_array', 'command', 'buffer_update', 'texture_fetch', 'shader_image_access', 'texture_update', 'framebuffer', 'atomic_counter', 'transform_feedback', 'pixel_buffer', 'client_mapped_buffer', 'query_buffer']) -> None:
     """Orders memory accesses between GPU passes (glMemoryBarrier, OpenGL 4.2): kinds are 'all',
-    'shader_storage', 'uniform', 'vertex_attrib_array', 'element_array', 'command', 'buffer_update',
-    'texture_fetch', 'shader_image_access', 'texture_update', 'framebuffer', 'atomic_counter',
-    'transform_feedback', 'pixel_buffer', 'client_mapped_buffer' or 'query_buffer' (ValueError otherwise).
+    'shader_storage' (or 'storage'), 'uniform', 'vertex_attrib_array', 'element_array', 'command',
+    'buffer_update', 'texture_fetch', 'shader_image_access', 'texture_update', 'framebuffer',
+    'atomic_counter', 'transform_feedback', 'pixel_buffer', 'client_mapped_buffer' or 'query_buffer'
+    (ValueError otherwise).
     """
     ...
 def multi_draw_indirect(vertex_array: renderer_bindings.VertexArray, primitive: Primitive, commands: numpy.typing.NDArray[typing.Any] | Buffer, *, offset: typing.SupportsIndex = 0, count: typing.SupportsIndex | None = None) -> None:
@@ -746,6 +812,11 @@ def save_image(path: str | os.PathLike[str], array: numpy.typing.NDArray[numpy.u
     files about a sixth larger. The pixels are not cast: other dtypes raise ValueError. The file is written
     beside the target and renamed over it, so a failed write leaves the old file as it was. Raises OSError
     when the file cannot be written or the path names a directory, device, FIFO or socket.
+    """
+    ...
+def seamless_cube_maps() -> bool:
+    """Whether the current context filters across cube-map faces (see set_seamless_cube_maps). Raises
+    RuntimeError without a current context.
     """
     ...
 def set_blend(enabled: bool, *, src: typing.Literal['zero', 'one', 'src_color', 'one_minus_src_color', 'dst_color', 'one_minus_dst_color', 'src_alpha', 'one_minus_src_alpha', 'dst_alpha', 'one_minus_dst_alpha', 'constant_color', 'one_minus_constant_color', 'constant_alpha', 'one_minus_constant_alpha', 'src_alpha_saturate'] = 'src_alpha', dst: typing.Literal['zero', 'one', 'src_color', 'one_minus_src_color', 'dst_color', 'one_minus_dst_color', 'src_alpha', 'one_minus_src_alpha', 'dst_alpha', 'one_minus_dst_alpha', 'constant_color', 'one_minus_constant_color', 'constant_alpha', 'one_minus_constant_alpha', 'src_alpha_saturate'] = 'one_minus_src_alpha', src_alpha: typing.Literal['zero', 'one', 'src_color', 'one_minus_src_color', 'dst_color', 'one_minus_dst_color', 'src_alpha', 'one_minus_src_alpha', 'dst_alpha', 'one_minus_dst_alpha', 'constant_color', 'one_minus_constant_color', 'constant_alpha', 'one_minus_constant_alpha', 'src_alpha_saturate'] | None = None, dst_alpha: typing.Literal['zero', 'one', 'src_color', 'one_minus_src_color', 'dst_color', 'one_minus_dst_color', 'src_alpha', 'one_minus_src_alpha', 'dst_alpha', 'one_minus_dst_alpha', 'constant_color', 'one_minus_constant_color', 'constant_alpha', 'one_minus_constant_alpha', 'src_alpha_saturate'] | None = None, equation: typing.Literal['add', 'subtract', 'reverse_subtract', 'min', 'max'] = 'add') -> None:
@@ -796,12 +867,24 @@ def set_scissor(enabled: bool, x: typing.SupportsIndex = 0, y: typing.SupportsIn
     disables it. Raises ValueError for negative extents.
     """
     ...
+def set_seamless_cube_maps(enabled: bool) -> None:
+    """Filtering across cube-map faces (GL_TEXTURE_CUBE_MAP_SEAMLESS) on or off for the current context. It is
+    on in every context the modules make, so cube maps show no seams at face edges; off gives GL's per-face
+    filtering. Raises RuntimeError without a current context.
+    """
+    ...
 def set_stencil(enabled: bool, *, func: typing.Literal['never', 'less', 'equal', 'lequal', 'greater', 'notequal', 'gequal', 'always'] = 'always', ref: typing.SupportsIndex = 0, mask: typing.SupportsIndex = 255, fail: typing.Literal['keep', 'zero', 'replace', 'incr', 'incr_wrap', 'decr', 'decr_wrap', 'invert'] = 'keep', depth_fail: typing.Literal['keep', 'zero', 'replace', 'incr', 'incr_wrap', 'decr', 'decr_wrap', 'invert'] = 'keep', pass_: typing.Literal['keep', 'zero', 'replace', 'incr', 'incr_wrap', 'decr', 'decr_wrap', 'invert'] = 'keep', write_mask: typing.SupportsIndex = 255) -> None:
     """Enables or disables the stencil test and sets, in either case, its comparison `func` against `ref`
     through `mask` (glStencilFunc), the operations on stencil fail, depth fail and pass (`fail`,
     `depth_fail`, `pass_`: keep, zero, replace, incr, incr_wrap, decr, decr_wrap, invert; glStencilOp) and
     the bits written (`write_mask`, glStencilMask). Needs a target with a stencil buffer
     (RenderTarget(depth='stencil') or depth='depth32f_stencil8').
+    """
+    ...
+def set_uniform(program: renderer_bindings.Program, name: str, value: typing.Any) -> None:
+    """Sets the uniform `name` of `program` to `value`, as `uniforms(program)[name] = value` does, in one
+    call. Raises KeyError for a name the program has no active uniform for, ValueError for a value of the
+    wrong kind or shape (naming the uniform and its GLSL type).
     """
     ...
 def set_viewport(x: typing.SupportsIndex, y: typing.SupportsIndex, width: typing.SupportsIndex, height: typing.SupportsIndex) -> None:
@@ -826,6 +909,11 @@ def to_image(array: numpy.typing.NDArray[typing.Any] | typing_extensions.Buffer 
     data's finite minimum and maximum); two channels show as red and green; three or four as colour with
     alpha dropped, uint8 as it is and other types scaled from vmin .. vmax (default 0 .. 1). NaN shows
     black. The notebook pictures (_repr_png_) use it.
+    """
+    ...
+def uniforms(program: renderer_bindings.Program) -> Uniforms:
+    """The active uniforms of `program` as a mapping (Uniforms), typed from the program's own reflection.
+    Keeps the program alive. See Uniforms for what each GLSL type takes.
     """
     ...
 def update_texture(texture: renderer_bindings.Texture, array: numpy.typing.NDArray[numpy.uint8], x: typing.SupportsIndex = 0, y: typing.SupportsIndex = 0) -> None:
@@ -855,6 +943,16 @@ def vertex_array(program: renderer_bindings.Program, content: typing.Iterable[tu
     ...
 def view_matrix(camera: renderer_bindings.Camera) -> numpy.typing.NDArray[numpy.float32]:
     """The camera's look-at view matrix as a new (4, 4) float32 array, row by row, ready for Program.SetMat4."""
+    ...
+def window(width: typing.SupportsIndex, height: typing.SupportsIndex, backend: typing.Literal['auto', 'egl', 'glfw'] = 'auto', gl_version: tuple[int, int] = (3, 3), *, title: str | None = None, clear_color: numpy.typing.NDArray[typing.Any] | typing_extensions.Buffer | collections.abc.Sequence[typing.SupportsFloat] | collections.abc.Sequence[collections.abc.Sequence[typing.SupportsFloat]] | collections.abc.Sequence[collections.abc.Sequence[collections.abc.Sequence[typing.SupportsFloat]]] | None = None) -> renderer_bindings.Window:
+    """A new renderer_bindings.Window of `width` x `height` pixels made through a WindowConfig, as
+    `rb.Window(config)` makes it: `backend` is 'auto' (GLFW where a display answers, else EGL), 'egl'
+    (headless) or 'glfw'; `gl_version` the (major, minor) OpenGL core version the task needs, (3, 3) or
+    newer; `title` and `clear_color` (a zentrova.Vector4f) as WindowConfig has them, its defaults
+    otherwise. The driver may give a newer version than asked, never an older one. Raises ValueError for
+    another backend name or a version below 3.3, RuntimeError where the driver cannot give the version
+    (with the driver's words) or no window can be made.
+    """
     ...
 DRAW_ARRAYS_COMMAND: numpy.dtypes.VoidDType
 """The NumPy dtype of one non-indexed draw command as GL reads it: count, instance_count, first,

@@ -87,6 +87,7 @@ PARAMETER_NAMES = {
     "renderer_draw": {
         "RenderTarget.clear_color": ("color",),
         "TypedTexture.level_range": ("levels",),
+        "TypedTexture.border_color": ("color",),
     },
 }
 

@@ -6,6 +6,7 @@ import pytest
 
 import renderer_bindings as rb
 import renderer_draw as rd
+from conftest import run_python
 from draw_helpers import FLAT_FRAGMENT, FLAT_VERTEX, quad
 
 SIZE = 32
@@ -452,20 +453,32 @@ def test_a_stage_twice_is_refused(gl43):
         rd.link_program(vertex, vertex)
 
 
-@pytest.mark.parametrize(
-    "call, version",
-    [
-        (lambda: rd.link_program(shader("COMPUTE", FILL_COMPUTE.replace("430", "330"))), "4.3"),
-        (lambda: rd.Buffer(size=16).bind_base("storage", 0), "4.3"),
-        (lambda: rd.multi_draw_indirect(rb.VertexArray(), rd.Primitive.POINTS, np.zeros((1, 4), np.uint32)), "4.3"),
-        (lambda: rd.draw_indirect(rb.VertexArray(), rd.Primitive.POINTS, np.zeros((1, 4), np.uint32)), "4.0"),
-        (lambda: rd.set_patch_vertices(4), "4.0"),
-    ],
-)
-def test_a_3_3_context_refuses_newer_features_naming_the_version(egl_window, call, version):
-    egl_window.Begin()
-    with pytest.raises(RuntimeError, match=rf"needs OpenGL {version}.*gl_version_major/minor"):
-        call()
+NEWER_FEATURES = [
+    ("rd.link_program(rb.Shader('c', rb.ShaderType.COMPUTE, COMPUTE))", "4.3"),
+    ("rd.Buffer(size=16).bind_base('storage', 0)", "4.3"),
+    ("rd.multi_draw_indirect(rb.VertexArray(), rd.Primitive.POINTS, np.zeros((1, 4), np.uint32))", "4.3"),
+    ("rd.draw_indirect(rb.VertexArray(), rd.Primitive.POINTS, np.zeros((1, 4), np.uint32))", "4.0"),
+    ("rd.set_patch_vertices(4)", "4.0"),
+]
+
+
+def test_a_3_3_driver_refuses_newer_features_naming_the_version():
+    """What a context may do follows the version its driver gave; Mesa can be made to give 3.3."""
+    calls = "\n".join(
+        f"try:\n    {call}\nexcept RuntimeError as error:\n    print(error)\nelse:\n    print('no error')"
+        for call, _ in NEWER_FEATURES
+    )
+    result = run_python(
+        "import os\nos.environ['MESA_GL_VERSION_OVERRIDE'] = '3.3'\n"
+        "import numpy as np\nimport renderer_bindings as rb\nimport renderer_draw as rd\n"
+        f"COMPUTE = {FILL_COMPUTE.replace('430', '330')!r}\n"
+        "window = rb.Window(8, 8, rb.WindowBackend.TYPE_EGL)\nwindow.Begin()\n" + calls
+    )
+    assert result.returncode == 0, result.stderr
+    lines = result.stdout.splitlines()
+    assert len(lines) == len(NEWER_FEATURES)
+    for line, (_, version) in zip(lines, NEWER_FEATURES):
+        assert f"needs OpenGL {version}, and the driver gives OpenGL 3.3" in line
 
 
 # ---------------------------------------------------------------- queries
@@ -753,3 +766,11 @@ def test_a_draw_of_part_of_the_indices_is_checked_against_that_part(gl43, first,
         else:
             with pytest.raises(ValueError, match="holds index 3, but the vertex buffers hold 3 vertices"):
                 rd.draw(array, first=first, count=count)
+
+
+@pytest.mark.parametrize("kind", ["storage", "shader_storage"])
+def test_storage_names_are_accepted_alike(gl, kind):
+    buffer = rd.Buffer(size=16)
+    buffer.bind_base(kind, 5)
+    rd.memory_barrier(kind)
+    assert gl.glGetIntegeri_v(gl.GL_SHADER_STORAGE_BUFFER_BINDING, 5) == buffer.opengl_id

@@ -16,6 +16,7 @@ import pytest
 os.environ.setdefault("PYOPENGL_PLATFORM", "egl")
 
 import renderer_bindings as rb  # noqa: E402
+import renderer_draw as rd  # noqa: E402
 from conftest import QUIET, run_python  # noqa: E402
 from glsl import UNIFORMS_VERTEX, WHITE_FRAGMENT  # noqa: E402
 
@@ -70,6 +71,9 @@ USES = [
     ("Program.SetVec4", "Program 'p'", lambda o: o["program"].SetVec4("u_vec4", np.ones(4))),
     ("Program.SetMat4", "Program 'p'", lambda o: o["program"].SetMat4("u_mat", MAT)),
     ("Program.SetInt(unknown uniform)", "Program 'p'", lambda o: o["program"].SetInt("nowhere", 1)),
+    ("uniforms(program)[name] = value", "Program 'p'", lambda o: rd.uniforms(o["program"]).__setitem__("u_mat", MAT)),
+    ("uniforms(program)[name]", "Program 'p'", lambda o: rd.uniforms(o["program"])["u_vec3"]),
+    ("set_uniform", "Program 'p'", lambda o: rd.set_uniform(o["program"], "u_int", 1)),
     ("VertexBuffer.Bind", "VertexBuffer", lambda o: o["vertex_buffer"].Bind()),
     ("VertexBuffer.Unbind", "VertexBuffer", lambda o: o["vertex_buffer"].Unbind()),
     ("VertexBuffer.Resize", "VertexBuffer", lambda o: o["vertex_buffer"].Resize(64)),

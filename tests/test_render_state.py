@@ -194,3 +194,19 @@ def test_unknown_names_and_values_are_refused_before_any_change(context, call, m
     with pytest.raises(ValueError, match=message):
         call()
     assert (gl.glIsEnabled(gl.GL_BLEND), gl.glIsEnabled(gl.GL_CULL_FACE), gl.glIsEnabled(gl.GL_STENCIL_TEST)) == before
+
+
+def test_seamless_cube_maps_are_on_in_every_context_with_a_switch(egl_window):
+    from OpenGL import GL
+
+    window = rd.window(4, 4, "egl")
+    window.Begin()
+    assert GL.glIsEnabled(GL.GL_TEXTURE_CUBE_MAP_SEAMLESS) and rd.seamless_cube_maps()
+    rd.set_seamless_cube_maps(False)
+    assert not GL.glIsEnabled(GL.GL_TEXTURE_CUBE_MAP_SEAMLESS) and not rd.seamless_cube_maps()
+    egl_window.Begin()
+    assert rd.seamless_cube_maps()  # the setting is per context
+
+
+def test_finish_waits_for_the_current_context(gl):
+    rd.finish()

@@ -433,3 +433,10 @@ def test_cube_faces_uploaded_top_row_first_are_upright_from_inside(context):
             rd.draw(rb.VertexArray(), count=3)
         assert list(target.read()[0, 0]) == [255, 0, 0, 255], f"face {face}"
     np.testing.assert_array_equal(texture.read(), faces)  # read back as uploaded: first row the top
+
+
+def test_border_color_reads_back(gl):
+    texture = rd.Texture2D(np.zeros((2, 2, 4), np.uint8))
+    assert texture.border_color == (0.0, 0.0, 0.0, 0.0)
+    texture.border_color = (0.25, 0.5, 1, 0)
+    assert texture.border_color == (0.25, 0.5, 1.0, 0.0)

@@ -10,6 +10,7 @@ import numpy as np
 import pytest
 
 import renderer_bindings as rb
+import renderer_draw as rd
 import zentrova
 from conftest import needs_display, run_python
 
@@ -320,3 +321,71 @@ def test_glfw_handler_exception_leaves_begin():
             window.Begin()
             window.End()
             time.sleep(0.01)
+
+
+# ---------------------------------------------------------------- windows at the version a task needs
+
+
+def test_window_at_a_version_is_an_rb_window(egl_window):
+    window = rd.window(16, 8, "egl", (4, 3), title="at 4.3")
+    assert isinstance(window, rb.Window)
+    assert (window.width, window.height) == (16, 8)
+    window.Begin()
+    program = rd.link_program(
+        rb.Shader("c", rb.ShaderType.COMPUTE, "#version 430\nlayout(local_size_x = 1) in;\nvoid main() {}")
+    )
+    rd.dispatch(program, 1)
+    egl_window.Begin()
+
+
+@pytest.mark.parametrize(
+    "arguments, error, words",
+    [
+        ((8, 8, "vulkan"), ValueError, "backend 'vulkan' is not one of 'auto', 'egl', 'glfw'"),
+        ((8, 8, "egl", (3, 2)), ValueError, r"gl_version must be \(3, 3\) or newer"),
+        ((8, 8, "egl", (9, 0)), RuntimeError, "9.0"),
+    ],
+)
+def test_window_refusals_say_why(egl_window, arguments, error, words):
+    with pytest.raises(error, match=words):
+        rd.window(*arguments)
+    egl_window.Begin()
+
+
+def test_a_context_asked_for_3_3_does_what_its_driver_version_offers(egl_window):
+    egl_window.Begin()
+    from OpenGL import GL
+
+    major, minor = (int(x) for x in GL.glGetString(GL.GL_VERSION).decode().split()[0].split(".")[:2])
+    if (major, minor) < (4, 3):
+        pytest.skip("the driver gives less than OpenGL 4.3 here")
+    buffer = rd.Buffer(size=16)
+    buffer.bind_base("storage", 0)
+    rd.memory_barrier("storage")
+
+
+def test_newer_features_name_the_driver_version_where_it_falls_short():
+    out = run_python(
+        """
+        import os
+        os.environ["MESA_GL_VERSION_OVERRIDE"] = "3.3"
+        import renderer_draw as rd
+        window = rd.window(8, 8, "egl")
+        try:
+            rd.Buffer(size=16).bind_base("shader_storage", 0)
+        except RuntimeError as error:
+            print(error)
+        """
+    )
+    if out.returncode != 0 and "EGL" in out.stderr:
+        pytest.skip("no headless EGL context here")
+    assert out.returncode == 0, out.stderr
+    assert "needs OpenGL 4.3, and the driver gives OpenGL 3.3" in out.stdout
+
+
+@needs_display
+def test_window_at_a_version_on_glfw(egl_window):
+    window = rd.window(16, 16, "glfw", (3, 3), title="version check")
+    assert window.backend == rb.WindowBackend.TYPE_GLFW and window.title == "version check"
+    del window
+    egl_window.Begin()

@@ -26,5 +26,7 @@ void BindIndirectDraws(pybind11::module_& m);
 void BindDisplay(pybind11::module_& m);
 void BindEglDevices(pybind11::module_& m);
 void BindContexts(pybind11::module_& m);
+// Uniforms of every GLSL type, by the program's reflection.
+void BindUniforms(pybind11::module_& m);
 
 }  // namespace draw

@@ -32,8 +32,10 @@ eBufferBinding BindingFromName(std::string const& name) {
                       eBufferBinding::ATOMIC_COUNTER}) {
         if (name == renderer::ToString(kind)) return kind;
     }
+    if (name == "shader_storage") return eBufferBinding::STORAGE;  // the name memory_barrier uses
     throw py::value_error("Buffer.bind_base kind '" + name +
-                          "' is not one of 'uniform', 'storage', 'transform_feedback', 'atomic_counter'");
+                          "' is not one of 'uniform', 'storage' (or 'shader_storage'), 'transform_feedback', "
+                          "'atomic_counter'");
 }
 
 std::size_t Offset(long long offset, char const* what) {

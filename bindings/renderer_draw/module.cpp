@@ -35,6 +35,7 @@ PYBIND11_MODULE(_draw, m) {
     draw::BindDisplay(m);
     draw::BindEglDevices(m);
     draw::BindContexts(m);
+    draw::BindUniforms(m);
     pybind_support::GuardClasses(m);
     pybind_support::ApplyDocstrings(m, "renderer_draw");
     m.attr("__name__") = extension_name;

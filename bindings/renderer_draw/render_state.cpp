@@ -50,6 +50,9 @@ void BindRenderState(py::module_& m) {
     m.def("set_viewport", &renderer::SetViewport, py::arg("x"), py::arg("y"), py::arg("width"), py::arg("height"));
     m.def("set_scissor", &renderer::SetScissor, py::arg("enabled"), py::arg("x") = 0, py::arg("y") = 0,
           py::arg("width") = 0, py::arg("height") = 0);
+    m.def("set_seamless_cube_maps", &renderer::SetSeamlessCubeMaps, py::arg("enabled"));
+    m.def("seamless_cube_maps", &renderer::SeamlessCubeMaps);
+    m.def("finish", &renderer::Finish);
 }
 
 }  // namespace draw

@@ -219,11 +219,16 @@ void BindBase(py::module_& m) {
                 if (func && func->empty()) throw py::value_error("compare takes a comparison function or None");
                 t.SetCompare(func.value_or(""));
             })
-        .def_property("border_color", nullptr,
-                      [](TypedTexture& t, std::array<float, 4> const& color) {
-                          const float values[4] = {color[0], color[1], color[2], color[3]};
-                          t.SetBorderColor(values);
-                      })
+        .def_property(
+            "border_color",
+            [](TypedTexture const& t) {
+                auto const& c = t.GetBorderColor();
+                return std::make_tuple(c[0], c[1], c[2], c[3]);
+            },
+            [](TypedTexture& t, std::array<float, 4> const& color) {
+                const float values[4] = {color[0], color[1], color[2], color[3]};
+                t.SetBorderColor(values);
+            })
         .def("__repr__", &bindings::ReprFromToString<TypedTexture>);
 }
 

@@ -31,6 +31,26 @@ inline bool IsByteArray(pybind11::handle object) {
     return py::detail::array_descriptor_proxy(array->descr)->type_num == py::detail::npy_api::NPY_UBYTE_;
 }
 
+// The data of an ndarray whose extents are exactly `shape` (any container of
+// extents), else null. The caller has checked its element type and layout.
+template <typename Extents>
+inline void const* DataOfShape(pybind11::handle object, Extents const& shape) {
+    namespace py = pybind11;
+    const auto* array = py::detail::array_proxy(object.ptr());
+    if (array->nd != static_cast<int>(shape.size())) return nullptr;
+    int axis = 0;
+    for (const auto extent : shape) {
+        if (array->dimensions[axis++] != static_cast<py::ssize_t>(extent)) return nullptr;
+    }
+    return array->data;
+}
+
+// The extent of an ndarray's first axis, -1 for a zero-dimensional one.
+inline pybind11::ssize_t LeadingExtent(pybind11::handle object) {
+    const auto* array = pybind11::detail::array_proxy(object.ptr());
+    return array->nd > 0 ? array->dimensions[0] : -1;
+}
+
 // The first element of an ndarray that has exactly `shape` and is writeable,
 // else null. The caller has checked its element type and layout.
 inline void* WriteableDataOfShape(pybind11::handle object, std::initializer_list<pybind11::ssize_t> shape) {

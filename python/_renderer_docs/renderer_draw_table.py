@@ -22,7 +22,7 @@ MIN_FILTERS = (
 MAG_FILTERS = ("nearest", "linear")
 WRAP_MODES = ("repeat", "mirrored_repeat", "clamp_to_edge", "clamp_to_border")
 BARRIERS = (
-    "all", "shader_storage", "uniform", "vertex_attrib_array", "element_array", "command", "buffer_update",
+    "all", "shader_storage", "storage", "uniform", "vertex_attrib_array", "element_array", "command", "buffer_update",
     "texture_fetch", "shader_image_access", "texture_update", "framebuffer", "atomic_counter",
     "transform_feedback", "pixel_buffer", "client_mapped_buffer", "query_buffer",
 )  # fmt: skip
@@ -30,7 +30,7 @@ QUERY_KINDS = (
     "time_elapsed", "samples_passed", "any_samples_passed", "primitives_generated",
     "transform_feedback_primitives_written",
 )  # fmt: skip
-BUFFER_BINDINGS = ("uniform", "storage", "transform_feedback", "atomic_counter")
+BUFFER_BINDINGS = ("uniform", "storage", "shader_storage", "transform_feedback", "atomic_counter")
 TEXTURE_FORMATS = (
     *(f"{channels}{kind}" for kind in ("8", "8ui", "8i", "16ui", "16", "16i", "32ui", "32i", "16f", "32f")
       for channels in ("r", "rg", "rgb", "rgba")),
@@ -211,6 +211,15 @@ SIGNATURES = {
         " index_buffer: renderer_bindings.IndexBuffer | numpy.typing.NDArray[typing.Any] | None = None)"
         " -> renderer_bindings.VertexArray",
     ),
+    "Uniforms.__contains__": ("def __contains__(self, name: str) -> bool",),
+    "Uniforms.__getitem__": ("def __getitem__(self, name: str) -> typing.Any",),
+    "Uniforms.__setitem__": ("def __setitem__(self, name: str, value: typing.Any) -> None",),
+    "set_uniform": ("def set_uniform(program: renderer_bindings.Program, name: str, value: typing.Any) -> None",),
+    "window": (
+        "def window(width: typing.SupportsIndex, height: typing.SupportsIndex,"
+        " backend: typing.Literal['auto', 'egl', 'glfw'] = 'auto', gl_version: tuple[int, int] = (3, 3), *,"
+        f" title: str | None = None, clear_color: {ARRAY_IN} | None = None) -> renderer_bindings.Window",
+    ),
     "memory_barrier": (f"def memory_barrier(*kinds: {literal(BARRIERS)}) -> None",),
     "capture": (
         "def capture(buffers: Buffer | typing.Sequence[Buffer], primitive: Primitive = ..., *,"
@@ -379,11 +388,11 @@ DOCS = {
     "TypedTexture.level_range": "The mipmap levels sampling uses, (base, max); default (0, 1000).",
     "TypedTexture.anisotropy": "The maximum anisotropy of filtering, 1 (off) up to the context's "
     "GL_MAX_TEXTURE_MAX_ANISOTROPY.",
-    "TypedTexture.border_color": "Write only: the border colour, four floats (RGBA), which sampling returns "
-    "outside the texture on an axis whose wrap mode is clamp_to_border (GL_TEXTURE_BORDER_COLOR). Raises "
-    "TypeError for anything but four numbers.",
+    "TypedTexture.border_color": "The border colour for clamp_to_border, RGBA floats as a tuple; default (0, 0, 0, 0).",
     "TypedTexture.compare": "Depth comparison for sampler*Shadow: a comparison function (never, less, equal, "
-    "lequal, greater, notequal, gequal, always) or None (off). Depth formats only.",
+    "lequal, greater, notequal, gequal, always) or None (off). Depth formats only. A draw whose program reads "
+    "a depth texture through a shadow sampler with comparison off, or through a plain sampler with "
+    "comparison on (undefined values in GL), raises ValueError naming the uniform and the texture.",
     "TypedTexture._repr_png_": "A Texture2D's level 0 as PNG bytes through to_image, read on the texture's own "
     "context, so a notebook shows it; None for other kinds, depth formats, or a context that is gone.",
     "Texture2D": "A 2D texture of any format (see TypedTexture).",
@@ -562,9 +571,10 @@ DOCS = {
     "array of any numeric dtype, with no copy beyond GL's. Raises ValueError for any other array or a range "
     "past the buffer.",
     "Buffer.bind_base": """
-        Binds the whole buffer to binding `index` of `kind`: 'uniform', 'storage' (OpenGL 4.3),
-        'transform_feedback' or 'atomic_counter' (OpenGL 4.2). Raises ValueError for another kind or an
-        index past the context's limit, RuntimeError when the Window did not ask for the version needed.
+        Binds the whole buffer to binding `index` of `kind`: 'uniform', 'storage' (or 'shader_storage',
+        OpenGL 4.3), 'transform_feedback' or 'atomic_counter' (OpenGL 4.2). Raises ValueError for another
+        kind or an index past the context's limit, RuntimeError when the context's OpenGL version (the one
+        the driver gave) is older than the one needed.
         The binding does not keep the buffer alive: a dropped buffer is deleted and unbound.
     """,
     "Buffer.orphan": "Gives the buffer new storage of the same size, zero-filled, so that draws still reading "
@@ -601,7 +611,7 @@ DOCS = {
     "dispatch_indirect": "As dispatch, with the three counts (uint32) read from `buffer` at byte `offset` (a "
     "multiple of 4); they are read back and checked against the limits first.",
     "memory_barrier": "Orders memory accesses between GPU passes (glMemoryBarrier, OpenGL 4.2): kinds are 'all', "
-    "'shader_storage', 'uniform', 'vertex_attrib_array', 'element_array', 'command', 'buffer_update', "
+    "'shader_storage' (or 'storage'), 'uniform', 'vertex_attrib_array', 'element_array', 'command', 'buffer_update', "
     "'texture_fetch', 'shader_image_access', 'texture_update', 'framebuffer', 'atomic_counter', "
     "'transform_feedback', 'pixel_buffer', 'client_mapped_buffer' or 'query_buffer' (ValueError otherwise).",
     "Query": """
@@ -687,4 +697,55 @@ DOCS = {
         does not fit the input's GLSL type (component kind or count), an array of another dtype; TypeError
         for data that is neither a Buffer nor an array.
     """,
+    "window": """
+        A new renderer_bindings.Window of `width` x `height` pixels made through a WindowConfig, as
+        `rb.Window(config)` makes it: `backend` is 'auto' (GLFW where a display answers, else EGL), 'egl'
+        (headless) or 'glfw'; `gl_version` the (major, minor) OpenGL core version the task needs, (3, 3) or
+        newer; `title` and `clear_color` (a zentrova.Vector4f) as WindowConfig has them, its defaults
+        otherwise. The driver may give a newer version than asked, never an older one. Raises ValueError
+        for another backend name or a version below 3.3, RuntimeError where the driver cannot give the
+        version (with the driver's words) or no window can be made.
+    """,
+    "set_seamless_cube_maps": "Filtering across cube-map faces (GL_TEXTURE_CUBE_MAP_SEAMLESS) on or off for "
+    "the current context. It is on in every context the modules make, so cube maps show no seams at face "
+    "edges; off gives GL's per-face filtering. Raises RuntimeError without a current context.",
+    "seamless_cube_maps": "Whether the current context filters across cube-map faces (see "
+    "set_seamless_cube_maps). Raises RuntimeError without a current context.",
+    "finish": "Waits until the current context has carried out every command given so far (glFinish): for "
+    "timing, or before handing GL results to another process. Raises RuntimeError without a current context.",
+    "uniforms": """
+        The active uniforms of `program` as a mapping (Uniforms), typed from the program's own reflection.
+        Keeps the program alive. See Uniforms for what each GLSL type takes.
+    """,
+    "set_uniform": """
+        Sets the uniform `name` of `program` to `value`, as `uniforms(program)[name] = value` does, in one
+        call. Raises KeyError for a name the program has no active uniform for, ValueError for a value of
+        the wrong kind or shape (naming the uniform and its GLSL type).
+    """,
+    "Uniforms": """
+        The active uniforms of one program by name (see uniforms()). `u[name] = value` writes into that
+        program whichever is bound; `u[name]` reads the value back from GL (glGetUniform*); `name in u`,
+        `len(u)`, iteration over the names, keys() and types() (name to GLSL type). Values by GLSL type:
+        float, double and their vecN/dvecN take numbers (ints too, as Python does) of shape () or (N,);
+        int/ivecN signed 32-bit integers, uint/uvecN unsigned ones (a value outside the range is refused,
+        never wrapped); bool/bvecN bools only; matCxR and dmatCxR an array of shape (R, C), row by row as
+        NumPy writes it and as Program.SetMat4 takes it (read back the same way); samplers and images a
+        texture or image unit. An array uniform `a[n]` is named `a` or `a[0]` (elements `a[i]`) and takes
+        one element or up to n from there as shape (k, ...); `a` reads the whole array. Scalars read back as
+        Python values, the rest as NumPy arrays (float32, float64, int32, uint32 or bool). No value is cast
+        silently: a float for an int uniform, an int for a bool, a shape that does not match raise
+        ValueError naming the uniform, its GLSL type and what was given; an unknown name raises KeyError.
+    """,
+    "Uniforms.__getitem__": "The value of uniform `name` read back from GL: a Python scalar, or a NumPy array "
+    "(matrices row by row; a whole array uniform as shape (n, ...)). Raises KeyError for an unknown name.",
+    "Uniforms.__setitem__": "Writes `value` into uniform `name` (see Uniforms for what each type takes). Raises "
+    "KeyError for an unknown name, ValueError for a value of the wrong kind or shape, TypeError for a name "
+    "that is not a str.",
+    "Uniforms.__contains__": "True when `name` (a str) names an active uniform or an element of one.",
+    "Uniforms.__iter__": "The names of the active uniforms (arrays without [0]), in GL's order.",
+    "Uniforms.__len__": "The number of active uniforms (an array counts once).",
+    "Uniforms.keys": "The names of the active uniforms, as a list.",
+    "Uniforms.types": "A dict from each active uniform's name to its GLSL type ('mat4', 'vec3[2]', "
+    "'sampler2DShadow', ...).",
+    "Uniforms.program": "The program whose uniforms these are.",
 }

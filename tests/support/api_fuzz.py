@@ -534,6 +534,7 @@ class World:
         if hasattr(rb, "InputManager"):
             self.add(rb.InputManager())
         self.add(rd.RenderTarget(8, 8), rd.RenderTarget(4, 2, samples=2, color_format="rgba32f", depth=False))
+        self.add(rd.uniforms(program), rd.uniforms(broken))
 
     def parameter_names(self):
         names = {"x", "y", "z", "w", "state", "self", "name", "value", "arg0"}

@@ -23,18 +23,15 @@ struct KORVANE_API GLCapabilities {
     bool core_profile = false;
     // glProgramUniform* (OpenGL 4.1): uniforms written without binding.
     bool program_uniform = false;
-    // The version the Window asked for (gl_version_major/minor). Drivers give
-    // a newer core context than asked (Mesa gives its newest), but features
-    // are offered only as far as asked, so a script runs the same everywhere.
+    // The version the Window asked for (gl_version_major/minor), kept for
+    // messages. Drivers give a newer core context than asked (Mesa gives its
+    // newest): what the context may do follows the version it has.
     int requested_major = 0;
     int requested_minor = 0;
 
-    // True when both the context and the request reach `want_major.want_minor`.
+    // True when the context's own version reaches `want_major.want_minor`.
     bool Offers(int want_major, int want_minor) const {
-        const auto reaches = [&](int have_major, int have_minor) {
-            return have_major > want_major || (have_major == want_major && have_minor >= want_minor);
-        };
-        return reaches(major, minor) && (requested_major == 0 || reaches(requested_major, requested_minor));
+        return major > want_major || (major == want_major && minor >= want_minor);
     }
 };
 

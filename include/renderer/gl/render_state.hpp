@@ -50,5 +50,12 @@ KORVANE_API void SetViewport(int x, int y, int width, int height);
 // Enables or disables the scissor test; when enabling, sets its rectangle
 // (negative extents throw std::invalid_argument).
 KORVANE_API void SetScissor(bool enabled, int x, int y, int width, int height);
+// Filtering across cube-map faces (GL_TEXTURE_CUBE_MAP_SEAMLESS): on in every
+// context the library makes, as users expect of a cube map; off gives GL's
+// per-face filtering, whose seams show at the edges.
+KORVANE_API void SetSeamlessCubeMaps(bool enabled);
+KORVANE_API bool SeamlessCubeMaps();
+// Waits until the current context has finished every command (glFinish).
+KORVANE_API void Finish();
 
 }  // namespace renderer

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 
@@ -82,6 +83,7 @@ public:
     int GetMaxLevel() const { return m_max_level; }
     float GetAnisotropy() const { return m_anisotropy; }
     std::string GetCompare() const { return m_compare; }
+    std::array<float, 4> const& GetBorderColor() const { return m_border_color; }
 
     eTextureKind GetKind() const { return m_kind; }
     // "Texture2D", "TextureArray", "TextureCube" or "Texture3D".
@@ -129,6 +131,7 @@ private:
     int m_max_level = 1000;
     float m_anisotropy = 1.0f;
     std::string m_compare;
+    std::array<float, 4> m_border_color{0.0f, 0.0f, 0.0f, 0.0f};  // GL's default
     unsigned int m_max_units = 0;
     bool m_channel_axis = false;
 };

@@ -43,6 +43,7 @@ void CheckCounts(char const* what, long long const (&counts)[3]) {
 std::pair<char const*, GLbitfield> const kBarriers[] = {
     {"all", GL_ALL_BARRIER_BITS},
     {"shader_storage", GL_SHADER_STORAGE_BARRIER_BIT},
+    {"storage", GL_SHADER_STORAGE_BARRIER_BIT},  // the name bind_base uses
     {"uniform", GL_UNIFORM_BARRIER_BIT},
     {"vertex_attrib_array", GL_VERTEX_ATTRIB_ARRAY_BARRIER_BIT},
     {"element_array", GL_ELEMENT_ARRAY_BARRIER_BIT},

@@ -9,6 +9,7 @@
 #include "gl/detail/element_buffer.hpp"
 #include "gl/detail/gl_loader.hpp"
 #include "gl/detail/gl_primitive.hpp"
+#include "gl/detail/sampler_use.hpp"
 
 namespace renderer {
 
@@ -101,7 +102,9 @@ GLuint RequireProgram() {
 
 void Draw(VertexArray const& array, DrawCall const& call) {
     auto& context = array.RequireUsable();
-    array.FollowProgram("draw", RequireProgram());
+    const GLuint program = RequireProgram();
+    array.FollowProgram("draw", program);
+    sampler_use::Check("draw", context, program);
     const GLenum mode = ToGLPrimitive(call.primitive, "draw");
     CheckPatchDraw(mode, "draw");
     CheckCounts(call);

@@ -79,6 +79,8 @@ void GLContext::InitialiseGL(ProcLoader load, char const* backend_name) {
     m_capabilities.requested_major = m_requested_major;
     m_capabilities.requested_minor = m_requested_minor;
     LoadGLFunctions(loader, backend_name, m_capabilities);
+    // Users expect cube maps filtered across faces; GL starts with it off.
+    glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
 }
 
 bool GLContext::Abandoned() const { return m_generation != process::Generation(); }

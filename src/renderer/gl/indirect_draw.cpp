@@ -14,6 +14,7 @@
 #include "gl/detail/gl_loader.hpp"
 #include "gl/detail/gl_primitive.hpp"
 #include "gl/detail/gl_scoped_binding.hpp"
+#include "gl/detail/sampler_use.hpp"
 #include "renderer/gl/program_blocks.hpp"
 
 namespace renderer {
@@ -166,6 +167,7 @@ void DrawIndirect(VertexArray const& array, ePrimitive primitive, IndirectComman
     }
     CheckCommands(what, array, checked, commands.count, context->Capabilities().Offers(4, 2));
     CheckBoundBlocks(what);
+    if (program != 0) sampler_use::Check(what, *context, static_cast<GLuint>(program));
     if (commands.count == 0) return;
     const GLuint source =
         commands.buffer != nullptr ? commands.buffer->GetOpenGLId() : UploadCommands(array_context, checked, bytes);

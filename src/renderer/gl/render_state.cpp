@@ -161,4 +161,19 @@ void SetScissor(bool enabled, int x, int y, int width, int height) {
     if (enabled) glScissor(x, y, width, height);
 }
 
+void SetSeamlessCubeMaps(bool enabled) {
+    GLContext::RequireCurrent();
+    SetCapability(GL_TEXTURE_CUBE_MAP_SEAMLESS, enabled);
+}
+
+bool SeamlessCubeMaps() {
+    GLContext::RequireCurrent();
+    return glIsEnabled(GL_TEXTURE_CUBE_MAP_SEAMLESS) == GL_TRUE;
+}
+
+void Finish() {
+    GLContext::RequireCurrent();
+    glFinish();
+}
+
 }  // namespace renderer

@@ -11,6 +11,7 @@
 #include "gl/detail/gl_loader.hpp"
 #include "gl/detail/gl_scoped_binding.hpp"
 #include "gl/detail/pixel_store.hpp"
+#include "gl/detail/sampler_use.hpp"
 #include "gl/detail/texture_limits.hpp"
 #include "renderer/gl/out_of_memory_error.hpp"
 
@@ -416,6 +417,7 @@ void TypedTexture::SetCompare(std::string const& func) {
         const auto value = static_cast<int>(ConstantNamed("comparison function", func, kCompareFunctions));
         SetParameter(GL_TEXTURE_COMPARE_FUNC, value);
         SetParameter(GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        sampler_use::NoteDepthComparison();
     }
     m_compare = func;
 }
@@ -424,6 +426,7 @@ void TypedTexture::SetBorderColor(float const (&color)[4]) {
     RequireUsable();
     auto binding = BindFor(m_kind, m_name.get());
     glTexParameterfv(TargetOf(m_kind), GL_TEXTURE_BORDER_COLOR, color);
+    m_border_color = {color[0], color[1], color[2], color[3]};
 }
 
 std::string TypedTexture::ToString() const {
