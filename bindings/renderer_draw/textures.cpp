@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "argument_cast.hpp"
 #include "display.hpp"
 #include "draw_areas.hpp"
 #include "pixel_arrays.hpp"
@@ -152,7 +153,7 @@ void SetWrap(TypedTexture& texture, py::object const& value) {
         for (int axis = 0; axis < 3; ++axis) texture.SetWrap(axis, mode);
         return;
     }
-    const auto modes = value.cast<std::vector<std::string>>();
+    const auto modes = CastArgument<std::vector<std::string>>(value, "wrap", "a mode name or a sequence of them");
     if (modes.empty() || modes.size() > 3) {
         throw py::value_error("wrap takes one mode or one per axis (s, t[, r]), got " + std::to_string(modes.size()));
     }

@@ -12,6 +12,7 @@
 #include "gl/detail/gl_loader.hpp"
 #include "gl/detail/gl_primitive.hpp"
 #include "gl/detail/gl_scoped_binding.hpp"
+#include "gl/detail/running_capture.hpp"
 #include "renderer/gl/program_blocks.hpp"
 
 namespace renderer {
@@ -154,15 +155,17 @@ void DrawIndirect(VertexArray const& array, ePrimitive primitive, IndirectComman
     ScopedBinding<DrawIndirectTarget> indirect(source);
     const bool indexed = array.GetIndexBuffer() != nullptr;
     const auto drawcount = static_cast<GLsizei>(commands.count);
-    if (indexed && multi) {
-        glMultiDrawElementsIndirect(mode, GL_UNSIGNED_INT, offset, drawcount, 0);
-    } else if (indexed) {
-        glDrawElementsIndirect(mode, GL_UNSIGNED_INT, offset);
-    } else if (multi) {
-        glMultiDrawArraysIndirect(mode, offset, drawcount, 0);
-    } else {
-        glDrawArraysIndirect(mode, offset);
-    }
+    running_capture::CheckedDraw(*context, what, primitive, [&] {
+        if (indexed && multi) {
+            glMultiDrawElementsIndirect(mode, GL_UNSIGNED_INT, offset, drawcount, 0);
+        } else if (indexed) {
+            glDrawElementsIndirect(mode, GL_UNSIGNED_INT, offset);
+        } else if (multi) {
+            glMultiDrawArraysIndirect(mode, offset, drawcount, 0);
+        } else {
+            glDrawArraysIndirect(mode, offset);
+        }
+    });
 }
 
 }  // namespace renderer

@@ -24,7 +24,7 @@
 #include "platform/display_probe.hpp"
 #include "platform/egl_current.hpp"
 #include "platform/glfw/x11_error_trap.hpp"
-#include "platform/process_state.hpp"
+#include "process/process_state.hpp"
 #include "utils/logger.hpp"
 
 // From glfw3native.h, declared here: that header would bring the X
