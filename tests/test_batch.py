@@ -260,7 +260,11 @@ def test_a_frame_name_that_is_an_existing_folder_is_refused_before_anything_rend
     "options, env, words",
     [
         ({"samples": 10**6}, {}, r"the 64 x 64 render target \(samples=1000000\) could not be made: ValueError"),
-        ({}, {"RENDERER_EGL_DEVICE": "99"}, r"the headless window could not be made: RuntimeError: .*RENDERER_EGL_DEVICE"),
+        (
+            {},
+            {"RENDERER_EGL_DEVICE": "99"},
+            r"the headless window could not be made: RuntimeError: .*RENDERER_EGL_DEVICE",
+        ),
     ],
 )
 def test_a_window_or_target_that_cannot_be_made_is_named_not_blamed_on_setup(monkeypatch, options, env, words):

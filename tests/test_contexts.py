@@ -421,7 +421,7 @@ def test_a_child_forked_while_a_thread_ends_inside_egl_refuses_or_shows_nothing_
         def child():
             start = time.monotonic()
             shown = texture._repr_png_() is None and target._repr_png_() is None
-            draws = [refused(call) for call in (target.read, texture.read, rd.RenderTarget(2, 2).read,
+            draws = [refused(call) for call in (target.read, texture.read, lambda: rd.RenderTarget(2, 2),
                                                  lambda: rd.clear(color=(0, 0, 0, 1)), rd.egl_devices,
                                                  lambda: target.__enter__())]
             ok = shown and all(draws)

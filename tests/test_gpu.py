@@ -461,7 +461,7 @@ def test_a_draw_of_another_primitive_inside_a_capture_is_refused(gl43, draw):
         (lambda: rd.capture(5), "capture: buffers must be a renderer_draw.Buffer or a sequence of them, not int"),
         (lambda: rd.capture(["x"]), "capture: buffers must be a renderer_draw.Buffer or a sequence of them, not list"),
         (lambda: rd.link_program(5), "link_program: each shader must be a renderer_bindings.Shader, not int"),
-        (lambda: rd.current(5).__enter__(), "current: window must be a renderer_bindings.Window, not int"),
+        (lambda: rd.current(5), r"renderer_draw.current\(\) takes a renderer_bindings.Window, got int"),
         (lambda: setattr(rd.Texture2D.empty(2, 2, "r8"), "wrap", 5), "wrap must be a mode name or a sequence"),
     ],
 )

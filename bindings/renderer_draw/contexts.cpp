@@ -7,7 +7,6 @@
 #include <string>
 #include <utility>
 
-#include "argument_cast.hpp"
 #include "draw_areas.hpp"
 #include "renderer/gl/gl_context.hpp"
 #include "renderer/platform/window.hpp"
@@ -27,7 +26,7 @@ public:
 
     py::object Enter() {
         if (m_scope) throw std::runtime_error("renderer_draw.current(window) is already entered: use a new one");
-        auto& window = CastArgument<renderer::Window&>(m_window, "current: window", "a renderer_bindings.Window");
+        auto& window = m_window.cast<renderer::Window&>();
         m_scope = std::make_unique<renderer::ScopedCurrentContext>(window.Context());
         window.MakeCurrent();  // deletes GL names dropped on other threads meanwhile
         return m_window;

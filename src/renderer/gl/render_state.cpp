@@ -1,6 +1,7 @@
 #include "renderer/gl/render_state.hpp"
 
-#include <cmath>
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -60,19 +61,21 @@ eClearKind ClearKindOfDrawBuffer(GLint framebuffer, int buffer) {
     return eClearKind::FLOAT;
 }
 
-// An integer attachment stores the colour's values as they are: each must be a
-// whole number in the attachment's range, or it would be changed silently.
+// An integer attachment takes the colour's values as RenderTarget.Begin()
+// does (toward zero; negatives as 0 for unsigned ones); a value no integer of
+// the attachment's type can stand for (NaN, infinite, out of range) is
+// refused rather than converted to an arbitrary one.
 void CheckIntegerClearColor(float const* rgba, int buffer, eClearKind kind) {
-    const double low = kind == eClearKind::SIGNED ? -2147483648.0 : 0.0;
-    const double high = kind == eClearKind::SIGNED ? 2147483647.0 : 4294967295.0;
+    const bool is_signed = kind == eClearKind::SIGNED;
+    // Unsigned attachments take any negative value as 0, as Begin() does.
+    const double low = is_signed ? -2147483649.0 : -std::numeric_limits<double>::max();
+    const double high = is_signed ? 2147483648.0 : 4294967296.0;
     for (int i = 0; i < 4; ++i) {
         const double value = rgba[i];
-        if (!(value >= low && value <= high) || value != std::floor(value)) {
-            throw std::invalid_argument(
-                "clear: colour attachment " + std::to_string(buffer) + " holds " +
-                (kind == eClearKind::SIGNED ? "signed" : "unsigned") + " integers, so the colour's values must be " +
-                "whole numbers in " + std::to_string(static_cast<long long>(low)) + " .. " +
-                std::to_string(static_cast<long long>(high)) + ", got " + std::to_string(rgba[i]));
+        if (!(value > low && value < high)) {
+            throw std::invalid_argument("clear: colour attachment " + std::to_string(buffer) + " holds " +
+                                        (is_signed ? "signed 32-bit integers" : "unsigned 32-bit integers") +
+                                        ", which cannot stand for the colour's value " + std::to_string(rgba[i]));
         }
     }
 }
@@ -104,8 +107,9 @@ void ClearColorBuffers(float const* rgba) {
                 break;
             }
             case eClearKind::UNSIGNED: {
-                const GLuint values[4] = {static_cast<GLuint>(rgba[0]), static_cast<GLuint>(rgba[1]),
-                                          static_cast<GLuint>(rgba[2]), static_cast<GLuint>(rgba[3])};
+                const GLuint values[4] = {
+                    static_cast<GLuint>(std::max(rgba[0], 0.0f)), static_cast<GLuint>(std::max(rgba[1], 0.0f)),
+                    static_cast<GLuint>(std::max(rgba[2], 0.0f)), static_cast<GLuint>(std::max(rgba[3], 0.0f))};
                 glClearBufferuiv(GL_COLOR, buffer, values);
                 break;
             }
