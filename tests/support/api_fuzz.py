@@ -822,6 +822,7 @@ class Harness:
         self.log = log
         self.calls = 0
         self.raised = {}
+        self.unnamed_casts = set()
 
     def note(self, text):
         os.write(self.log, (text + "\n").encode("utf-8", "backslashreplace"))
@@ -857,6 +858,8 @@ class Harness:
         except Exception as error:  # noqa: BLE001 - any ordinary exception is a pass
             name = type(error).__name__
             self.raised[name] = self.raised.get(name, 0) + 1
+            if "to C++ type" in str(error):  # pybind11's conversion failure, naming nothing the caller knows
+                self.unnamed_casts.add(target.label.split(" ")[0])
         except BaseException as error:
             self.fail(label, error)
 
@@ -989,6 +992,7 @@ def run(examples, seed, log_path, calls_per_example, address_space_gib):
         "targets": len(targets),
         "seconds": round(time.monotonic() - started, 1),
         "raised": harness.raised,
+        "unnamed_casts": sorted(harness.unnamed_casts),
     }
     print(json.dumps(summary), flush=True)
 
