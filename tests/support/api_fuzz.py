@@ -956,6 +956,10 @@ def run(examples, seed, log_path, calls_per_example, address_space_gib):
     harness = Harness(world, log)
     chooser = Chooser(world, targets)
     world.harness, world.chooser = harness, chooser
+    # Forked children at least once in every run, however short; more are drawn with the other targets.
+    for target in targets:
+        if target.label.startswith("fork:"):
+            harness.call(target, None, [], {})
     # Hypothesis adds its own edge values (boundary integers, odd floats and
     # text) to each example's pool.
     generated = st.one_of(
