@@ -363,8 +363,10 @@ def test_a_forked_child_abandons_the_parents_windows_and_the_parent_is_unaffecte
         pid = os.fork()
         if pid == 0:
             outcomes = []
+            # A GLFW window's own X requests would share the parent's X connection: refused too.
+            x_requests = (window.EnableCursor, window.DisableCursor) if {backend!r} == "glfw" else ()
             for use in (window.Begin, held.Bind, lambda: rb.Window(16, 16, B.TYPE_EGL),
-                        lambda: glfw_window(16, 16)):
+                        lambda: glfw_window(16, 16), *x_requests):
                 try:
                     use()
                     outcomes.append("worked")
@@ -390,7 +392,8 @@ def test_a_forked_child_abandons_the_parents_windows_and_the_parent_is_unaffecte
         print("ok")
         """
     )
-    assert "child [True, True, True, True]" in out
+    expected = [True] * (6 if backend == "glfw" else 4)
+    assert f"child {expected}" in out
 
 
 def test_a_child_forked_while_a_thread_ends_inside_egl_refuses_or_shows_nothing_at_once():
