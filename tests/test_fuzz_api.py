@@ -9,6 +9,7 @@ from pathlib import Path
 
 import pytest
 
+import renderer_draw as rd
 from child_programs import EVALUATE_EACH
 from conftest import QUIET, env_where_allocations_may_fail, run_python
 
@@ -45,6 +46,14 @@ def fuzz(tmp_path, examples, seed):
         pytest.fail(f"fuzz child {how} during: {calls[-1] if calls else '(no call)'}\n{child.stderr[-3000:]}")
     summary = json.loads(child.stdout.splitlines()[-1])
     assert summary["calls"] > examples
+    # renderer_draw names what it expected where a conversion fails (its surface is ours to word).
+    draw_names = set(vars(rd))
+    unnamed = [
+        label
+        for label in summary["unnamed_casts"]
+        if label.startswith("renderer_draw.") or label.split(".")[0] in draw_names
+    ]
+    assert not unnamed, f"pybind11's unnamed conversion failure from {unnamed}"
     return summary
 
 

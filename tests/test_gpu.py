@@ -471,6 +471,20 @@ def test_wrong_types_are_refused_with_what_was_expected(gl43, call, words):
 
 
 @pytest.mark.parametrize(
+    "call, words",
+    [
+        (lambda: rd.RenderTarget(2, 2, color_format="\ud800"), "RenderTarget color_format is not text UTF-8"),
+        (lambda: rd.RenderTarget(2, 2, depth="\ud800"), "RenderTarget depth is not text UTF-8 can encode"),
+        (lambda: setattr(rd.Texture2D.empty(2, 2, "r8"), "wrap", "\ud800"), "wrap is not text UTF-8 can encode"),
+        (lambda: rd.memory_barrier("\ud800"), "memory_barrier: a kind is not text UTF-8 can encode"),
+    ],
+)
+def test_text_utf8_cannot_encode_is_refused_naming_the_argument(gl43, call, words):
+    with pytest.raises(ValueError, match=words):
+        call()
+
+
+@pytest.mark.parametrize(
     "stages, error, words",
     [
         ({}, ValueError, "at least one"),

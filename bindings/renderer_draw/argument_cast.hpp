@@ -25,4 +25,17 @@ T CastArgument(pybind11::handle value, std::string const& what, char const* expe
     }
 }
 
+// The UTF-8 bytes of a str (the caller has checked the type), or ValueError
+// naming `what`: a lone surrogate has no UTF-8 form, and pybind11's own
+// conversion would report it as an unnamed cast failure.
+inline std::string TextArgument(pybind11::handle text, std::string const& what) {
+    Py_ssize_t size = 0;
+    char const* bytes = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+    if (bytes == nullptr) {
+        PyErr_Clear();
+        throw pybind11::value_error(what + " is not text UTF-8 can encode (it holds a lone surrogate)");
+    }
+    return std::string(bytes, static_cast<std::size_t>(size));
+}
+
 }  // namespace draw

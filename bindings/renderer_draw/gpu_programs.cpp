@@ -39,7 +39,7 @@ void MemoryBarrier(py::args kinds) {
         if (!py::isinstance<py::str>(kind)) {
             throw py::type_error("memory_barrier: each kind must be a str, not " + TypeNameOf(kind));
         }
-        names.push_back(kind.cast<std::string>());
+        names.push_back(TextArgument(kind, "memory_barrier: a kind"));
     }
     renderer::MemoryBarrier(names);
 }

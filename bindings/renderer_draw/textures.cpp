@@ -149,7 +149,7 @@ py::tuple Wrap(TypedTexture const& texture) {
 // One name for every axis, or one per axis.
 void SetWrap(TypedTexture& texture, py::object const& value) {
     if (py::isinstance<py::str>(value)) {
-        const auto mode = value.cast<std::string>();
+        const auto mode = TextArgument(value, "wrap");
         for (int axis = 0; axis < 3; ++axis) texture.SetWrap(axis, mode);
         return;
     }
