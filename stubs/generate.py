@@ -180,6 +180,9 @@ class Module:
     def function_lines(self, qualname, functions, indent, enum_class=False):
         if functions[0].name == "__new__" and rules.is_guarded_new(self.signature_text(functions[0])):
             return []
+        if enum_class and functions[0].name in rules.ENUM_PICKLING_HOOKS:
+            self.signatures.pop(qualname, None)  # typed for the run-time docstring only
+            return []
         if qualname in self.signatures:
             functions = self.override(qualname, functions)
         else:

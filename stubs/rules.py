@@ -192,6 +192,11 @@ def is_guarded_new(function_text):
     return function_text.startswith("def __new__(*args, **kwargs)")
 
 
+# An enumeration pickles through its constructor (a hook the guard against a bare `__new__` adds); `object`
+# declares the hook already, and the pickled form is described by __getstate__ and __setstate__.
+ENUM_PICKLING_HOOKS = ("__reduce_ex__",)
+
+
 # Unhashable classes say so the way typeshed does.
 UNHASHABLE = "__hash__: typing.ClassVar[None]"
 UNHASHABLE_IGNORE = "  # type: ignore[assignment]"

@@ -280,13 +280,44 @@ def test_in_process_a_job_that_raises_once_is_retried_in_place(egl_window, refer
         ({"filename": "../frame_{index}.png"}, r"names must stay inside out_dir"),
         ({"filename": "x" * 250 + "_{index}.png"}, r"longer than 255 bytes"),
         ({"filename": "frame_{nope}.png"}, r"cannot be formatted"),
-        ({"timeout": 0}, r"timeout must be positive seconds"),
+        ({"filename": "frame\0{index}.png"}, r"a file name cannot hold a NUL character"),
+        ({"timeout": 0}, r"timeout must be a positive, finite number of seconds"),
+        ({"timeout": float("nan")}, r"timeout must be a positive, finite number of seconds .* not nan"),
+        ({"timeout": float("inf")}, r"timeout must be a positive, finite number of seconds"),
     ],
 )
 def test_bad_arguments_are_refused_before_anything_renders_or_is_written(tmp_path, options, message):
     with pytest.raises(ValueError, match=message):
         render_poses(jobs=POSES[:2], out_dir=tmp_path / "frames", **options)
     assert not (tmp_path / "frames").exists()
+
+
+def test_a_frame_name_that_is_an_existing_folder_is_refused_before_anything_renders(tmp_path):
+    (tmp_path / "frame_00001.png").mkdir()
+    with pytest.raises(ValueError, match=r"frame_00001.png is a folder, not a file"):
+        render_poses(jobs=POSES[:2], out_dir=tmp_path)
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["frame_00001.png"]
+
+
+@pytest.mark.parametrize(
+    "options, env, words",
+    [
+        ({"samples": 10**6}, {}, r"the 64 x 64 render target \(samples=1000000\) could not be made: ValueError"),
+        (
+            {},
+            {"RENDERER_EGL_DEVICE": "99"},
+            r"the headless window could not be made: RuntimeError: .*RENDERER_EGL_DEVICE",
+        ),
+    ],
+)
+def test_a_window_or_target_that_cannot_be_made_is_named_not_blamed_on_setup(monkeypatch, options, env, words):
+    for name, value in env.items():
+        monkeypatch.setenv(name, value)
+    with pytest.raises(renderer_batch.BatchError, match=words) as caught:
+        renderer_batch.render_batch(
+            POSES[:2], setup_scene, render_pose, width=SIZE, height=SIZE, progress=False, **options
+        )  # fmt: skip
+    assert "setup raised" not in caught.value.setup_error
 
 
 class SlowRender:

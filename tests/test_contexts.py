@@ -363,8 +363,10 @@ def test_a_forked_child_abandons_the_parents_windows_and_the_parent_is_unaffecte
         pid = os.fork()
         if pid == 0:
             outcomes = []
+            # A GLFW window's own X requests would share the parent's X connection: refused too.
+            x_requests = (window.EnableCursor, window.DisableCursor) if {backend!r} == "glfw" else ()
             for use in (window.Begin, held.Bind, lambda: rb.Window(16, 16, B.TYPE_EGL),
-                        lambda: glfw_window(16, 16)):
+                        lambda: glfw_window(16, 16), *x_requests):
                 try:
                     use()
                     outcomes.append("worked")
@@ -390,7 +392,68 @@ def test_a_forked_child_abandons_the_parents_windows_and_the_parent_is_unaffecte
         print("ok")
         """
     )
-    assert "child [True, True, True, True]" in out
+    expected = [True] * (6 if backend == "glfw" else 4)
+    assert f"child {expected}" in out
+
+
+def test_a_child_forked_while_a_thread_ends_inside_egl_refuses_or_shows_nothing_at_once():
+    # The thread that read the texture for its picture is ending (its records release the context,
+    # libEGL tears its thread state down) when fork() runs: libEGL's locks may be held in the child.
+    # Every path must refuse (or give None) before asking EGL anything; a child that hangs is killed.
+    out, _ = assert_ok(
+        """
+        import renderer_draw as rd
+
+        made = {}
+        def make():
+            made["window"] = rb.Window(8, 8, B.TYPE_EGL)
+            made["texture"] = rd.Texture2D(np.zeros((4, 4), np.float32))
+            made["target"] = rd.RenderTarget(4, 4)
+        maker = threading.Thread(target=make)
+        maker.start()
+        maker.join()
+        texture, target = made["texture"], made["target"]
+
+        def refused(call):
+            try:
+                call()
+            except RuntimeError as error:
+                return "spawn" in str(error)
+            return False
+
+        def child():
+            start = time.monotonic()
+            shown = texture._repr_png_() is None and target._repr_png_() is None
+            draws = [refused(call) for call in (target.read, texture.read, lambda: rd.RenderTarget(2, 2),
+                                                 lambda: rd.clear(color=(0, 0, 0, 1)), rd.egl_devices,
+                                                 lambda: target.__enter__())]
+            ok = shown and all(draws)
+            os._exit(0 if ok and time.monotonic() - start < 1.0 else 3 if ok else 1)
+
+        outcomes = {}
+        for attempt in range(60):
+            worker = threading.Thread(target=texture._repr_png_)
+            worker.start()
+            time.sleep(attempt % 6 * 0.0005)
+            pid = os.fork()
+            if pid == 0:
+                child()
+            worker.join()
+            deadline = time.monotonic() + 10
+            while not (done := os.waitpid(pid, os.WNOHANG))[0]:
+                if time.monotonic() > deadline:
+                    os.kill(pid, 9)
+                    os.waitpid(pid, 0)
+                    raise SystemExit("a forked child hung")
+                time.sleep(0.01)
+            code = os.waitstatus_to_exitcode(done[1])
+            outcomes[code] = outcomes.get(code, 0) + 1
+        print("outcomes", outcomes)
+        assert set(outcomes) == {0}, outcomes
+        print("ok")
+        """,
+        timeout=240,
+    )
 
 
 def test_multiprocessing_fork_children_fail_at_once_and_spawn_children_work(tmp_path):

@@ -2,6 +2,7 @@
 each failure its cause and the fix; exit status 0 only when a headless context could be made."""
 
 import importlib.metadata
+import os
 import sys
 from pathlib import Path
 
@@ -13,7 +14,8 @@ DOCTOR = "import runpy; runpy.run_module('renderer_draw', run_name='__main__', a
 
 
 def doctor(**env):
-    return run_python(DOCTOR, env={"DISPLAY": None, "WAYLAND_DISPLAY": None, "RENDERER_EGL_DEVICE": None, **env})
+    env = {"DISPLAY": None, "WAYLAND_DISPLAY": None, "RENDERER_EGL_DEVICE": None, **env}
+    return run_python(DOCTOR, env=env, timeout=60)
 
 
 def test_on_this_machine_it_finds_a_headless_context_and_the_software_device():
@@ -48,6 +50,49 @@ def test_a_bogus_vendor_file_is_named_with_the_fix(tmp_path):
     assert f"FAIL  EGL vendor file {missing} cannot be read (No such file or directory)" in result.stdout
     assert "unset __EGL_VENDOR_LIBRARY_FILENAMES" in result.stdout
     assert "FAIL  no headless OpenGL context could be made" in result.stdout
+
+
+def vendor_folder_with(tmp_path, make_entry):
+    folder = tmp_path / "vendors"
+    folder.mkdir()
+    for name in sorted(os.listdir(VENDOR_FOLDER)):
+        (folder / name).write_bytes((VENDOR_FOLDER / name).read_bytes())
+    make_entry(folder / "10_odd.json")
+    return {"__EGL_VENDOR_LIBRARY_DIRS": str(folder)}
+
+
+VENDOR_FOLDER = Path("/usr/share/glvnd/egl_vendor.d")
+
+
+@pytest.mark.parametrize(
+    "make_entry, kind",
+    [
+        (os.mkfifo, "a FIFO"),
+        (os.mkdir, "a folder"),
+        (lambda path: path.write_bytes(b"{}" + b" " * 100_000), "larger than 65536 bytes"),
+    ],
+    ids=["fifo", "folder", "huge"],
+)
+def test_a_vendor_entry_that_is_no_regular_file_is_reported_and_the_verdict_comes(tmp_path, make_entry, kind):
+    result = doctor(**vendor_folder_with(tmp_path, make_entry))
+    assert f"FAIL  EGL vendor file {tmp_path / 'vendors' / '10_odd.json'} is not read: it is {kind}" in result.stdout
+    assert "ok    EGL vendor file" in result.stdout  # the real vendor files are still read
+    assert "headless rendering works" in result.stdout.splitlines()[-1]
+
+
+def test_a_vendor_file_name_that_is_an_endless_device_is_not_read():
+    result = doctor(__EGL_VENDOR_LIBRARY_FILENAMES="/dev/zero")
+    assert "FAIL  EGL vendor file /dev/zero is not read: it is a character device" in result.stdout
+    assert "headless rendering" in result.stdout.splitlines()[-1]
+
+
+def test_a_driver_path_without_drivers_is_named_instead_of_reinstalling_mesa(tmp_path):
+    result = doctor(LIBGL_DRIVERS_PATH=str(tmp_path))
+    assert f"FAIL  LIBGL_DRIVERS_PATH={tmp_path} holds no Mesa driver" in result.stdout
+    assert "unset LIBGL_DRIVERS_PATH" in result.stdout
+    if result.returncode == 1:  # Mesa found no driver: the context's fix names the variable too
+        failure = result.stdout.split("FAIL  no headless OpenGL context could be made", 1)[1]
+        assert "unset LIBGL_DRIVERS_PATH" in failure and "apt-get" not in failure
 
 
 def test_an_unreachable_display_is_reported_and_headless_still_counts():

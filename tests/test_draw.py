@@ -702,6 +702,18 @@ def test_an_element_size_smaller_than_its_type_is_counted_as_gl_reads_it(target)
             rd.draw(array)
 
 
+def test_a_stride_past_the_contexts_limit_is_refused_before_gl_keeps_an_old_pointer(target):
+    # GL refuses such a stride (GL_INVALID_VALUE) and leaves the attribute's previous pointer in place.
+    element = rb.BufferElement("a_position", rb.ElementType.FLOAT_4, False)
+    element.size = 1 << 16
+    layout = rb.BufferLayout()
+    layout.AddElement(element)
+    array = rb.VertexArray()
+    with pytest.raises(ValueError, match=r"stride of 65536 bytes is more than this OpenGL context takes"):
+        array.AddVertexBuffer(rb.VertexBuffer(layout, rb.BufferUsage.STATIC, np.zeros(1 << 15, np.float32)))
+    assert array.num_buffers == 0
+
+
 def test_draw_without_a_program_raises(target):
     array = vertex_array(FULL_QUAD, QUAD_INDICES)
     with target:

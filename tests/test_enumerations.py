@@ -145,6 +145,14 @@ def test_no_inversion_and_every_member_is_true(enum):
 
 
 @ENUMS
+def test_a_bare_new_is_refused_so_no_member_holds_unset_memory(enum):
+    with pytest.raises(TypeError, match=f"{enum.__name__} cannot be made by __new__ alone"):
+        enum.__new__(enum)
+    with pytest.raises(TypeError, match="must be"):
+        enum.__new__(int)
+
+
+@ENUMS
 def test_members_survive_pickling_and_copying(enum):
     for name, _ in TABLES[enum]:
         member = getattr(enum, name)

@@ -2,35 +2,39 @@
 found, kept as cases. Both run in child processes: a crash fails a test and names the call."""
 
 import json
+import os
 import signal
 import textwrap
 from pathlib import Path
 
 import pytest
 
+import renderer_draw as rd
 from child_programs import EVALUATE_EACH
 from conftest import QUIET, env_where_allocations_may_fail, run_python
 
 HERE = Path(__file__).resolve().parent
 SUPPORT = HERE / "support"
 SEED = 20240601
-EXAMPLES = 1200
+# The long run: RENDERER_FUZZ_EXAMPLES=20000 (about 130,000 calls, forked children included) runs
+#   RENDERER_FUZZ_EXAMPLES=20000 xvfb-run -a .venv/bin/python -m pytest tests/test_fuzz_api.py -m slow -q
+EXAMPLES = int(os.environ.get("RENDERER_FUZZ_EXAMPLES", "1200"))
+QUICK_EXAMPLES = 150
 
 
-@pytest.mark.slow
-def test_fuzzed_calls_only_return_or_raise(egl_window, tmp_path):
+def fuzz(tmp_path, examples, seed):
     log = tmp_path / "calls.log"
     child = run_python(
         SUPPORT / "api_fuzz.py",
         "--examples",
-        EXAMPLES,
+        examples,
         "--seed",
-        SEED,
+        seed,
         "--log",
         log,
         env={**env_where_allocations_may_fail(), **QUIET},
         cwd=HERE.parent,
-        timeout=600,
+        timeout=max(600, examples),
     )
     if child.returncode != 0:
         calls = log.read_text(errors="replace").splitlines() if log.exists() else []
@@ -41,7 +45,26 @@ def test_fuzzed_calls_only_return_or_raise(egl_window, tmp_path):
         )
         pytest.fail(f"fuzz child {how} during: {calls[-1] if calls else '(no call)'}\n{child.stderr[-3000:]}")
     summary = json.loads(child.stdout.splitlines()[-1])
-    assert summary["calls"] > EXAMPLES
+    assert summary["calls"] > examples
+    # renderer_draw names what it expected where a conversion fails (its surface is ours to word).
+    draw_names = set(vars(rd))
+    unnamed = [
+        label
+        for label in summary["unnamed_casts"]
+        if label.startswith("renderer_draw.") or label.split(".")[0] in draw_names
+    ]
+    assert not unnamed, f"pybind11's unnamed conversion failure from {unnamed}"
+    return summary
+
+
+@pytest.mark.slow
+def test_fuzzed_calls_only_return_or_raise(egl_window, tmp_path):
+    print(fuzz(tmp_path, EXAMPLES, SEED))
+
+
+def test_a_short_fuzz_run_only_returns_or_raises(egl_window, tmp_path):
+    summary = fuzz(tmp_path, QUICK_EXAMPLES, SEED + 1)
+    assert summary["targets"] > 300  # every module's callables, renderer_draw's objects and the fork probes
 
 
 # Each case once crashed the interpreter or exited it: now an exception.

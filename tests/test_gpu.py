@@ -425,6 +425,66 @@ void main() { x = a_point.x; y = a_point.y; gl_Position = vec4(0.0); }
     np.testing.assert_array_equal(ys.read(np.float32), [2, 4])
 
 
+DOUBLING_VERTEX = """#version 430
+in vec2 a_point;
+out float doubled;
+void main() { doubled = a_point.x * 2.0; gl_Position = vec4(0.0); }
+"""
+
+
+@pytest.mark.parametrize(
+    "draw",
+    [
+        lambda array: rd.draw(array, rd.Primitive.TRIANGLES),
+        lambda array: rd.draw(array, rd.Primitive.LINE_STRIP, count=2),
+        lambda array: rd.draw_indirect(array, rd.Primitive.LINES, np.array([(2, 1, 0, 0)], rd.DRAW_ARRAYS_COMMAND)),
+    ],
+)
+def test_a_draw_of_another_primitive_inside_a_capture_is_refused(gl43, draw):
+    program = rd.link_program(shader("VERTEX", DOUBLING_VERTEX), varyings=["doubled"])
+    array = point_array([[1, 2], [3, 4], [5, 6]])
+    rd.link_attributes(array, program)
+    captured = rd.Buffer(np.full(3, -1, np.float32))
+    program.Bind()
+    with rd.capture(captured, rd.Primitive.POINTS, discard=True):
+        with pytest.raises(ValueError, match=r"inside capture\(POINTS\) captures nothing"):
+            draw(array)
+        rd.draw(array, rd.Primitive.POINTS)  # the capture goes on
+    program.Unbind()
+    np.testing.assert_array_equal(captured.read(np.float32), [2, 6, 10])
+
+
+@pytest.mark.parametrize(
+    "call, words",
+    [
+        (lambda: rd.memory_barrier(5), "memory_barrier: each kind must be a str, not int"),
+        (lambda: rd.memory_barrier(b"all"), "memory_barrier: each kind must be a str, not bytes"),
+        (lambda: rd.capture(5), "capture: buffers must be a renderer_draw.Buffer or a sequence of them, not int"),
+        (lambda: rd.capture(["x"]), "capture: buffers must be a renderer_draw.Buffer or a sequence of them, not list"),
+        (lambda: rd.link_program(5), "link_program: each shader must be a renderer_bindings.Shader, not int"),
+        (lambda: rd.current(5), r"renderer_draw.current\(\) takes a renderer_bindings.Window, got int"),
+        (lambda: setattr(rd.Texture2D.empty(2, 2, "r8"), "wrap", 5), "wrap must be a mode name or a sequence"),
+    ],
+)
+def test_wrong_types_are_refused_with_what_was_expected(gl43, call, words):
+    with pytest.raises(TypeError, match=words):
+        call()
+
+
+@pytest.mark.parametrize(
+    "call, words",
+    [
+        (lambda: rd.RenderTarget(2, 2, color_format="\ud800"), "RenderTarget color_format is not text UTF-8"),
+        (lambda: rd.RenderTarget(2, 2, depth="\ud800"), "RenderTarget depth is not text UTF-8 can encode"),
+        (lambda: setattr(rd.Texture2D.empty(2, 2, "r8"), "wrap", "\ud800"), "wrap is not text UTF-8 can encode"),
+        (lambda: rd.memory_barrier("\ud800"), "memory_barrier: a kind is not text UTF-8 can encode"),
+    ],
+)
+def test_text_utf8_cannot_encode_is_refused_naming_the_argument(gl43, call, words):
+    with pytest.raises(ValueError, match=words):
+        call()
+
+
 @pytest.mark.parametrize(
     "stages, error, words",
     [

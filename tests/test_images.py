@@ -131,3 +131,26 @@ def test_saving_through_a_link_replaces_what_it_points_to_and_refuses_what_is_no
     with pytest.raises(IsADirectoryError):
         rd.save_image(folder, np.zeros((2, 2, 3), np.uint8))
     assert sorted(p.name for p in tmp_path.iterdir()) == ["folder.png", "link.png", "real.png"]
+
+
+def uncopyable():
+    """A uint8 view of one byte whose C-contiguous copy would need 4 EiB: NumPy's copy raises MemoryError."""
+    return np.lib.stride_tricks.as_strided(np.zeros(1, np.uint8), shape=(2**30, 2**30, 4), strides=(0, 0, 0))
+
+
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda path, texture: rd.save_image(path, uncopyable()),
+        lambda path, texture: rd.update_texture(texture, uncopyable()),
+        lambda path, texture: rb.TextureData(uncopyable()),
+    ],
+    ids=["save_image", "update_texture", "TextureData"],
+)
+def test_a_copy_that_fails_raises_numpys_own_error_and_writes_nothing(egl_window, tmp_path, call):
+    egl_window.Begin()
+    texture = rb.Texture(rb.TextureData(np.full((2, 2, 4), 7, np.uint8)))
+    path = tmp_path / "out.png"
+    with pytest.raises(MemoryError):
+        call(str(path), texture)
+    assert not path.exists() and (texture.texture_data().numpy() == 7).all()

@@ -173,6 +173,40 @@ def test_clear_reaches_the_bound_target_only_in_what_is_given(context):
     np.testing.assert_allclose(target.read_depth()[0, 0], 0.25, atol=1e-6)
 
 
+@pytest.mark.parametrize("color", [(0.0, 0.5, 1.0, 1.0), (3.0, 2.0, 1.0, 1.0), (1e6, -2.5, 7.75, 0.0)])
+def test_clear_writes_each_attachment_by_its_kind_as_begin_does(context, color):
+    formats = ["rgba32f", "r32ui", "r32i"]
+    cleared, begun = rd.RenderTarget(2, 2, color_format=formats), rd.RenderTarget(2, 2, color_format=formats)
+    begun.clear_color = color
+    with begun:
+        pass
+    with cleared:
+        rd.clear(color=color)
+    for attachment in range(len(formats)):
+        np.testing.assert_array_equal(cleared.read(attachment=attachment), begun.read(attachment=attachment))
+    assert cleared.read(attachment=1)[0, 0] == int(color[0]) and cleared.read(attachment=2)[0, 0] == int(color[0])
+
+
+@pytest.mark.parametrize(
+    "color_format, color, message",
+    [
+        ("r32ui", (float("nan"), 0, 0, 1), r"colour attachment 0 holds unsigned 32-bit integers.* value nan"),
+        ("r32ui", (2.0**33, 0, 0, 1), r"unsigned 32-bit integers, which cannot stand for the colour's value 8589"),
+        ("r32i", (float("-inf"), 0, 0, 1), r"signed 32-bit integers.* value -inf"),
+        (["rgba8", "r32i"], (1, 1, 1, 1e10), r"colour attachment 1 holds signed 32-bit integers"),
+    ],
+)
+def test_clear_refuses_colours_an_integer_attachment_cannot_hold_and_clears_nothing(
+    context, color_format, color, message
+):
+    target = rd.RenderTarget(2, 2, color_format=color_format)
+    target.clear_color = (0, 0, 0, 0)
+    with target:
+        with pytest.raises(ValueError, match=message):
+            rd.clear(color=color)
+    assert not target.read(attachment=0).any()
+
+
 @pytest.mark.parametrize(
     "call, message",
     [

@@ -193,6 +193,43 @@ def test_mipmaps_are_built_on_request(context):
     assert with_mipmaps.level_range == (1, 3)
 
 
+def with_level_range(texture, levels):
+    texture.level_range = levels
+    return texture
+
+
+@pytest.mark.parametrize(
+    "make, message",
+    [
+        (lambda: rd.Texture2D.empty(8, 8, "r16ui"), r"integer format 'r16ui' cannot have mipmaps"),
+        (lambda: rd.TextureArray.empty(4, 4, 2, "rgba32i"), r"integer format 'rgba32i' cannot have mipmaps"),
+        (lambda: with_level_range(rd.Texture2D.empty(16, 16, "r8"), (2, 4)), r"base level 2 \(level_range\)"),
+        (lambda: with_level_range(rd.Texture3D.empty(4, 4, 4, "r32f"), (1, 3)), r"level 1 has no image"),
+    ],
+)
+def test_mipmaps_gl_cannot_build_are_refused_and_no_level_is_invented(context, make, message):
+    texture = make()
+    with pytest.raises(ValueError, match=message):
+        texture.build_mipmaps()
+    assert texture.levels == 1 and not texture.mipmaps
+    with pytest.raises(ValueError, match="levels 0 .. 0, not 1"):
+        texture.read(level=1)
+
+
+def test_an_integer_texture_asked_for_mipmaps_is_refused(context):
+    with pytest.raises(ValueError, match=r"integer format 'r16ui' cannot have mipmaps"):
+        rd.Texture2D(np.zeros((8, 8), np.uint16), mipmaps=True)
+
+
+def test_mipmaps_rebuilt_from_a_built_base_level_keep_the_levels_below(context):
+    array = mip_source((8, 8))
+    texture = rd.Texture2D(array, mipmaps=True)
+    texture.level_range = (1, 2)
+    texture.build_mipmaps()
+    assert texture.levels == 4
+    np.testing.assert_allclose(texture.read(level=2), box_average(box_average(array, (0, 1)), (0, 1)), atol=1e-4)
+
+
 def test_depth32f_stencil8_pixels_are_float_depth_bits_and_stencil(context):
     depth = np.array([[0.0, 0.1, 1.0 / 3.0], [0.5, 0.999999, 1.0]], np.float32)
     stencil = np.array([[0, 1, 2], [127, 200, 255]], np.uint32)

@@ -73,7 +73,6 @@ namespace {
 // A uint8 array parameter: arrays of other types and array-likes are cast,
 // a uint8 array is taken as it is, strides included.
 using ByteArray = ArrayArg<std::uint8_t>;
-using DenseByteArray = py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>;
 
 // Raised for arrays of fewer than three axes (any channel count from 1 up is
 // taken). The wording predates that and is a text scripts already match on,
@@ -106,8 +105,7 @@ std::shared_ptr<renderer::TextureData> TextureDataFromArray(ByteArray const& ima
     if (image.flags() & py::array::c_style) {
         return std::make_shared<renderer::TextureData>(width, height, channels, image.data());
     }
-    const auto dense = DenseByteArray::ensure(image);
-    if (!dense) throw py::error_already_set();
+    const auto dense = bindings::EnsureArrayOf<std::uint8_t, py::array::c_style | py::array::forcecast>(image);
     return std::make_shared<renderer::TextureData>(width, height, channels, dense.data());
 }
 

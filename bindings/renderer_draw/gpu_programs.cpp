@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "argument_cast.hpp"
 #include "draw_areas.hpp"
 #include "renderer/gl/compute.hpp"
 #include "renderer/gl/program_linker.hpp"
@@ -23,7 +24,8 @@ std::shared_ptr<renderer::Program> LinkProgram(py::args shaders, std::vector<std
     renderer::LinkRequest request;
     for (auto shader : shaders) {
         if (shader.is_none()) throw py::value_error("link_program: a shader is None");
-        request.shaders.push_back(shader.cast<std::shared_ptr<renderer::Shader>>());
+        request.shaders.push_back(CastArgument<std::shared_ptr<renderer::Shader>>(shader, "link_program: each shader",
+                                                                                  "a renderer_bindings.Shader"));
     }
     request.varyings = std::move(varyings);
     request.interleaved = interleaved;
@@ -33,7 +35,12 @@ std::shared_ptr<renderer::Program> LinkProgram(py::args shaders, std::vector<std
 
 void MemoryBarrier(py::args kinds) {
     std::vector<std::string> names;
-    for (auto kind : kinds) names.push_back(kind.cast<std::string>());
+    for (auto kind : kinds) {
+        if (!py::isinstance<py::str>(kind)) {
+            throw py::type_error("memory_barrier: each kind must be a str, not " + TypeNameOf(kind));
+        }
+        names.push_back(TextArgument(kind, "memory_barrier: a kind"));
+    }
     renderer::MemoryBarrier(names);
 }
 

@@ -44,8 +44,7 @@ void SaveImage(py::object const& path, OutArray const& argument, int quality, bo
             "save_image takes a uint8 array of shape (height, width) or (height, width, channels), got " +
             DescribeArray(object) + "; convert float images first, e.g. (np.clip(a, 0, 1) * 255).astype(np.uint8)");
     }
-    const auto pixels = py::array_t<std::uint8_t, py::array::c_style>::ensure(object);
-    if (!pixels) throw py::error_already_set();
+    const auto pixels = bindings::EnsureArrayOf<std::uint8_t>(object);
     const renderer::ImageView image = ImageOf(pixels);
     try {
         py::gil_scoped_release unlocked;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "argument_cast.hpp"
 #include "array_bytes.hpp"
 #include "draw_areas.hpp"
 #include "renderer/gl/indirect_draw.hpp"
@@ -127,7 +128,8 @@ void BindIndirectDraws(py::module_& m) {
             if (py::isinstance<GpuBuffer>(buffers)) {
                 list.push_back(buffers.cast<std::shared_ptr<GpuBuffer>>());
             } else {
-                list = buffers.cast<std::vector<std::shared_ptr<GpuBuffer>>>();
+                list = CastArgument<std::vector<std::shared_ptr<GpuBuffer>>>(
+                    buffers, "capture: buffers", "a renderer_draw.Buffer or a sequence of them");
             }
             return std::make_shared<TransformFeedbackCapture>(std::move(list), primitive, discard);
         },

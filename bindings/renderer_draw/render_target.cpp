@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "argument_cast.hpp"
 #include "display.hpp"
 #include "draw_areas.hpp"
 #include "out_array.hpp"
@@ -39,7 +40,7 @@ using renderer::TypedTexture;
 std::vector<PixelFormat const*> ColorFormatsFrom(py::handle value) {
     std::vector<std::string> names;
     if (py::isinstance<py::str>(value)) {
-        names.push_back(value.cast<std::string>());
+        names.push_back(TextArgument(value, "RenderTarget color_format"));
     } else {
         try {
             names = value.cast<std::vector<std::string>>();
@@ -56,7 +57,7 @@ std::vector<PixelFormat const*> ColorFormatsFrom(py::handle value) {
 eDepthAttachment DepthFrom(py::handle value) {
     if (PyBool_Check(value.ptr())) return value.cast<bool>() ? eDepthAttachment::RENDERBUFFER : eDepthAttachment::NONE;
     if (py::isinstance<py::str>(value)) {
-        const auto name = value.cast<std::string>();
+        const auto name = TextArgument(value, "RenderTarget depth");
         if (name == "texture") return eDepthAttachment::TEXTURE;
         if (name == "stencil") return eDepthAttachment::STENCIL;
         if (name == "depth32f_stencil8") return eDepthAttachment::FLOAT_STENCIL;

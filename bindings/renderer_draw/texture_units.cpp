@@ -71,8 +71,7 @@ void UpdateTexture(Texture& texture, OutArray const& argument, int x, int y) {
     const int height = Extent(pixels, 0);
     const int width = Extent(pixels, 1);
     const int channels = Extent(pixels, 2);
-    const auto dense = py::array_t<std::uint8_t, py::array::c_style>::ensure(pixels);
-    if (!dense) throw py::error_already_set();
+    const auto dense = bindings::EnsureArrayOf<std::uint8_t>(pixels);
     texture.UpdateRegion(x, y, width, height, channels, dense.data());
 }
 

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "argument_cast.hpp"
 #include "display.hpp"
 #include "draw_areas.hpp"
 #include "pixel_arrays.hpp"
@@ -165,11 +166,11 @@ py::tuple Wrap(TypedTexture const& texture) {
 // One name for every axis, or one per axis.
 void SetWrap(TypedTexture& texture, py::object const& value) {
     if (py::isinstance<py::str>(value)) {
-        const auto mode = value.cast<std::string>();
+        const auto mode = TextArgument(value, "wrap");
         for (int axis = 0; axis < 3; ++axis) texture.SetWrap(axis, mode);
         return;
     }
-    const auto modes = value.cast<std::vector<std::string>>();
+    const auto modes = CastArgument<std::vector<std::string>>(value, "wrap", "a mode name or a sequence of them");
     if (modes.empty() || modes.size() > 3) {
         throw py::value_error("wrap takes one mode or one per axis (s, t[, r]), got " + std::to_string(modes.size()));
     }

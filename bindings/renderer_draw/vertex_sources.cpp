@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "argument_cast.hpp"
 #include "draw_areas.hpp"
 #include "pixel_arrays.hpp"
 #include "renderer/gl/gpu_buffer.hpp"
@@ -44,7 +45,9 @@ std::set<std::string> NormalizedNames(py::handle normalized, std::vector<std::st
     if (py::isinstance<py::str>(normalized)) {
         chosen.insert(normalized.cast<std::string>());
     } else {
-        for (auto item : normalized) chosen.insert(py::cast<std::string>(item));
+        for (auto item : normalized) {
+            chosen.insert(CastArgument<std::string>(item, "link_buffer: each name in normalized", "a str"));
+        }
     }
     for (auto const& name : chosen) {
         if (std::find(names.begin(), names.end(), name) == names.end()) {

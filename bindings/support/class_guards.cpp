@@ -53,12 +53,32 @@ bool IsBoundClass(py::handle value) {
            py::detail::get_type_info(reinterpret_cast<PyTypeObject*>(value.ptr())) != nullptr;
 }
 
+// Protocols 2 and up pickle an enumeration member as a call of its class with
+// the integer value, never as a bare __new__ and __setstate__ (which the guard
+// refuses); protocols 0 and 1 go to object's own, which refuses them.
+void PickleThroughConstructor(py::handle cls) {
+    py::cpp_function reduce(
+        [](py::handle self, int protocol) -> py::object {
+            if (protocol < 2) {
+                return py::module_::import("builtins").attr("object").attr("__reduce_ex__")(self, protocol);
+            }
+            return py::make_tuple(py::handle(reinterpret_cast<PyObject*>(Py_TYPE(self.ptr()))),
+                                  py::make_tuple(py::int_(py::reinterpret_borrow<py::object>(self))));
+        },
+        py::name("__reduce_ex__"), py::is_method(cls), py::arg("protocol"));
+    py::setattr(cls, "__reduce_ex__", reduce);
+}
+
 // `Window(...)` builds instances through the tp_new slot, not the __new__
 // attribute, so only the bare call is refused.
 void RefuseBareNew(py::handle cls) {
-    // Pickling remakes objects through __new__ and then __setstate__: types
-    // that support it (the enumerations) keep theirs.
-    if (py::hasattr(cls, "__setstate__")) return;
+    // Pickling remakes an object through __new__ and then __setstate__:
+    // such classes keep theirs, except the enumerations, which pickle through
+    // their constructor instead, so that their bare __new__ is refused too.
+    if (py::hasattr(cls, "__setstate__")) {
+        if (!py::hasattr(cls, "__members__")) return;
+        PickleThroughConstructor(cls);
+    }
     py::cpp_function guarded([cls](py::args const& args, py::kwargs const&) { return GuardedNew(cls, args); });
     py::object as_static = py::reinterpret_steal<py::object>(PyStaticMethod_New(guarded.ptr()));
     if (!as_static) throw py::error_already_set();

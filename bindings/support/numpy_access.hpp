@@ -19,6 +19,19 @@
 
 namespace bindings {
 
+// `object` as an array of T in the layout `Flags` asks for (copied where its
+// own differs). A failed copy throws the exception NumPy raised (MemoryError
+// for an array too large to copy): pybind11's array_t::ensure clears it.
+template <typename T, int Flags = pybind11::array::c_style>
+pybind11::array_t<T, Flags> EnsureArrayOf(pybind11::handle object) {
+    namespace py = pybind11;
+    PyObject* result =
+        py::detail::npy_api::get().PyArray_FromAny_(object.ptr(), py::dtype::of<T>().release().ptr(), 0, 0,
+                                                    py::detail::npy_api::NPY_ARRAY_ENSUREARRAY_ | Flags, nullptr);
+    if (result == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::array_t<T, Flags>>(result);
+}
+
 // True for an ndarray or an instance of a subclass.
 inline bool IsNdarray(pybind11::handle object) { return pybind11::detail::npy_api::get().PyArray_Check_(object.ptr()); }
 

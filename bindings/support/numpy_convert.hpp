@@ -21,6 +21,7 @@
 
 #include "math/matrix.hpp"
 #include "math/vector.hpp"
+#include "support/numpy_access.hpp"
 #include "support/pybind11_pin.hpp"
 
 namespace bindings {
@@ -72,8 +73,7 @@ inline void CopyElements(FloatArray const& array, float* out, std::size_t count)
         std::memcpy(out, array.data(), count * sizeof(float));
         return;
     }
-    const auto dense = py::array_t<float, py::array::c_style | py::array::forcecast>::ensure(array);
-    if (!dense) throw py::error_already_set();
+    const auto dense = EnsureArrayOf<float, py::array::c_style | py::array::forcecast>(array);
     std::memcpy(out, dense.data(), count * sizeof(float));
 }
 

@@ -12,6 +12,8 @@ ENUM_COMMON = {
     "__int__": "The integer value.",
     "__getstate__": "Pickling: the state is the integer value.",
     "__setstate__": "Pickling: restores the member from its integer value.",
+    "__reduce_ex__": "Pickling: the member is rebuilt through the enumeration's constructor from its integer "
+    "value (protocols 0 and 1 raise TypeError).",
     "__repr__": "The member with its value, for example `<Keys.KEY_A: 65>`.",
     "__str__": "The qualified member name, for example `Keys.KEY_A`.",
     "name": "The member's name as the module spells it, for example `'KEY_A'`.",

@@ -220,6 +220,7 @@ SIGNATURES = {
         " backend: typing.Literal['auto', 'egl', 'glfw'] = 'auto', gl_version: tuple[int, int] = (3, 3), *,"
         f" title: str | None = None, clear_color: {ARRAY_IN} | None = None) -> renderer_bindings.Window",
     ),
+    "Primitive.__reduce_ex__": ("def __reduce_ex__(self, protocol: int) -> tuple[typing.Any, ...]",),
     "memory_barrier": (f"def memory_barrier(*kinds: {literal(BARRIERS)}) -> None",),
     "capture": (
         "def capture(buffers: Buffer | typing.Sequence[Buffer], primitive: Primitive = ..., *,"

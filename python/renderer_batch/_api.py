@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 import dataclasses
+import math
 import os
 import sys
 import time
@@ -155,8 +156,8 @@ class Renderer:
             raise ValueError(f"retries must be 0 or more, not {retries}")
         if chunk_size is not None and chunk_size < 1:
             raise ValueError(f"chunk_size must be 1 or more (or None: chosen per cluster), not {chunk_size}")
-        if timeout is not None and timeout <= 0:
-            raise ValueError(f"timeout must be positive seconds (or None), not {timeout}")
+        if timeout is not None and not (math.isfinite(timeout) and timeout > 0):
+            raise ValueError(f"timeout must be a positive, finite number of seconds (or None), not {timeout}")
         deadline = None if timeout is None else time.monotonic() + timeout
         jobs = list(jobs)
         paths = _plan_paths(out_dir, filename, len(jobs))
@@ -219,6 +220,8 @@ def _plan_paths(out_dir, filename, count):
             name = filename.format(index=index)
         except (KeyError, IndexError, ValueError) as error:
             raise ValueError(f"filename {filename!r} cannot be formatted with index={index}: {error!r}") from None
+        if "\0" in name:
+            raise ValueError(f"filename {filename!r} gives {name!r}: a file name cannot hold a NUL character")
         relative = Path(name)
         if not name or relative.is_absolute() or ".." in relative.parts:
             raise ValueError(f"filename {filename!r} gives {name!r}: names must stay inside out_dir")
@@ -230,7 +233,10 @@ def _plan_paths(out_dir, filename, count):
         for part in relative.parts:
             if len(os.fsencode(part)) > NAME_MAX:
                 raise ValueError(f"filename {filename!r} gives a name longer than {NAME_MAX} bytes: {part!r}")
-        paths.append(root / relative)
+        path = root / relative
+        if path.is_dir():
+            raise ValueError(f"filename {filename!r} gives {name!r}: {path} is a folder, not a file")
+        paths.append(path)
     if len(set(paths)) < len(paths):
         raise ValueError(f"filename {filename!r} gives several jobs one file: put {{index}} in it")
     for folder in sorted({path.parent for path in paths}):

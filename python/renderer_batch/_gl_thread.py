@@ -11,6 +11,7 @@ close and reaches its next step.
 from __future__ import annotations
 
 import concurrent.futures
+import contextlib
 import dataclasses
 import os
 import pickle
@@ -123,10 +124,13 @@ class GLThread:
         import renderer_draw as rd
 
         # The window is never shown or drawn into: frames go to the target, so the window stays small.
-        state["window"] = rb.Window(1, 1, rb.WindowBackend.TYPE_EGL)
-        state["target"] = rd.RenderTarget(width, height, samples=samples)
-        if clear_color is not None:
-            state["target"].clear_color = clear_color
+        with _renderer_part("the headless window"):
+            state["window"] = rb.Window(1, 1, rb.WindowBackend.TYPE_EGL)
+        with _renderer_part(f"the {width} x {height} render target (samples={samples})"):
+            state["target"] = rd.RenderTarget(width, height, samples=samples)
+        with _renderer_part(f"the clear colour {clear_color!r}"):
+            if clear_color is not None:
+                state["target"].clear_color = clear_color
         state["scene"] = setup(state["window"])
         _check_programs(state["scene"])
         self._state = state
@@ -198,6 +202,15 @@ def _portable(error):
         return error
     except Exception:
         return RuntimeError(f"{type(error).__name__}: {error}")
+
+
+@contextlib.contextmanager
+def _renderer_part(what):
+    """The batch's own window and target come before `setup`: their failure is named as theirs."""
+    try:
+        yield
+    except Exception as error:
+        raise SetupError(f"{what} could not be made: {type(error).__name__}: {error}") from None
 
 
 def _setup_error(error):

@@ -14,6 +14,7 @@ import importlib.metadata
 import json
 import os
 import platform
+import stat
 import sys
 from pathlib import Path
 
@@ -21,6 +22,35 @@ EGL_EXTENSIONS = 0x3055
 GL_VENDOR, GL_RENDERER, GL_VERSION = 0x1F00, 0x1F01, 0x1F02
 VENDOR_FOLDERS = ("/etc/glvnd/egl_vendor.d", "/usr/share/glvnd/egl_vendor.d")
 EGL_PACKAGES = "libegl1 libgl1-mesa-dri"
+# A vendor file is a few hundred bytes; anything far larger is not one, and is never read whole.
+VENDOR_FILE_LIMIT = 64 * 1024
+
+
+class NotAVendorFile(Exception):
+    """A vendor-file entry that must not be read: not a regular file, or far too large."""
+
+
+def _file_kind(mode):
+    kinds = ((stat.S_ISFIFO, "a FIFO"), (stat.S_ISCHR, "a character device"), (stat.S_ISBLK, "a block device"),
+             (stat.S_ISSOCK, "a socket"), (stat.S_ISDIR, "a folder"))  # fmt: skip
+    return next((name for test, name in kinds if test(mode)), "not a regular file")
+
+
+def read_vendor_file(path):
+    """The text of a regular file of at most VENDOR_FILE_LIMIT bytes. Opened without blocking, so a FIFO with no
+    writer never stalls the open; anything else raises NotAVendorFile before a byte is read."""
+    flags = os.O_RDONLY | os.O_NONBLOCK | os.O_NOCTTY | os.O_CLOEXEC
+    descriptor = os.open(path, flags)
+    try:
+        status = os.fstat(descriptor)
+        if not stat.S_ISREG(status.st_mode):
+            raise NotAVendorFile(f"it is {_file_kind(status.st_mode)}")
+        data = os.read(descriptor, VENDOR_FILE_LIMIT + 1)
+    finally:
+        os.close(descriptor)
+    if len(data) > VENDOR_FILE_LIMIT:
+        raise NotAVendorFile(f"it is larger than {VENDOR_FILE_LIMIT} bytes")
+    return data.decode("utf-8", errors="replace")
 
 
 class Report:
@@ -89,8 +119,15 @@ def check_vendor_files(report):
     good = True
     for path in files:
         try:
-            library = json.loads(path.read_text())["ICD"]["library_path"]
+            library = json.loads(read_vendor_file(path))["ICD"]["library_path"]
             report.line("ok", f"EGL vendor file {path} names {library}")
+        except NotAVendorFile as error:
+            good = False
+            report.line(
+                "FAIL", f"EGL vendor file {path} is not read: {error}", cause=f"set by {where}",
+                fix="remove it from the vendor folder, or point __EGL_VENDOR_LIBRARY_FILENAMES at a real vendor file "
+                "such as /usr/share/glvnd/egl_vendor.d/50_mesa.json",
+            )  # fmt: skip
         except OSError as error:
             good = False
             report.line(
@@ -98,13 +135,31 @@ def check_vendor_files(report):
                 fix="unset __EGL_VENDOR_LIBRARY_FILENAMES, or point it at an existing vendor file such as "
                 "/usr/share/glvnd/egl_vendor.d/50_mesa.json",
             )  # fmt: skip
-        except (ValueError, KeyError, TypeError):
+        except (ValueError, KeyError, TypeError, RecursionError):
             good = False
             report.line(
                 "FAIL", f"EGL vendor file {path} is not a vendor file", cause='it lacks "ICD": {"library_path": ...}',
                 fix="reinstall the driver that wrote it, or remove it",
             )  # fmt: skip
     return good
+
+
+def check_driver_path(report):
+    """LIBGL_DRIVERS_PATH replaces the folders Mesa loads its drivers from: a wrong one leaves no driver at all."""
+    named = os.environ.get("LIBGL_DRIVERS_PATH")
+    if named is None:
+        return True
+    folders = [folder for folder in named.split(":") if folder]
+    if any(Path(folder).is_dir() and any(Path(folder).glob("*_dri.so")) for folder in folders):
+        report.line("info", f"LIBGL_DRIVERS_PATH={named} (Mesa loads its drivers from there)")
+        return True
+    report.line(
+        "FAIL", f"LIBGL_DRIVERS_PATH={named} holds no Mesa driver (*_dri.so)",
+        cause="Mesa looks for its drivers only there, so no OpenGL context can be made",
+        fix="unset LIBGL_DRIVERS_PATH, or set it to the folder of Mesa's drivers "
+        "(Debian and Ubuntu: /usr/lib/x86_64-linux-gnu/dri)",
+    )  # fmt: skip
+    return False
 
 
 def check_devices(report):
@@ -136,7 +191,7 @@ def check_devices(report):
                 "platform (software rendering)")  # fmt: skip
 
 
-def check_headless_context(report, egl):
+def check_headless_context(report, egl, drivers_found=True):
     import renderer_bindings as rb
 
     try:
@@ -146,6 +201,8 @@ def check_headless_context(report, egl):
         fix = f"apt-get install {EGL_PACKAGES}"
         if "RENDERER_EGL_DEVICE" in text:
             fix = "unset RENDERER_EGL_DEVICE, or set it to one of the devices listed above"
+        elif not drivers_found:
+            fix = "unset LIBGL_DRIVERS_PATH, or set it to the folder of Mesa's drivers (see above)"
         elif "0x3001" in text or "eglGetDisplay" in text:
             fix = (f"Mesa's drivers or the vendor's EGL are missing or unusable: apt-get install {EGL_PACKAGES} "
                    "(or the GPU driver), and check the vendor files above")  # fmt: skip
@@ -185,10 +242,11 @@ def main() -> int:
     report = Report()
     check_versions(report)
     egl = load_egl(report)
+    drivers_found = check_driver_path(report)
     if egl is not None:
         check_vendor_files(report)
         check_devices(report)
-    headless = check_headless_context(report, egl)
+    headless = check_headless_context(report, egl, drivers_found)
     check_display(report)
     print("headless rendering works" if headless else "headless rendering does NOT work: see FAIL above")
     return 0 if headless else 1

@@ -23,10 +23,13 @@ import gc
 import itertools
 import json
 import os
+import random
 import shutil
+import signal
 import socket
 import sys
 import tempfile
+import threading
 import time
 from pathlib import Path
 
@@ -430,14 +433,15 @@ class World:
 
     def __init__(self):
         make_hostile_paths()
-        self.window = rb.Window(32, 32, rb.WindowBackend.TYPE_EGL)
-        self.other_window = rb.Window(16, 16, rb.WindowBackend.TYPE_EGL)
+        self.pid = os.getpid()
+        self.window = newest_window(32, 32)
+        self.other_window = newest_window(16, 16)
         self.instances = {}
         self.add(self.window, self.other_window)
         self.make_objects()  # on the other window
         self.window.Begin()
         self.make_objects()  # on the main window
-        doomed = rb.Window(8, 8, rb.WindowBackend.TYPE_EGL)
+        doomed = newest_window(8, 8)
         self.make_objects()  # on a window about to go
         del doomed
         gc.collect()
@@ -533,7 +537,7 @@ class World:
         )
         if hasattr(rb, "InputManager"):
             self.add(rb.InputManager())
-        self.add(rd.RenderTarget(8, 8), rd.RenderTarget(4, 2, samples=2, color_format="rgba32f", depth=False))
+        self.add(*draw_module_objects(program))
         self.add(rd.uniforms(program), rd.uniforms(broken))
 
     def parameter_names(self):
@@ -563,7 +567,43 @@ class World:
                     found.append(Target(f"{module.__name__}.{name}", "function", None, value))
         found += [Target(f"foreign GL: {name}", "function", None, action) for name, action in foreign_gl_state()]
         found += [Target(f"past 2 GiB: {name}", "function", None, action) for name, action in self.big_sizes()]
+        found += [
+            Target("fork: a child calls display and draw paths", "function", None, self.fork_child),
+            Target("fork: while a thread that used EGL ends", "function", None, self.fork_while_a_thread_ends),
+        ]
         return found
+
+    def pictured(self):
+        """One object of each class that shows a picture, the first made (on the other window, whose context
+        is current on no thread, so that another thread can read it at once)."""
+        return [objects[0] for cls, objects in self.instances.items() if hasattr(cls, "_repr_png_") and objects]
+
+    def fork_child(self, *args, **kwargs):
+        if os.getpid() == self.pid:  # a forked child forks no further
+            run_forked(self.child_calls)
+
+    def fork_while_a_thread_ends(self, *args, **kwargs):
+        if os.getpid() != self.pid:
+            return
+        pictured = self.pictured()
+
+        def show():
+            for obj in pictured:
+                obj._repr_png_()
+
+        worker = threading.Thread(target=show)
+        worker.start()
+        run_forked(self.child_calls)
+        worker.join()
+
+    def child_calls(self):
+        """In a forked child: every picture, then calls drawn as in the parent. Each must give None or refuse
+        (the parent's windows and EGL are not the child's) with an ordinary exception, at once."""
+        for obj in self.pictured():
+            obj._repr_png_()
+        rng = random.Random(os.getpid())
+        for _ in range(CHILD_CALLS):
+            self.harness.call(*self.chooser.call(rng, []))
 
     def big_sizes(self):
         """Vertex buffers taken past 2 GiB (in turn 2 GiB, 2 GiB + 1 and 4 GiB - 1 bytes), so that the calls
@@ -578,6 +618,104 @@ class World:
             next(buffers).UpdateData(np.ones((next(sizes) - 2**31) // 4 + 2**29 + 1, np.float32))
 
         return [("Resize", resize), ("UpdateData growing", grow)]
+
+
+def newest_window(width, height):
+    """A headless window of OpenGL 4.3 where the driver has it (compute, blocks, indirect draws), else 3.3."""
+    config = rb.WindowConfig()
+    config.backend = rb.WindowBackend.TYPE_EGL
+    config.width, config.height = width, height
+    config.gl_version_major, config.gl_version_minor = 4, 3
+    try:
+        return rb.Window(config)
+    except RuntimeError:
+        return rb.Window(width, height, rb.WindowBackend.TYPE_EGL)
+
+
+COMPUTE_SOURCE = """#version 430
+layout(local_size_x = 4) in;
+layout(std430, binding = 0) buffer Out { uint values[]; };
+layout(std140, binding = 1) uniform Scale { uint scale; };
+void main() { values[gl_GlobalInvocationID.x] = gl_GlobalInvocationID.x * scale; }
+"""
+CAPTURE_SOURCE = """#version 330 core
+in vec3 position;
+out float depth;
+void main() { depth = position.z; gl_Position = vec4(position, 1.0); }
+"""
+
+
+def attempt(make):
+    """`make()`, or None where this context cannot make it (a 3.3 context, a format it lacks)."""
+    try:
+        return make()
+    except (RuntimeError, ValueError, TypeError, MemoryError):
+        return None
+
+
+def draw_module_objects(program):
+    """renderer_draw's objects of every kind, each made the way a script would, on the current context."""
+    made = [
+        rd.RenderTarget(8, 8),
+        rd.RenderTarget(4, 2, samples=2, color_format="rgba32f", depth=False),
+        attempt(lambda: rd.RenderTarget(6, 4, color_format=["rgba8", "r32ui", "r32i", "rg16f"], depth="texture")),
+        attempt(lambda: rd.RenderTarget(4, 4, samples=4, depth="stencil", color_format=["rgba8", "r32ui"])),
+        attempt(lambda: rd.RenderTarget(2, 2, depth="depth32f_stencil8", color_format="r8")),
+        rd.Texture2D(np.arange(48, dtype=np.float32).reshape(4, 3, 4)),
+        rd.Texture2D(np.arange(12, dtype=np.uint16).reshape(4, 3), mipmaps=False),
+        rd.Texture2D(np.zeros((8, 8, 4), np.uint8), mipmaps=True),
+        rd.Texture2D.empty(4, 4, "depth32f"),
+        rd.TextureArray(np.zeros((3, 4, 4, 2), np.int8)),
+        rd.TextureCube(np.zeros((6, 4, 4, 3), np.float16)),
+        rd.Texture3D(np.zeros((2, 4, 4), np.uint32)),
+        rd.IndexBuffer(np.array([0, 1, 2, 2, 1, 0], np.uint16)),
+        rd.IndexBuffer(np.array([0, 1, 2], np.uint8)),
+        rd.Buffer(np.zeros(64, np.float32)),
+        rd.Buffer(size=256),
+        attempt(lambda: rd.Query("samples_passed")),
+        attempt(lambda: rd.Query("time_elapsed")),
+        attempt(lambda: rd.capture(rd.Buffer(size=64), rd.Primitive.POINTS, discard=True)),
+        attempt(lambda: rd.link_program(rb.Shader("v", rb.ShaderType.VERTEX, CAPTURE_SOURCE), varyings=["depth"])),
+        attempt(lambda: rd.link_program(rb.Shader("c", rb.ShaderType.COMPUTE, COMPUTE_SOURCE), name="compute")),
+        attempt(lambda: rd.block_dtype(program, "nothing")),
+        rd.current(rb.Window(4, 4, rb.WindowBackend.TYPE_EGL)),
+        np.zeros(2, rd.DRAW_ARRAYS_COMMAND),
+        np.zeros(2, rd.DRAW_ELEMENTS_COMMAND),
+    ]
+    return [obj for obj in made if obj is not None]
+
+
+# Calls a forked child makes besides the pictures, and how long it may take for all of them.
+CHILD_CALLS = 12
+CHILD_SECONDS = 20
+
+
+class Finding(BaseException):
+    """What a fork target found: never taken for the ordinary exception of a refused call."""
+
+
+def run_forked(calls):
+    """Runs `calls` in a forked child, which leaves with os._exit (no finalizers, no exit handlers). The child
+    must end within CHILD_SECONDS and report no finding; a child that hangs is killed."""
+    pid = os.fork()
+    if pid == 0:
+        status = 1
+        try:
+            calls()
+            status = 0
+        except BaseException as error:  # noqa: BLE001 - reported through the exit status
+            print(f"finding in a forked child: {type(error).__name__}: {error}", file=sys.stderr, flush=True)
+        os._exit(status)
+    deadline = time.monotonic() + CHILD_SECONDS
+    while not (done := os.waitpid(pid, os.WNOHANG))[0]:
+        if time.monotonic() > deadline:
+            os.kill(pid, signal.SIGKILL)
+            os.waitpid(pid, 0)
+            raise Finding(f"a forked child hung for {CHILD_SECONDS} s")
+        time.sleep(0.002)
+    code = os.waitstatus_to_exitcode(done[1])
+    if code != 0:
+        raise Finding(f"a forked child ended with {code}")
 
 
 class Target:
@@ -685,6 +823,7 @@ class Harness:
         self.log = log
         self.calls = 0
         self.raised = {}
+        self.unnamed_casts = set()
 
     def note(self, text):
         os.write(self.log, (text + "\n").encode("utf-8", "backslashreplace"))
@@ -720,6 +859,8 @@ class Harness:
         except Exception as error:  # noqa: BLE001 - any ordinary exception is a pass
             name = type(error).__name__
             self.raised[name] = self.raised.get(name, 0) + 1
+            if "to C++ type" in str(error):  # pybind11's conversion failure, naming nothing the caller knows
+                self.unnamed_casts.add(target.label.split(" ")[0])
         except BaseException as error:
             self.fail(label, error)
 
@@ -762,7 +903,11 @@ class Chooser:
 
     @staticmethod
     def drawn_less(target):
-        return target.kind == "delete" or hasattr(target.cls, "__members__") or target.label.startswith("past 2 GiB")
+        return (
+            target.kind == "delete"
+            or hasattr(target.cls, "__members__")
+            or target.label.startswith(("past 2 GiB", "fork:"))
+        )
 
     def value(self, rng, extra):
         if extra and rng.random() < 0.15:
@@ -811,6 +956,11 @@ def run(examples, seed, log_path, calls_per_example, address_space_gib):
     targets = world.targets()
     harness = Harness(world, log)
     chooser = Chooser(world, targets)
+    world.harness, world.chooser = harness, chooser
+    # Forked children at least once in every run, however short; more are drawn with the other targets.
+    for target in targets:
+        if target.label.startswith("fork:"):
+            harness.call(target, None, [], {})
     # Hypothesis adds its own edge values (boundary integers, odd floats and
     # text) to each example's pool.
     generated = st.one_of(
@@ -847,6 +997,7 @@ def run(examples, seed, log_path, calls_per_example, address_space_gib):
         "targets": len(targets),
         "seconds": round(time.monotonic() - started, 1),
         "raised": harness.raised,
+        "unnamed_casts": sorted(harness.unnamed_casts),
     }
     print(json.dumps(summary), flush=True)
 

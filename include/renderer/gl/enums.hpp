@@ -3,13 +3,16 @@
 #include <string>
 
 #include "renderer/api.hpp"
+#include "renderer/image/texture_format.hpp"
 #include "renderer/named_code.hpp"
 
 namespace renderer {
 
 // Each enumeration once, as a table X(name, value) in value order: the
 // enumeration, its names (EnumNames, ToString) and the Python enumeration are
-// made from it.
+// made from it (RENDERER_ENUMERATION, named_code.hpp). eTextureFormat and
+// eStorageType, the layout and channel type of decoded pixels, are the image
+// room's (image/texture_format.hpp).
 #define RENDERER_FOR_EACH_WINDOW_BACKEND(X) X(TYPE_NONE, 0) X(TYPE_GLFW, 1) X(TYPE_EGL, 2)
 
 #define RENDERER_FOR_EACH_PROJECTION_TYPE(X) X(PERSPECTIVE, 0) X(ORTHOGRAPHIC, 1)
@@ -34,10 +37,6 @@ namespace renderer {
 
 #define RENDERER_FOR_EACH_BUFFER_USAGE(X) X(STATIC, 0) X(DYNAMIC, 1)
 
-#define RENDERER_FOR_EACH_TEXTURE_FORMAT(X) X(RGB, 0) X(RGBA, 1) X(BGRA, 2) X(DEPTH, 3) X(STENCIL, 4)
-
-#define RENDERER_FOR_EACH_STORAGE_TYPE(X) X(UINT_8, 0) X(UINT_32, 1) X(FLOAT_32, 2)
-
 #define RENDERER_FOR_EACH_TEXTURE_WRAP(X) X(REPEAT, 0) X(REPEAT_MIRROR, 1) X(CLAMP_TO_EDGE, 2) X(CLAMP_TO_BORDER, 3)
 
 #define RENDERER_FOR_EACH_TEXTURE_FILTER(X) \
@@ -54,40 +53,11 @@ namespace renderer {
 #define RENDERER_FOR_EACH_PRIMITIVE(X) \
     X(POINTS, 0) X(LINES, 1) X(LINE_STRIP, 2) X(TRIANGLES, 3) X(TRIANGLE_STRIP, 4) X(TRIANGLE_FAN, 5) X(PATCHES, 6)
 
-// Every member of Enum with its name, in value order.
-template <typename Enum>
-struct EnumNames;
-
-#define RENDERER_SCOPED_NAMED_CODE(name, code) {Member::name, #name},
-
-// The member name of `value`, or "UNKNOWN(<value>)". Inline from the tables
-// above, so the library exports nothing for it.
-template <typename Enum>
-std::string EnumText(Enum value) {
-    for (auto const& member : EnumNames<Enum>::kNamed) {
-        if (member.code == value) return member.name;
-    }
-    return "UNKNOWN(" + std::to_string(static_cast<int>(value)) + ")";
-}
-
-// The enumeration, its table of names, and ToString: member names ("TYPE_EGL",
-// "VERTEX", ...); a value that names no member gives "UNKNOWN(<value>)".
-#define RENDERER_ENUMERATION(Enum, FOR_EACH)                                                \
-    enum class Enum { FOR_EACH(RENDERER_ENUMERATOR) };                                      \
-    template <>                                                                             \
-    struct EnumNames<Enum> {                                                                \
-        using Member = Enum;                                                                \
-        static constexpr NamedCode<Enum> kNamed[] = {FOR_EACH(RENDERER_SCOPED_NAMED_CODE)}; \
-    };                                                                                      \
-    inline std::string ToString(Enum const& value) { return EnumText(value); }
-
 RENDERER_ENUMERATION(eWindowBackend, RENDERER_FOR_EACH_WINDOW_BACKEND)
 RENDERER_ENUMERATION(eProjectionType, RENDERER_FOR_EACH_PROJECTION_TYPE)
 RENDERER_ENUMERATION(eShaderType, RENDERER_FOR_EACH_SHADER_TYPE)
 RENDERER_ENUMERATION(eElementType, RENDERER_FOR_EACH_ELEMENT_TYPE)
 RENDERER_ENUMERATION(eBufferUsage, RENDERER_FOR_EACH_BUFFER_USAGE)
-RENDERER_ENUMERATION(eTextureFormat, RENDERER_FOR_EACH_TEXTURE_FORMAT)
-RENDERER_ENUMERATION(eStorageType, RENDERER_FOR_EACH_STORAGE_TYPE)
 RENDERER_ENUMERATION(eTextureWrap, RENDERER_FOR_EACH_TEXTURE_WRAP)
 RENDERER_ENUMERATION(eTextureFilter, RENDERER_FOR_EACH_TEXTURE_FILTER)
 RENDERER_ENUMERATION(eTextureIntFormat, RENDERER_FOR_EACH_TEXTURE_INT_FORMAT)

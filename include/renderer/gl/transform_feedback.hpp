@@ -5,6 +5,7 @@
 
 #include "renderer/api.hpp"
 #include "renderer/gl/enums.hpp"
+#include "renderer/gl/gl_context.hpp"
 #include "renderer/gl/gpu_buffer.hpp"
 
 namespace renderer {
@@ -36,6 +37,8 @@ private:
     bool m_discard;
     bool m_running = false;
     bool m_was_discarding = false;
+    // The context the capture began on; compared, never used.
+    GLContext const* m_context = nullptr;
 };
 
 }  // namespace renderer

@@ -56,7 +56,10 @@ public:
     // has mipmaps; a write to another level changes that level only.
     void Write(int x, int y, int z, int width, int height, int depth, void const* pixels, std::size_t bytes,
                int level = 0);
-    // Builds levels 1 .. the 1 x 1 level (or the max level, if lower).
+    // Builds the levels after the base level .. the 1 x 1 level (or the max
+    // level, if lower). Integer formats (GL filters none), a base level
+    // without an image, or any refusal of GL's throws std::invalid_argument,
+    // and the level count stays what it was.
     void BuildMipmaps();
     // Rebuilds the mipmaps when the texture has them (after rendering into it).
     KORVANE_LOCAL void RefreshMipmaps();
@@ -112,6 +115,7 @@ public:
 
 private:
     KORVANE_LOCAL void Allocate(void const* pixels);
+    KORVANE_LOCAL void CheckMipmapsPossible() const;
     KORVANE_LOCAL void SetParameter(unsigned int parameter, int value);
     KORVANE_LOCAL void CheckRegion(int x, int y, int z, int width, int height, int depth, std::size_t bytes,
                                    int level) const;

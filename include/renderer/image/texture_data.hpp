@@ -5,7 +5,7 @@
 #include <string>
 
 #include "renderer/api.hpp"
-#include "renderer/gl/enums.hpp"
+#include "renderer/image/texture_format.hpp"
 
 namespace renderer {
 

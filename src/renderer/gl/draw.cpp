@@ -10,6 +10,7 @@
 #include "gl/detail/gl_loader.hpp"
 #include "gl/detail/gl_primitive.hpp"
 #include "gl/detail/sampler_use.hpp"
+#include "gl/detail/running_capture.hpp"
 
 namespace renderer {
 
@@ -63,11 +64,13 @@ void DrawIndexed(GLContext& context, VertexArray const& array, IndexBuffer const
         reinterpret_cast<void const*>(static_cast<std::uintptr_t>(call.first) * indices.GetIndexSize());
     DrawVertexArrayBinding binding(context, array.GetOpenGLId());
     RequireBoundIndexBuffer("draw", indices, binding.WasParked());
-    if (call.instances == 1) {
-        glDrawElements(mode, count, type, offset);
-    } else {
-        glDrawElementsInstanced(mode, count, type, offset, static_cast<GLsizei>(call.instances));
-    }
+    running_capture::CheckedDraw(context, "draw", call.primitive, [&] {
+        if (call.instances == 1) {
+            glDrawElements(mode, count, type, offset);
+        } else {
+            glDrawElementsInstanced(mode, count, type, offset, static_cast<GLsizei>(call.instances));
+        }
+    });
 }
 
 void DrawArrays(GLContext& context, VertexArray const& array, DrawCall const& call, GLenum mode) {
@@ -79,11 +82,13 @@ void DrawArrays(GLContext& context, VertexArray const& array, DrawCall const& ca
     const long long available = vertices ? static_cast<long long>(*vertices) : INT_MAX;
     const GLsizei count = CheckedRange(call, available, "vertices");
     DrawVertexArrayBinding binding(context, array.GetOpenGLId());
-    if (call.instances == 1) {
-        glDrawArrays(mode, static_cast<GLint>(call.first), count);
-    } else {
-        glDrawArraysInstanced(mode, static_cast<GLint>(call.first), count, static_cast<GLsizei>(call.instances));
-    }
+    running_capture::CheckedDraw(context, "draw", call.primitive, [&] {
+        if (call.instances == 1) {
+            glDrawArrays(mode, static_cast<GLint>(call.first), count);
+        } else {
+            glDrawArraysInstanced(mode, static_cast<GLint>(call.first), count, static_cast<GLsizei>(call.instances));
+        }
+    });
 }
 
 // Without a program GL draws nothing and says nothing (core profile).

@@ -14,7 +14,7 @@
 #include "gl/detail/gl_loader.hpp"
 #include "gl/detail/glx_api.hpp"
 #include "gl/detail/native_current.hpp"
-#include "platform/process_state.hpp"
+#include "process/process_state.hpp"
 
 namespace renderer {
 
@@ -26,8 +26,12 @@ constexpr auto kThreadExitWait = std::chrono::milliseconds(250);
 unsigned long ThisThread() { return static_cast<unsigned long>(pthread_self()); }
 
 // Asked on every Begin() and every object use: straight to the driver, past
-// glad's debug wrapper.
+// glad's debug wrapper. Never in a child forked from a process that had EGL
+// in use: nothing of the library can be current there, and libEGL's locks
+// may have been held by another thread of the parent at fork() (a thread
+// ending inside EGL), so any EGL call could wait for ever.
 void* CurrentNative() {
+    if (process::InheritedWindowing()) return nullptr;
     return glad_eglGetCurrentContext != nullptr ? static_cast<void*>(glad_eglGetCurrentContext()) : nullptr;
 }
 
@@ -174,6 +178,9 @@ std::shared_ptr<GLContext> GLContext::Current() {
 
 std::shared_ptr<GLContext> GLContext::RequireCurrent() {
     auto current = Current();
+    if (!current && process::InheritedWindowing()) {
+        throw std::runtime_error(process::ForkedChildMessage("no OpenGL context can be used in this process"));
+    }
     if (!current) {
         throw std::runtime_error(context_registry::NoCurrentContextMessage());
     }
@@ -182,6 +189,7 @@ std::shared_ptr<GLContext> GLContext::RequireCurrent() {
 
 bool GLContext::ForeignCurrent() {
     if (Current()) return false;
+    if (process::InheritedWindowing()) return false;
     if (CurrentNative() != nullptr) return true;
     auto const* glx = GlxApi::Loaded();
     return glx != nullptr && glx->get_context() != nullptr;

@@ -7,7 +7,7 @@
 
 #include "gl/detail/context_registry.hpp"
 #include "gl/detail/gl_live_names.hpp"
-#include "platform/process_state.hpp"
+#include "process/process_state.hpp"
 #include "utils/logger.hpp"
 
 namespace renderer {

@@ -15,6 +15,7 @@
 #include "gl/detail/gl_primitive.hpp"
 #include "gl/detail/gl_scoped_binding.hpp"
 #include "gl/detail/sampler_use.hpp"
+#include "gl/detail/running_capture.hpp"
 #include "renderer/gl/program_blocks.hpp"
 
 namespace renderer {
@@ -178,15 +179,17 @@ void DrawIndirect(VertexArray const& array, ePrimitive primitive, IndirectComman
     if (indices != nullptr) RequireBoundIndexBuffer(what, *indices, vertex_array.WasParked());
     ScopedBinding<DrawIndirectTarget> indirect(source);
     const auto drawcount = static_cast<GLsizei>(commands.count);
-    if (indices != nullptr && multi) {
-        glMultiDrawElementsIndirect(mode, IndexType(*indices), offset, drawcount, 0);
-    } else if (indices != nullptr) {
-        glDrawElementsIndirect(mode, IndexType(*indices), offset);
-    } else if (multi) {
-        glMultiDrawArraysIndirect(mode, offset, drawcount, 0);
-    } else {
-        glDrawArraysIndirect(mode, offset);
-    }
+    running_capture::CheckedDraw(*context, what, primitive, [&] {
+        if (indices != nullptr && multi) {
+            glMultiDrawElementsIndirect(mode, IndexType(*indices), offset, drawcount, 0);
+        } else if (indices != nullptr) {
+            glDrawElementsIndirect(mode, IndexType(*indices), offset);
+        } else if (multi) {
+            glMultiDrawArraysIndirect(mode, offset, drawcount, 0);
+        } else {
+            glDrawArraysIndirect(mode, offset);
+        }
+    });
 }
 
 }  // namespace renderer

@@ -1,7 +1,10 @@
 #include "renderer/gl/render_state.hpp"
 
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "gl/detail/gl_constant_names.hpp"
 #include "gl/detail/gl_feature.hpp"
@@ -35,6 +38,84 @@ void CheckInRange(char const* what, float value, GLenum range_query, char const*
         throw std::invalid_argument(std::string(what) + " " + std::to_string(value) + " is outside " +
                                     std::to_string(range[0]) + " .. " + std::to_string(range[1]) + " (" + range_name +
                                     " of this OpenGL context)");
+    }
+}
+
+// How a colour buffer of the bound draw framebuffer takes clear values.
+enum class eClearKind { FLOAT, SIGNED, UNSIGNED, NONE };
+
+eClearKind ClearKindOfDrawBuffer(GLint framebuffer, int buffer) {
+    GLint attachment = GL_NONE;
+    glGetIntegerv(static_cast<GLenum>(GL_DRAW_BUFFER0 + buffer), &attachment);
+    if (attachment == GL_NONE) return eClearKind::NONE;
+    if (framebuffer == 0) return eClearKind::FLOAT;  // the window's buffers are normalised
+    GLint object_type = GL_NONE;
+    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, static_cast<GLenum>(attachment),
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &object_type);
+    if (object_type == GL_NONE) return eClearKind::NONE;
+    GLint component_type = GL_FLOAT;
+    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, static_cast<GLenum>(attachment),
+                                          GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE, &component_type);
+    if (component_type == GL_INT) return eClearKind::SIGNED;
+    if (component_type == GL_UNSIGNED_INT) return eClearKind::UNSIGNED;
+    return eClearKind::FLOAT;
+}
+
+// An integer attachment takes the colour's values as RenderTarget.Begin()
+// does (toward zero; negatives as 0 for unsigned ones); a value no integer of
+// the attachment's type can stand for (NaN, infinite, out of range) is
+// refused rather than converted to an arbitrary one.
+void CheckIntegerClearColor(float const* rgba, int buffer, eClearKind kind) {
+    const bool is_signed = kind == eClearKind::SIGNED;
+    // Unsigned attachments take any negative value as 0, as Begin() does.
+    const double low = is_signed ? -2147483649.0 : -std::numeric_limits<double>::max();
+    const double high = is_signed ? 2147483648.0 : 4294967296.0;
+    for (int i = 0; i < 4; ++i) {
+        const double value = rgba[i];
+        if (!(value > low && value < high)) {
+            throw std::invalid_argument("clear: colour attachment " + std::to_string(buffer) + " holds " +
+                                        (is_signed ? "signed 32-bit integers" : "unsigned 32-bit integers") +
+                                        ", which cannot stand for the colour's value " + std::to_string(rgba[i]));
+        }
+    }
+}
+
+// Every colour buffer of the bound draw framebuffer, each by its kind (as
+// RenderTarget.Begin() does): glClearColor would write the floats' bits into
+// integer attachments. Checks every buffer before clearing any.
+void ClearColorBuffers(float const* rgba) {
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    GLint buffers = 0;
+    glGetIntegerv(GL_MAX_DRAW_BUFFERS, &buffers);
+    std::vector<eClearKind> kinds;
+    for (int buffer = 0; buffer < buffers; ++buffer) {
+        kinds.push_back(ClearKindOfDrawBuffer(framebuffer, buffer));
+        if (kinds.back() == eClearKind::SIGNED || kinds.back() == eClearKind::UNSIGNED) {
+            CheckIntegerClearColor(rgba, buffer, kinds.back());
+        }
+    }
+    for (int buffer = 0; buffer < buffers; ++buffer) {
+        switch (kinds[static_cast<std::size_t>(buffer)]) {
+            case eClearKind::FLOAT:
+                glClearBufferfv(GL_COLOR, buffer, rgba);
+                break;
+            case eClearKind::SIGNED: {
+                const GLint values[4] = {static_cast<GLint>(rgba[0]), static_cast<GLint>(rgba[1]),
+                                         static_cast<GLint>(rgba[2]), static_cast<GLint>(rgba[3])};
+                glClearBufferiv(GL_COLOR, buffer, values);
+                break;
+            }
+            case eClearKind::UNSIGNED: {
+                const GLuint values[4] = {
+                    static_cast<GLuint>(std::max(rgba[0], 0.0f)), static_cast<GLuint>(std::max(rgba[1], 0.0f)),
+                    static_cast<GLuint>(std::max(rgba[2], 0.0f)), static_cast<GLuint>(std::max(rgba[3], 0.0f))};
+                glClearBufferuiv(GL_COLOR, buffer, values);
+                break;
+            }
+            case eClearKind::NONE:
+                break;
+        }
     }
 }
 
@@ -117,17 +198,12 @@ void SetStencil(bool enabled, std::string const& func, int ref, unsigned int mas
 
 void Clear(std::optional<math::Vector4<float>> const& color, std::optional<float> depth, std::optional<int> stencil) {
     GLContext::RequireCurrent();
+    if (color) ClearColorBuffers(color->data());
     GLbitfield mask = 0;
-    GLfloat saved_color[4] = {};
     GLfloat saved_depth = 1.0f;
     GLint saved_stencil = 0;
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, saved_color);
     glGetFloatv(GL_DEPTH_CLEAR_VALUE, &saved_depth);
     glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &saved_stencil);
-    if (color) {
-        glClearColor(color->data()[0], color->data()[1], color->data()[2], color->data()[3]);
-        mask |= GL_COLOR_BUFFER_BIT;
-    }
     if (depth) {
         glClearDepth(*depth);
         mask |= GL_DEPTH_BUFFER_BIT;
@@ -137,7 +213,6 @@ void Clear(std::optional<math::Vector4<float>> const& color, std::optional<float
         mask |= GL_STENCIL_BUFFER_BIT;
     }
     if (mask != 0) glClear(mask);
-    glClearColor(saved_color[0], saved_color[1], saved_color[2], saved_color[3]);
     glClearDepth(saved_depth);
     glClearStencil(saved_stencil);
 }

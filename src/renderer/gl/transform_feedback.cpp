@@ -6,6 +6,7 @@
 
 #include "gl/detail/gl_loader.hpp"
 #include "gl/detail/gl_primitive.hpp"
+#include "gl/detail/running_capture.hpp"
 
 namespace renderer {
 
@@ -70,7 +71,7 @@ TransformFeedbackCapture::~TransformFeedbackCapture() {
 }
 
 void TransformFeedbackCapture::Begin() {
-    GLContext::RequireCurrent();
+    auto context = GLContext::RequireCurrent();
     for (auto const& buffer : m_buffers) buffer->RequireUsable();
     GLboolean active = GL_FALSE;
     glGetBooleanv(GL_TRANSFORM_FEEDBACK_ACTIVE, &active);
@@ -83,11 +84,14 @@ void TransformFeedbackCapture::Begin() {
     if (m_discard) glEnable(GL_RASTERIZER_DISCARD);
     glBeginTransformFeedback(CaptureMode(m_primitive));
     m_running = true;
+    m_context = context.get();
+    running_capture::Started(*context, m_primitive);
 }
 
 void TransformFeedbackCapture::End() {
     if (!m_running) return;
     m_running = false;
+    running_capture::Ended(m_context);
     m_buffers.front()->RequireUsable();
     glEndTransformFeedback();
     if (m_discard && !m_was_discarding) glDisable(GL_RASTERIZER_DISCARD);

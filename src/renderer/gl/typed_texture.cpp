@@ -317,25 +317,51 @@ void TypedTexture::Write(int x, int y, int z, int width, int height, int depth, 
         }
     }
     // Regenerating after a write to a smaller level would overwrite it from level 0.
-    if (m_has_mipmaps && level == 0) glGenerateMipmap(TargetOf(m_kind));
+    if (m_has_mipmaps && level == 0) BuildMipmaps();
+}
+
+// GL makes mipmaps only of formats it can filter, and from a base level that
+// holds an image: it refuses anything else with an error and writes nothing.
+void TypedTexture::CheckMipmapsPossible() const {
+    if (m_format->IsInteger()) {
+        throw std::invalid_argument(std::string(KindName(m_kind)) + " of integer format '" + m_format->name +
+                                    "' cannot have mipmaps: OpenGL does not filter integer textures, so it makes none");
+    }
+    if (m_base_level >= m_levels) {
+        throw std::invalid_argument(std::string(KindName(m_kind)) + " mipmaps cannot be built from base level " +
+                                    std::to_string(m_base_level) + " (level_range): the texture holds levels 0 .. " +
+                                    std::to_string(m_levels - 1) + ", so level " + std::to_string(m_base_level) +
+                                    " has no image to build from");
+    }
 }
 
 void TypedTexture::BuildMipmaps() {
     RequireUsable();
+    CheckMipmapsPossible();
     auto binding = BindFor(m_kind, m_name.get());
     ClearPendingGLErrors();
     glad_glGenerateMipmap(TargetOf(m_kind));
-    if (GLRanOutOfMemory()) {
+    const GLenum error = TakeGLError();
+    if (error == GL_OUT_OF_MEMORY) {
         throw OutOfMemoryError(std::string(KindName(m_kind)) + " mipmaps of " + ByteCountText(ByteCount()) +
                                " of pixels could not be made: OpenGL is out of memory (GL_OUT_OF_MEMORY)");
     }
+    if (error != GL_NO_ERROR) {
+        throw std::invalid_argument(std::string(KindName(m_kind)) + " of format '" + m_format->name +
+                                    "': OpenGL refused to build its mipmaps (" + GLErrorName(error) +
+                                    "), so it has none beyond the levels it had");
+    }
     m_has_mipmaps = true;
-    // GL builds levels up to the max level only.
+    // GL builds the levels after the base level up to the max level only;
+    // those below the base level stay as they were.
     const int full = FullLevelCount(m_kind, m_width, m_height, m_depth);
-    m_levels = m_max_level < full ? m_max_level + 1 : full;
+    m_levels = std::max(m_levels, m_max_level < full ? m_max_level + 1 : full);
 }
 
 void TypedTexture::RefreshMipmaps() {
+    // A mipmap filter on a format GL cannot build mipmaps of leaves the
+    // texture incomplete, as GL defines; there is nothing to regenerate.
+    if (m_format->IsInteger()) return;
     if (m_has_mipmaps || UsesMipmaps(m_min_filter)) BuildMipmaps();
 }
 

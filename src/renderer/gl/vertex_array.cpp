@@ -124,10 +124,14 @@ void VertexArray::CheckAttributes(BufferLayout const& layout) const {
                                         std::to_string(element.count) + " components; an attribute takes 1 to 4");
         }
     }
-    if (layout.GetStride() > static_cast<std::uint32_t>(INT_MAX)) {
+    // GL refuses a longer stride (GL_INVALID_VALUE) and keeps the attribute's
+    // previous pointer, which the draws' bounds would not describe.
+    const std::uint64_t max_stride = MaxAttributeStride();
+    if (layout.GetStride() > max_stride) {
         throw std::invalid_argument("VertexArray.AddVertexBuffer: the layout's stride of " +
-                                    std::to_string(layout.GetStride()) + " bytes is more than OpenGL takes (" +
-                                    std::to_string(INT_MAX) + ")");
+                                    std::to_string(layout.GetStride()) +
+                                    " bytes is more than this OpenGL context takes (" + std::to_string(max_stride) +
+                                    " bytes, GL_MAX_VERTEX_ATTRIB_STRIDE)");
     }
     const std::uint64_t needed = std::uint64_t{m_num_attribs} + layout.num_elements();
     const unsigned int available = MaxVertexAttribs();

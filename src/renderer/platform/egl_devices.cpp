@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/egl_client.hpp"
+#include "process/process_state.hpp"
 
 namespace renderer {
 
@@ -78,6 +79,9 @@ bool HasEglExtension(const char* extensions, const char* name) {
 }
 
 std::vector<EGLDeviceEXT> QueryEglDeviceHandles() {
+    if (process::InheritedWindowing()) {
+        throw std::runtime_error(process::ForkedChildMessage("EGL devices cannot be listed"));
+    }
     LoadEglClient();
     const char* client_extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (eglQueryDevicesEXT == nullptr || !HasEglExtension(client_extensions, "EGL_EXT_device_enumeration")) {

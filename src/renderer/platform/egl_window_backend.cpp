@@ -12,7 +12,7 @@
 #include "gl/detail/gl_loader.hpp"
 #include "platform/egl_client.hpp"
 #include "platform/egl_current.hpp"
-#include "platform/process_state.hpp"
+#include "process/process_state.hpp"
 #include "renderer/platform/egl_devices.hpp"
 #include "utils/logger.hpp"
 

@@ -54,6 +54,35 @@ inline bool GLRanOutOfMemory() {
     return out_of_memory;
 }
 
+// The first error the calls since ClearPendingGLErrors left (GL_NO_ERROR for
+// none); reads, and so clears, every error they left.
+inline GLenum TakeGLError() {
+    GLenum first = GL_NO_ERROR;
+    for (int i = 0; i < kMaxPendingGLErrors; ++i) {
+        const GLenum error = glad_glGetError();
+        if (error == GL_NO_ERROR) break;
+        if (first == GL_NO_ERROR) first = error;
+    }
+    return first;
+}
+
+inline std::string GLErrorName(GLenum error) {
+    switch (error) {
+        case GL_INVALID_ENUM:
+            return "GL_INVALID_ENUM";
+        case GL_INVALID_VALUE:
+            return "GL_INVALID_VALUE";
+        case GL_INVALID_OPERATION:
+            return "GL_INVALID_OPERATION";
+        case GL_INVALID_FRAMEBUFFER_OPERATION:
+            return "GL_INVALID_FRAMEBUFFER_OPERATION";
+        case GL_OUT_OF_MEMORY:
+            return "GL_OUT_OF_MEMORY";
+        default:
+            return "GL error " + std::to_string(error);
+    }
+}
+
 inline std::string ByteCountText(std::size_t bytes) { return std::to_string(bytes) + " bytes"; }
 
 [[noreturn]] inline void ThrowGLOutOfMemory(std::string const& what, std::size_t bytes) {

@@ -4,6 +4,7 @@
 
 #include "gl/detail/context_registry.hpp"
 #include "gl/detail/glx_api.hpp"
+#include "process/process_state.hpp"
 #include "renderer/gl/gl_context.hpp"
 #include "utils/logger.hpp"
 
@@ -11,6 +12,9 @@ namespace renderer {
 
 std::unique_ptr<NativeCurrent> NativeCurrent::Capture() {
     auto state = std::make_unique<NativeCurrent>();
+    // In a child forked from a process with EGL in use nothing is asked: the
+    // parent's EGL locks may be held for ever (see GLContext's CurrentNative).
+    if (process::InheritedWindowing()) return state;
     if (glad_eglGetCurrentContext != nullptr) {
         state->egl_context = eglGetCurrentContext();
         if (state->egl_context != EGL_NO_CONTEXT) {
@@ -32,6 +36,7 @@ std::unique_ptr<NativeCurrent> NativeCurrent::Capture() {
 }
 
 void NativeCurrent::Restore(GLContext* leaving) const {
+    if (process::InheritedWindowing()) return;
     if (auto context = ours.lock(); context && !context->Abandoned()) {
         if (!context->IsCurrent()) {
             std::string error;

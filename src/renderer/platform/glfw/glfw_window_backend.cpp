@@ -24,7 +24,7 @@
 #include "platform/display_probe.hpp"
 #include "platform/egl_current.hpp"
 #include "platform/glfw/x11_error_trap.hpp"
-#include "platform/process_state.hpp"
+#include "process/process_state.hpp"
 #include "utils/logger.hpp"
 
 // From glfw3native.h, declared here: that header would bring the X
@@ -292,6 +292,7 @@ public:
     GLContext& Context() override { return *m_context; }
 
     void ProcessEvents() override {
+        RequireThisProcess("processing window events");
         RethrowPending();
         // A handler that begins a frame runs inside the poll in progress, which
         // already delivers the events; GLFW must not be polled from a callback.
@@ -312,6 +313,7 @@ public:
     }
 
     void Present() override {
+        RequireThisProcess("presenting the frame");
         XErrorTrap::RequireConnection("presenting the frame");
         XErrorTrap trap(State().x_display);
         glfwSwapBuffers(m_context->handle());
@@ -323,6 +325,7 @@ public:
     void RequestClose() override { glfwSetWindowShouldClose(m_context->handle(), GLFW_TRUE); }
 
     void SetCursorEnabled(bool enabled) override {
+        RequireThisProcess("changing the cursor mode");
         XErrorTrap::RequireConnection("changing the cursor mode");
         XErrorTrap trap(State().x_display);
         glfwSetInputMode(m_context->handle(), GLFW_CURSOR, enabled ? GLFW_CURSOR_NORMAL : GLFW_CURSOR_DISABLED);
@@ -330,6 +333,7 @@ public:
     }
 
     void GetFramebufferSize(int& width, int& height) const override {
+        RequireThisProcess("reading the window size");
         XErrorTrap::RequireConnection("reading the window size");
         XErrorTrap trap(State().x_display);
         glfwGetFramebufferSize(m_context->handle(), &width, &height);
@@ -337,6 +341,15 @@ public:
     }
 
 private:
+    // A forked child shares the parent's X connection: a request or a read of
+    // its own would take replies meant for the parent. Checked before any X call.
+    void RequireThisProcess(char const* what) const {
+        if (m_context->Abandoned()) {
+            throw std::runtime_error(
+                process::ForkedChildMessage(std::string(what) + ": this window belongs to the parent process"));
+        }
+    }
+
     // Runs an event delivery from inside a GLFW callback: an exception must
     // not unwind through GLFW, so it waits until GLFW returns and is rethrown
     // from ProcessEvents.

@@ -1,4 +1,4 @@
-#include "platform/process_state.hpp"
+#include "process/process_state.hpp"
 
 #include <pthread.h>
 #include <unistd.h>
