@@ -94,6 +94,7 @@ PARAMETER_NAMES = {
         "CurrentContext.__exit__": ("exc_type", "exc_value", "traceback"),
         "RenderTarget.clear_color": ("color",),
         "TypedTexture.level_range": ("levels",),
+        "EglDevice.__setstate__": ("state",),
     },
 }
 

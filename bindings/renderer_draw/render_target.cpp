@@ -21,6 +21,7 @@
 #include "support/fast_method.hpp"
 #include "support/numpy_access.hpp"
 #include "support/numpy_convert.hpp"
+#include "support/releasable.hpp"
 #include "support/text_form.hpp"
 
 namespace py = pybind11;
@@ -207,6 +208,7 @@ void BindRenderTargetClass(py::module_& m) {
                               target.SetClearColor(bindings::nparray_to_vector<4>(color));
                           })
             .def("__repr__", &bindings::ReprFromToString<RenderTarget>);
+    bindings::AddRelease(target_class);
     bindings::InstallFastMethod(target_class, "read_into", &FastReadInto);
 }
 

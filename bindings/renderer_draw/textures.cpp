@@ -17,6 +17,7 @@
 #include "pixel_arrays.hpp"
 #include "renderer/gl/pixel_format.hpp"
 #include "renderer/gl/typed_texture.hpp"
+#include "support/releasable.hpp"
 #include "support/text_form.hpp"
 
 namespace py = pybind11;
@@ -160,8 +161,8 @@ void SetWrap(TypedTexture& texture, py::object const& value) {
 }
 
 void BindBase(py::module_& m) {
-    py::class_<TypedTexture, std::shared_ptr<TypedTexture>>(m, "TypedTexture")
-        .def("read", &Read, py::arg("level") = 0)
+    auto texture_class = py::class_<TypedTexture, std::shared_ptr<TypedTexture>>(m, "TypedTexture");
+    texture_class.def("read", &Read, py::arg("level") = 0)
         .def("write", &Write, py::arg("array"), py::arg("offset") = std::vector<int>{}, py::arg("level") = 0)
         .def("build_mipmaps", &TypedTexture::BuildMipmaps)
         .def("_repr_png_",
@@ -203,6 +204,7 @@ void BindBase(py::module_& m) {
                           t.SetBorderColor(values);
                       })
         .def("__repr__", &bindings::ReprFromToString<TypedTexture>);
+    bindings::AddRelease(texture_class);
 }
 
 constexpr char const* kFormatHelp = "format";

@@ -7,14 +7,30 @@ It takes renderer_bindings objects directly (the two modules share one type regi
 
 # renderer_bindings first: it registers the types this module takes, and holds the GL function table that the
 # renderer library (loaded with the extension below) resolves against.
-import renderer_bindings as _rb
+import renderer_bindings as _rb  # noqa: F401
 
-from . import _display, _draw  # noqa: E402
+from . import _draw, _notebook, errors  # noqa: E402
 from ._draw import *  # noqa: E402,F401,F403
+from ._version import package_version as _package_version  # noqa: E402
+from .errors import FallbackWarning, RendererError, RendererWarning  # noqa: E402,F401
 
-# rb.TextureData and rb.Texture show their pixels in notebooks too.
-_rb.TextureData._repr_png_ = _display.texture_data_png
-_rb.Texture._repr_png_ = _display.texture_png
+__version__ = _package_version()
 
-__all__ = [name for name in dir(_draw) if not name.startswith("_")]
-del _draw, _display, _rb
+
+def load_ipython_extension(shell):
+    """`%load_ext renderer_draw`: registers the notebook pictures of renderer_bindings' images on `shell`."""
+    from . import _notebook
+
+    _notebook.register(shell)
+
+
+# rb.TextureData and rb.Texture show their pictures in IPython (renderer_bindings' classes stay untouched).
+_notebook.watch()
+
+__all__ = [name for name in dir(_draw) if not name.startswith("_")] + [
+    "FallbackWarning",
+    "RendererError",
+    "RendererWarning",
+    "errors",
+]
+del _draw, _rb, _package_version, _display, _notebook, _version  # noqa: F821

@@ -74,6 +74,8 @@ public:
     eTextureWrap GetWrapModeV() const { return m_wrap_mode_v; }
     std::shared_ptr<TextureData> GetTextureData() const { return m_texture_data; }
     unsigned int GetOpenGLId() const { return m_name.get(); }
+    // Deletes the GL object now; any later use raises "can no longer be used".
+    void Release() noexcept { m_name.Release(); }
 
     std::string ToString() const;
 

@@ -420,4 +420,17 @@ std::string RenderTarget::ToString() const {
            ", samples=" + std::to_string(m_samples) + ", color_format=" + formats + ", depth=" + DepthText() + ")";
 }
 
+void RenderTarget::Release() {
+    if (m_framebuffer.Released()) return;
+    if (m_active) End();
+    for (auto const& texture : m_color_textures) texture->Release();
+    if (m_depth_texture) m_depth_texture->Release();
+    if (m_color_texture_view) m_color_texture_view->Release();
+    for (auto& name : m_multisample_colors) name.Release();
+    m_multisample_depth.Release();
+    m_multisample_framebuffer.Release();
+    m_depth_buffer.Release();
+    m_framebuffer.Release();
+}
+
 }  // namespace renderer
