@@ -860,9 +860,6 @@ DOCS = {
         "EglDevice.__getstate__": "The fields as a tuple, for pickle and copy (Dask jobs carry devices).",
         "EglDevice.__setstate__": "Restores the fields from __getstate__'s tuple. Raises TypeError for another type, "
         "ValueError for a tuple of another length.",
-        "load_ipython_extension": "`%load_ext renderer_draw`: registers the notebook pictures of "
-        "renderer_bindings.Texture and TextureData on `shell`, an IPython shell made after renderer_draw was "
-        "imported (a shell that exists at the import gets them at once).",
         "release": """
             Releases `obj` now: the GL object of a Shader, Program, VertexBuffer, IndexBuffer, VertexArray or
             Texture of renderer_bindings (or any GL object of renderer_draw, as its release() does) is deleted

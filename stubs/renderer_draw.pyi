@@ -20,7 +20,7 @@ from renderer_draw.errors import RendererWarning
 import typing
 import typing_extensions
 import zentrova
-from . import errors
+from renderer_draw import errors
 __all__: list[str] = ['Buffer', 'Capture', 'CurrentContext', 'DRAW_ARRAYS_COMMAND', 'DRAW_ELEMENTS_COMMAND', 'EglDevice', 'IndexBuffer', 'Primitive', 'Query', 'RenderTarget', 'Texture2D', 'Texture3D', 'TextureArray', 'TextureCube', 'TypedTexture', 'bind_block', 'bind_texture', 'blit', 'block_dtype', 'capture', 'chosen_egl_device', 'clear', 'current', 'dispatch', 'dispatch_indirect', 'draw', 'draw_indirect', 'egl_devices', 'info_log', 'link_attributes', 'link_buffer', 'link_program', 'make_current', 'memory_barrier', 'multi_draw_indirect', 'projection_matrix', 'read_pixels', 'release', 'save_image', 'set_blend', 'set_color_mask', 'set_cull_face', 'set_depth_test', 'set_line_width', 'set_patch_vertices', 'set_point_size', 'set_polygon_mode', 'set_scissor', 'set_stencil', 'set_viewport', 'texture_id', 'timestamp', 'to_image', 'update_texture', 'view_matrix', 'FallbackWarning', 'RendererError', 'RendererWarning', 'errors']
 class Primitive:
     """What draw() assembles from the vertices: POINTS, LINES, LINE_STRIP, TRIANGLES (the default),
@@ -723,12 +723,6 @@ def link_program(*shaders: renderer_bindings.Shader, varyings: typing.Sequence[s
     program or a shader that did not compile (with its log), RuntimeError with the driver's log when the
     link fails, and RuntimeError naming the version when the Window did not ask for one the stages need
     (tessellation 4.0, compute 4.3).
-    """
-    ...
-def load_ipython_extension(shell):
-    """`%load_ext renderer_draw`: registers the notebook pictures of renderer_bindings.Texture and TextureData
-    on `shell`, an IPython shell made after renderer_draw was imported (a shell that exists at the import
-    gets them at once).
     """
     ...
 def make_current(window: renderer_bindings.Window) -> None:

@@ -70,7 +70,7 @@ for obj in (target, texture, data):
         "from IPython.core.interactiveshell import InteractiveShell\nshell = InteractiveShell.instance()\n"
         + SHOW,  # the shell first, as in a notebook's kernel
         "import renderer_draw\nfrom IPython.core.interactiveshell import InteractiveShell\n"
-        "shell = InteractiveShell.instance()\nshell.run_line_magic('load_ext', 'renderer_draw')\n" + SHOW,
+        "shell = InteractiveShell.instance()\nshell.run_line_magic('load_ext', 'renderer_draw.notebook')\n" + SHOW,
     ],
     ids=["shell-then-renderer_draw", "renderer_draw-then-IPython-with-load_ext"],
 )

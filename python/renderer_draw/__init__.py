@@ -9,7 +9,7 @@ It takes renderer_bindings objects directly (the two modules share one type regi
 # renderer library (loaded with the extension below) resolves against.
 import renderer_bindings as _rb  # noqa: F401
 
-from . import _draw, _notebook, errors  # noqa: E402
+from . import _draw, errors, notebook  # noqa: E402
 from ._draw import *  # noqa: E402,F401,F403
 from ._version import package_version as _package_version  # noqa: E402
 from .errors import FallbackWarning, RendererError, RendererWarning  # noqa: E402,F401
@@ -17,15 +17,9 @@ from .errors import FallbackWarning, RendererError, RendererWarning  # noqa: E40
 __version__ = _package_version()
 
 
-def load_ipython_extension(shell):
-    """`%load_ext renderer_draw`: registers the notebook pictures of renderer_bindings' images on `shell`."""
-    from . import _notebook
-
-    _notebook.register(shell)
-
-
-# rb.TextureData and rb.Texture show their pictures in IPython (renderer_bindings' classes stay untouched).
-_notebook.watch()
+# rb.TextureData and rb.Texture show their pictures in IPython (renderer_bindings' classes stay untouched); a
+# shell made later: %load_ext renderer_draw.notebook.
+notebook.watch()
 
 __all__ = [name for name in dir(_draw) if not name.startswith("_")] + [
     "FallbackWarning",
@@ -33,4 +27,4 @@ __all__ = [name for name in dir(_draw) if not name.startswith("_")] + [
     "RendererWarning",
     "errors",
 ]
-del _draw, _rb, _package_version, _display, _notebook, _version  # noqa: F821
+del _draw, _rb, _package_version, _display, _version, notebook  # noqa: F821

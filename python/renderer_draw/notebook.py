@@ -3,7 +3,8 @@
 renderer_bindings' classes are not ours to change, so their pictures are registered the way IPython
 documents for types a package does not own: `for_type_by_name` on the shell's PNG formatter. A shell that
 exists when renderer_draw is imported gets them at once; a shell made later (IPython imported after
-renderer_draw) gets them with `%load_ext renderer_draw`, IPython's own way to register a package on a shell.
+renderer_draw) gets them with `%load_ext renderer_draw.notebook`, IPython's own way to register a package on
+a shell.
 """
 
 import sys
@@ -37,3 +38,8 @@ def watch():
     shell = _current_shell()
     if shell is not None:
         register(shell)
+
+
+def load_ipython_extension(shell):
+    """`%load_ext renderer_draw.notebook`: registers the pictures on `shell`."""
+    register(shell)
