@@ -205,14 +205,16 @@ def test_a_cluster_batch_shows_a_progress_bar_of_frames_and_prints_its_summary(c
 @pytest.mark.parametrize(
     "options, printed",
     [
-        ({}, True),
+        ({"progress": True}, True),
         ({"progress": False}, False),
-        ({"print_summary": False}, False),
+        ({"progress": True, "print_summary": False}, False),
         ({"progress": False, "print_summary": True}, True),
     ],
 )
 def test_the_summary_is_printed_once_or_only_returned_as_the_caller_chooses(egl_window, capsys, options, printed):
-    summary = render_poses(jobs=POSES[:2], **options).summary
+    summary = renderer_batch.render_batch(
+        POSES[:2], setup_scene, render_pose, width=SIZE, height=SIZE, **options
+    ).summary
     out = capsys.readouterr().out
     assert out == (f"{summary}\n" if printed else "")
 
