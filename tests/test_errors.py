@@ -14,6 +14,11 @@ from renderer_draw import errors
 
 WRONG_INPUT = [
     (lambda: rd.clear(color=(1.0, 0.0, 0.0)), ValueError, "Incompatible array size, expected 4 elements"),
+    (
+        lambda: setattr(rd.RenderTarget(2, 2), "clear_color", (1.0, 0.0, 0.0)),
+        ValueError,
+        "Incompatible array size, expected 4 elements",
+    ),
     (lambda: rd.Buffer(np.zeros(0, np.uint8)), ValueError, "the array is empty"),
     (lambda: rd.Buffer(np.zeros(2), size=8), TypeError, "one of the two"),
     (lambda: rd.Buffer([1, 2]), TypeError, "NumPy array"),

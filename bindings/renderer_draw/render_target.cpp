@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "colour_values.hpp"
 #include "display.hpp"
 #include "draw_areas.hpp"
 #include "out_array.hpp"
@@ -203,10 +204,9 @@ void BindRenderTargetClass(py::module_& m) {
             .def_property_readonly("color_textures", &RenderTarget::GetColorTextures)
             .def_property_readonly("depth_texture", &RenderTarget::GetDepthTexture)
             .def_property("show_alpha", &RenderTarget::GetShowAlpha, &RenderTarget::SetShowAlpha)
-            .def_property("clear_color", &RenderTarget::GetClearColor,
-                          [](RenderTarget& target, bindings::FloatArray const& color) {
-                              target.SetClearColor(bindings::nparray_to_vector<4>(color));
-                          })
+            .def_property(
+                "clear_color", &RenderTarget::GetClearColor,
+                [](RenderTarget& target, bindings::FloatArray const& color) { target.SetClearColor(ColourOf(color)); })
             .def("__repr__", &bindings::ReprFromToString<RenderTarget>);
     bindings::AddRelease(target_class);
     bindings::InstallFastMethod(target_class, "read_into", &FastReadInto);
