@@ -273,6 +273,8 @@ class Module:
             text = text.replace(
                 "from __future__ import annotations\n", f"from __future__ import annotations\n{line}\n", 1
             )
+        # A submodule by its full name: the stub is also read on its own (pdoc), outside any package.
+        text = re.sub(r"^from \. import (\w+)$", rf"from {self.name} import \1", text, flags=re.MULTILINE)
         if "numpy.typing" in text and "import numpy.typing\n" not in text:
             text = text.replace("import numpy\n", "import numpy\nimport numpy.typing\n", 1)
         self.check_all_rules_used()

@@ -15,10 +15,14 @@ import numpy.typing
 import numpy.dtypes
 import pybind11_stubgen.typing_ext
 import renderer_bindings
+from renderer_draw.errors import FallbackWarning
+from renderer_draw.errors import RendererError
+from renderer_draw.errors import RendererWarning
 import typing
 import typing_extensions
 import zentrova
-__all__: list[str] = ['Buffer', 'Capture', 'CurrentContext', 'DRAW_ARRAYS_COMMAND', 'DRAW_ELEMENTS_COMMAND', 'EglDevice', 'IndexBuffer', 'Primitive', 'Query', 'RenderTarget', 'Texture2D', 'Texture3D', 'TextureArray', 'TextureCube', 'TypedTexture', 'Uniforms', 'bind_block', 'bind_texture', 'blit', 'block_dtype', 'capture', 'chosen_egl_device', 'clear', 'current', 'dispatch', 'dispatch_indirect', 'draw', 'draw_indirect', 'egl_devices', 'finish', 'info_log', 'link_attributes', 'link_buffer', 'link_program', 'make_current', 'memory_barrier', 'multi_draw_indirect', 'projection_matrix', 'read_pixels', 'save_image', 'seamless_cube_maps', 'set_blend', 'set_color_mask', 'set_cull_face', 'set_depth_test', 'set_line_width', 'set_patch_vertices', 'set_point_size', 'set_polygon_mode', 'set_scissor', 'set_seamless_cube_maps', 'set_stencil', 'set_uniform', 'set_viewport', 'texture_id', 'timestamp', 'to_image', 'uniforms', 'update_texture', 'vertex_array', 'view_matrix', 'window']
+from renderer_draw import errors
+__all__: list[str] = ['Buffer', 'Capture', 'CurrentContext', 'DRAW_ARRAYS_COMMAND', 'DRAW_ELEMENTS_COMMAND', 'EglDevice', 'IndexBuffer', 'Primitive', 'Query', 'RenderTarget', 'Texture2D', 'Texture3D', 'TextureArray', 'TextureCube', 'TypedTexture', 'Uniforms', 'bind_block', 'bind_texture', 'blit', 'block_dtype', 'capture', 'chosen_egl_device', 'clear', 'current', 'dispatch', 'dispatch_indirect', 'draw', 'draw_indirect', 'egl_devices', 'finish', 'info_log', 'link_attributes', 'link_buffer', 'link_program', 'make_current', 'memory_barrier', 'multi_draw_indirect', 'projection_matrix', 'read_pixels', 'release', 'save_image', 'seamless_cube_maps', 'set_blend', 'set_color_mask', 'set_cull_face', 'set_depth_test', 'set_line_width', 'set_patch_vertices', 'set_point_size', 'set_polygon_mode', 'set_scissor', 'set_seamless_cube_maps', 'set_stencil', 'set_uniform', 'set_viewport', 'texture_id', 'timestamp', 'to_image', 'uniforms', 'update_texture', 'vertex_array', 'view_matrix', 'window', 'FallbackWarning', 'RendererError', 'RendererWarning', 'errors']
 class Primitive:
     """What draw() assembles from the vertices: POINTS, LINES, LINE_STRIP, TRIANGLES (the default),
     TRIANGLE_STRIP, TRIANGLE_FAN, or PATCHES of set_patch_vertices() vertices each for a program with a
@@ -89,9 +93,20 @@ class IndexBuffer(renderer_bindings.IndexBuffer):
     VertexArray.SetIndexBuffer; draw() reads it with its own index type, counts `first` in its indices and
     checks its largest index against the vertices like any index buffer.
     """
+    def __enter__(self) -> typing.Self:
+        """Returns the object itself, so that `with` releases it on leaving the block."""
+        ...
+    def __exit__(self, exc_type: type[BaseException] | None, exc_value: BaseException | None, traceback: types.TracebackType | None) -> None:
+        """release(), also when the block raised; the exception is not suppressed."""
+        ...
     def __init__(self, indices: numpy.typing.NDArray[numpy.uint8] | numpy.typing.NDArray[numpy.uint16] | numpy.typing.NDArray[numpy.uint32], *, usage: renderer_bindings.BufferUsage = ...) -> None:
         """An index buffer holding `indices`, a 1-dimensional uint8, uint16 or uint32 array, with the buffer
         `usage` hint.
+        """
+        ...
+    def release(self) -> None:
+        """Deletes the GL index buffer now, without waiting for the object to be dropped; any later use raises
+        RuntimeError ('IndexBuffer can no longer be used: it was released'). Releasing again does nothing.
         """
         ...
     @property
@@ -125,6 +140,12 @@ class TypedTexture:
     nearest_mipmap_linear, linear_mipmap_linear. Default linear (with mipmaps linear_mipmap_linear);
     nearest for integer formats, which GL cannot filter.
     """
+    def __enter__(self) -> typing.Self:
+        """Returns the object itself, so that `with` releases it on leaving the block."""
+        ...
+    def __exit__(self, exc_type: type[BaseException] | None, exc_value: BaseException | None, traceback: types.TracebackType | None) -> None:
+        """release(), also when the block raised; the exception is not suppressed."""
+        ...
     def __repr__(self) -> str:
         """The object's text form, `ClassName(field=value, ...)`, with the values of its fields."""
         ...
@@ -144,6 +165,12 @@ class TypedTexture:
         every layer is read, rows counted as stored (row 0 is v = 0): the result equals read(level)[...,
         y:y+height, x:x+width]. Raises ValueError for a level outside 0 .. levels - 1 or a rect outside the
         level, TypeError for a rect that is not four integers.
+        """
+        ...
+    def release(self) -> None:
+        """Deletes the GL texture now, without waiting for the object to be dropped; any later use raises
+        RuntimeError ('Texture2D can no longer be used: it was released', or the kind's name). Releasing
+        again does nothing.
         """
         ...
     def write(self, array: numpy.typing.NDArray[typing.Any], offset: collections.abc.Sequence[typing.SupportsIndex] = (), level: typing.SupportsIndex = 0) -> None:
@@ -357,6 +384,12 @@ class RenderTarget:
         `out` has the rectangle's shape.
         """
         ...
+    def release(self) -> None:
+        """Deletes the framebuffers and the attachments (color_texture included) now; a target between Begin()
+        and End() is ended first. Any later use raises RuntimeError ('RenderTarget can no longer be used:
+        it was released'). Releasing again does nothing. (`with` keeps meaning Begin/End.)
+        """
+        ...
     @property
     def active(self) -> bool:
         """True between Begin() and End()."""
@@ -424,22 +457,28 @@ class Buffer:
     and read is checked against it (ValueError) before any GL call, and no binding of the caller changes. A
     structured array built with block_dtype holds a block's bytes as GL lays them out.
     """
+    def __enter__(self) -> typing.Self:
+        """Returns the object itself, so that `with` releases it on leaving the block."""
+        ...
+    def __exit__(self, exc_type: type[BaseException] | None, exc_value: BaseException | None, traceback: types.TracebackType | None) -> None:
+        """release(), also when the block raised; the exception is not suppressed."""
+        ...
     def __init__(self, data: numpy.typing.NDArray[typing.Any] | None = None, *, size: typing.SupportsIndex | None = None) -> None:
-        """A buffer holding the bytes of `data`, a NumPy array of numbers (a C-contiguous one is read in
-        place, any other layout is copied once in logical order), or `size` zero bytes; give exactly one
-        (TypeError otherwise). Raises ValueError for an empty array or a size below 1, MemoryError when
-        OpenGL runs out of memory.
+        """A buffer holding the bytes of `data`, a NumPy array of numbers or any other buffer (bytes,
+        bytearray, memoryview, array.array; a C-contiguous one is read in place, any other layout is copied
+        once in logical order), or `size` zero bytes; give exactly one (TypeError otherwise). Raises
+        ValueError for an empty array or a size below 1, MemoryError when OpenGL runs out of memory.
         """
         ...
     def __repr__(self) -> str:
         """The text form, `Buffer(size=...)`."""
         ...
     def bind_base(self, kind: typing.Literal['uniform', 'storage', 'shader_storage', 'transform_feedback', 'atomic_counter'], index: typing.SupportsIndex) -> None:
-        """Binds the whole buffer to binding `index` of `kind`: 'uniform', 'storage' (or 'shader_storage',
-        OpenGL 4.3), 'transform_feedback' or 'atomic_counter' (OpenGL 4.2). Raises ValueError for another
-        kind or an index past the context's limit, RuntimeError when the context's OpenGL version (the one
-        the driver gave) is older than the one needed. The binding does not keep the buffer alive: a
-        dropped buffer is deleted and unbound.
+        """Binds the whole buffer to binding `index` of `kind`: 'uniform', 'storage' (OpenGL 4.3),
+        'transform_feedback' or 'atomic_counter' (OpenGL 4.2). Raises ValueError for another kind or an
+        index past the context's limit, RuntimeError when the Window did not ask for the version needed.
+        The binding keeps the buffer alive (it need not be kept by the script) until another buffer is
+        bound there through renderer_draw, or the Window goes.
         """
         ...
     def orphan(self) -> None:
@@ -459,9 +498,15 @@ class Buffer:
         buffer.
         """
         ...
+    def release(self) -> None:
+        """Deletes the GL buffer now, without waiting for the object to be dropped; any later use raises
+        RuntimeError ('Buffer can no longer be used: it was released'). Releasing again does nothing.
+        """
+        ...
     def write(self, data: numpy.typing.NDArray[typing.Any], offset: typing.SupportsIndex = 0) -> None:
-        """Writes the bytes of the NumPy array `data` at byte `offset`. Raises ValueError when they run past
-        the buffer, TypeError for something that is not an array.
+        """Writes the bytes of `data` (a NumPy array or any other buffer: bytes, bytearray, memoryview) at
+        byte `offset`. Raises ValueError when they run past the buffer, TypeError for something that holds
+        no buffer.
         """
         ...
     @property
@@ -495,6 +540,11 @@ class Query:
     def end(self) -> None:
         """Stops counting. Raises RuntimeError unless this query runs."""
         ...
+    def release(self) -> None:
+        """Deletes the GL query now, without waiting for the object to be dropped; any later use raises
+        RuntimeError ('Query can no longer be used: it was released'). Releasing again does nothing.
+        """
+        ...
     @property
     def available(self) -> bool:
         """True when result would not wait."""
@@ -527,8 +577,22 @@ class EglDevice:
     """One EGL device a headless window can render on, as `egl_devices()` lists it. `repr` gives one line:
     index, software or hardware, vendor and renderer where known, DRM node.
     """
+    def __eq__(self, other: object) -> bool:
+        """True for a device with the same index, vendor, renderer, DRM node and kind."""
+        ...
+    def __getstate__(self) -> tuple[typing.Any, ...]:
+        """The fields as a tuple, for pickle and copy (Dask jobs carry devices)."""
+        ...
+    def __hash__(self) -> int:
+        """A hash of the device's fields, so that equal devices hash equal."""
+        ...
     def __repr__(self) -> str:
         """The object's text form, `ClassName(field=value, ...)`, with the values of its fields."""
+        ...
+    def __setstate__(self, state: tuple[typing.Any, ...], /) -> None:
+        """Restores the fields from __getstate__'s tuple. Raises TypeError for another type, ValueError for a
+        tuple of another length.
+        """
         ...
     @property
     def drm_node(self) -> str | None:
@@ -616,14 +680,16 @@ def bind_block(program: renderer_bindings.Program, name: str, binding: typing.Su
     ...
 @typing.overload
 def bind_texture(texture: renderer_bindings.Texture, unit: typing.SupportsIndex) -> None:
-    """Makes texture unit `unit` active and binds `texture` there, for a sampler uniform set to `unit`. Raises
-    ValueError for a unit below 0 or beyond what the context has.
+    """Makes texture unit `unit` active and binds `texture` there, for a sampler uniform set to `unit`; the
+    unit keeps the texture alive until another texture of its kind is bound there through renderer_draw, or
+    the Window goes. Raises ValueError for a unit below 0 or beyond what the context has.
     """
     ...
 @typing.overload
 def bind_texture(texture: TypedTexture, unit: typing.SupportsIndex) -> None:
-    """Makes texture unit `unit` active and binds `texture` there, for a sampler uniform set to `unit`. Raises
-    ValueError for a unit below 0 or beyond what the context has.
+    """Makes texture unit `unit` active and binds `texture` there, for a sampler uniform set to `unit`; the
+    unit keeps the texture alive until another texture of its kind is bound there through renderer_draw, or
+    the Window goes. Raises ValueError for a unit below 0 or beyond what the context has.
     """
     ...
 def blit(source: RenderTarget, destination: RenderTarget | renderer_bindings.Window, *, filter: typing.Literal['nearest', 'linear'] = 'nearest') -> None:
@@ -805,6 +871,105 @@ def read_pixels(window: renderer_bindings.Window) -> numpy.typing.NDArray[numpy.
     context is current.
     """
     ...
+@typing.overload
+def release(obj: renderer_bindings.Window) -> None:
+    """Releases `obj` now: the GL object of a Shader, Program, VertexBuffer, IndexBuffer, VertexArray or
+    Texture of renderer_bindings (or any GL object of renderer_draw, as its release() does) is deleted and
+    any later use raises RuntimeError ("... can no longer be used: it was released"). A Window is closed
+    and its context destroyed: it and every object made on it can no longer be used; releasing a window
+    from its own event handler (inside its Begin()) raises RuntimeError. Releasing again does nothing.
+    """
+    ...
+@typing.overload
+def release(obj: renderer_bindings.Shader) -> None:
+    """Releases `obj` now: the GL object of a Shader, Program, VertexBuffer, IndexBuffer, VertexArray or
+    Texture of renderer_bindings (or any GL object of renderer_draw, as its release() does) is deleted and
+    any later use raises RuntimeError ("... can no longer be used: it was released"). A Window is closed
+    and its context destroyed: it and every object made on it can no longer be used; releasing a window
+    from its own event handler (inside its Begin()) raises RuntimeError. Releasing again does nothing.
+    """
+    ...
+@typing.overload
+def release(obj: renderer_bindings.Program) -> None:
+    """Releases `obj` now: the GL object of a Shader, Program, VertexBuffer, IndexBuffer, VertexArray or
+    Texture of renderer_bindings (or any GL object of renderer_draw, as its release() does) is deleted and
+    any later use raises RuntimeError ("... can no longer be used: it was released"). A Window is closed
+    and its context destroyed: it and every object made on it can no longer be used; releasing a window
+    from its own event handler (inside its Begin()) raises RuntimeError. Releasing again does nothing.
+    """
+    ...
+@typing.overload
+def release(obj: renderer_bindings.VertexBuffer) -> None:
+    """Releases `obj` now: the GL object of a Shader, Program, VertexBuffer, IndexBuffer, VertexArray or
+    Texture of renderer_bindings (or any GL object of renderer_draw, as its release() does) is deleted and
+    any later use raises RuntimeError ("... can no longer be used: it was released"). A Window is closed
+    and its context destroyed: it and every object made on it can no longer be used; releasing a window
+    from its own event handler (inside its Begin()) raises RuntimeError. Releasing again does nothing.
+    """
+    ...
+@typing.overload
+def release(obj: renderer_bindings.IndexBuffer) -> None:
+    """Releases `obj` now: the GL object of a Shader, Program, VertexBuffer, IndexBuffer, VertexArray or
+    Texture of renderer_bindings (or any GL object of renderer_draw, as its release() does) is deleted and
+    any later use raises RuntimeError ("... can no longer be used: it was released"). A Window is closed
+    and its context destroyed: it and every object made on it can no longer be used; releasing a window
+    from its own event handler (inside its Begin()) raises RuntimeError. Releasing again does nothing.
+    """
+    ...
+@typing.overload
+def release(obj: renderer_bindings.VertexArray) -> None:
+    """Releases `obj` now: the GL object of a Shader, Program, VertexBuffer, IndexBuffer, VertexArray or
+    Texture of renderer_bindings (or any GL object of renderer_draw, as its release() does) is deleted and
+    any later use raises RuntimeError ("... can no longer be used: it was released"). A Window is closed
+    and its context destroyed: it and every object made on it can no longer be used; releasing a window
+    from its own event handler (inside its Begin()) raises RuntimeError. Releasing again does nothing.
+    """
+    ...
+@typing.overload
+def release(obj: renderer_bindings.Texture) -> None:
+    """Releases `obj` now: the GL object of a Shader, Program, VertexBuffer, IndexBuffer, VertexArray or
+    Texture of renderer_bindings (or any GL object of renderer_draw, as its release() does) is deleted and
+    any later use raises RuntimeError ("... can no longer be used: it was released"). A Window is closed
+    and its context destroyed: it and every object made on it can no longer be used; releasing a window
+    from its own event handler (inside its Begin()) raises RuntimeError. Releasing again does nothing.
+    """
+    ...
+@typing.overload
+def release(obj: Buffer) -> None:
+    """Releases `obj` now: the GL object of a Shader, Program, VertexBuffer, IndexBuffer, VertexArray or
+    Texture of renderer_bindings (or any GL object of renderer_draw, as its release() does) is deleted and
+    any later use raises RuntimeError ("... can no longer be used: it was released"). A Window is closed
+    and its context destroyed: it and every object made on it can no longer be used; releasing a window
+    from its own event handler (inside its Begin()) raises RuntimeError. Releasing again does nothing.
+    """
+    ...
+@typing.overload
+def release(obj: TypedTexture) -> None:
+    """Releases `obj` now: the GL object of a Shader, Program, VertexBuffer, IndexBuffer, VertexArray or
+    Texture of renderer_bindings (or any GL object of renderer_draw, as its release() does) is deleted and
+    any later use raises RuntimeError ("... can no longer be used: it was released"). A Window is closed
+    and its context destroyed: it and every object made on it can no longer be used; releasing a window
+    from its own event handler (inside its Begin()) raises RuntimeError. Releasing again does nothing.
+    """
+    ...
+@typing.overload
+def release(obj: RenderTarget) -> None:
+    """Releases `obj` now: the GL object of a Shader, Program, VertexBuffer, IndexBuffer, VertexArray or
+    Texture of renderer_bindings (or any GL object of renderer_draw, as its release() does) is deleted and
+    any later use raises RuntimeError ("... can no longer be used: it was released"). A Window is closed
+    and its context destroyed: it and every object made on it can no longer be used; releasing a window
+    from its own event handler (inside its Begin()) raises RuntimeError. Releasing again does nothing.
+    """
+    ...
+@typing.overload
+def release(obj: Query) -> None:
+    """Releases `obj` now: the GL object of a Shader, Program, VertexBuffer, IndexBuffer, VertexArray or
+    Texture of renderer_bindings (or any GL object of renderer_draw, as its release() does) is deleted and
+    any later use raises RuntimeError ("... can no longer be used: it was released"). A Window is closed
+    and its context destroyed: it and every object made on it can no longer be used; releasing a window
+    from its own event handler (inside its Begin()) raises RuntimeError. Releasing again does nothing.
+    """
+    ...
 def save_image(path: str | os.PathLike[str], array: numpy.typing.NDArray[numpy.uint8], quality: typing.SupportsIndex = 90, *, fast: bool = False) -> None:
     """Writes a uint8 array of shape (height, width) or (height, width, channels), rows from the top, to
     `path` as PNG or JPEG by its extension (.png, .jpg, .jpeg); `quality` (1 to 100) applies to JPEG.
@@ -962,3 +1127,4 @@ DRAW_ELEMENTS_COMMAND: numpy.dtypes.VoidDType
 """The NumPy dtype of one indexed draw command as GL reads it: count, instance_count, first_index, base_vertex
 (int32), base_instance.
 """
+__version__: str = '0.1.0'

@@ -1,8 +1,10 @@
 """Batch rendering: frames rendered on Dask workers are the frames rendered in process, whatever
 happens to a worker or a job on the way."""
 
+import copy
 import hashlib
 import os
+import pickle
 import signal
 import sys
 import time
@@ -238,9 +240,50 @@ def test_a_cluster_batch_shows_a_progress_bar_of_frames_and_prints_its_summary(c
     summary = renderer_batch.render_batch(
         POSES, setup_scene, render_pose, width=SIZE, height=SIZE, client=client
     ).summary  # fmt: skip
-    printed = capsys.readouterr().out
-    assert "16/16" in printed and "frame/s" in printed
-    assert printed.rstrip().endswith(f"{summary}") and "on 2 workers; 0 jobs retried" in printed
+    printed = capsys.readouterr()
+    assert "16/16" in printed.err and "frame/s" in printed.err  # progress on standard error
+    assert printed.out == f"{summary}\n" and "on 2 workers; 0 jobs retried" in printed.out  # the summary, once
+
+
+@pytest.mark.parametrize(
+    "options, printed",
+    [
+        ({"progress": True}, True),
+        ({"progress": False}, False),
+        ({"progress": True, "print_summary": False}, False),
+        ({"progress": False, "print_summary": True}, True),
+    ],
+)
+def test_the_summary_is_printed_once_or_only_returned_as_the_caller_chooses(egl_window, capsys, options, printed):
+    summary = renderer_batch.render_batch(
+        POSES[:2], setup_scene, render_pose, width=SIZE, height=SIZE, **options
+    ).summary
+    out = capsys.readouterr().out
+    assert out == (f"{summary}\n" if printed else "")
+
+
+def test_the_summary_pickles_and_copies():
+    summary = renderer_batch.BatchSummary(frames=3, seconds=1.5, workers=2, retried=1)
+    for clone in (pickle.loads(pickle.dumps(summary)), copy.copy(summary), copy.deepcopy(summary)):
+        assert clone == summary and str(clone) == str(summary)
+
+
+@pytest.mark.slow  # a Dask cluster
+def test_local_client_leaves_dask_configuration_as_it_was():
+    import dask
+
+    keys = [
+        "distributed.worker.multiprocessing-method",
+        "distributed.deploy.lost-worker-timeout",
+        "distributed.scheduler.allowed-failures",
+    ]
+    before = [dask.config.get(key) for key in keys]
+    with dask.config.set({"distributed.worker.multiprocessing-method": "forkserver"}):
+        with renderer_batch.local_client(1) as client:
+            assert [dask.config.get(key) for key in keys[1:]] == before[1:]
+            assert dask.config.get(keys[0]) == "forkserver"
+            assert len(client.scheduler_info()["workers"]) == 1
+    assert [dask.config.get(key) for key in keys] == before
 
 
 def test_the_core_modules_never_import_dask_and_the_batch_module_says_what_is_missing():

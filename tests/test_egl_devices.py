@@ -72,3 +72,27 @@ print(rd.chosen_egl_device())
     out = run_python(code, env={"RENDERER_EGL_DEVICE": "software", "RENDERER_LOG_LEVEL": "info"})
     assert out.returncode == 0, out.stderr
     assert out.stderr.count("headless EGL windows use device 0: software (RENDERER_EGL_DEVICE='software')") == 1
+
+
+def test_devices_pickle_and_copy_with_every_field():
+    code = (
+        FAKE
+        + """
+import copy, pickle
+for device in rd.egl_devices():
+    for clone in (pickle.loads(pickle.dumps(device)), copy.copy(device), copy.deepcopy(device)):
+        fields = [(d.index, d.vendor, d.renderer, d.drm_node, d.software) for d in (device, clone)]
+        print(fields[0] == fields[1], clone == device, hash(clone) == hash(device), repr(clone) == repr(device))
+"""
+    )
+    out = run_python(code)
+    assert out.returncode == 0, out.stderr
+    assert out.stdout.split("\n")[:3] == ["True True True True"] * 3
+
+
+@pytest.mark.parametrize("state", [(1, "a"), ("one", "", "", "", False), None])
+def test_a_wrong_pickled_state_is_refused(state):
+    device = rd.EglDevice.__new__(rd.EglDevice)
+    with pytest.raises((TypeError, ValueError)) as caught:
+        device.__setstate__(state)
+    assert isinstance(caught.value, rd.RendererError)

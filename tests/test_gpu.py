@@ -1,6 +1,8 @@
 """renderer_draw's GPU side: buffers from NumPy, blocks, programs of any stages, compute, queries, transform
 feedback and indirect draws, on a context made for OpenGL 4.3."""
 
+import array
+
 import numpy as np
 import pytest
 
@@ -76,6 +78,30 @@ def test_buffer_reads_other_layouts_in_logical_order(gl43):
     matrix = np.arange(12, dtype=np.int32).reshape(3, 4)
     buffer = rd.Buffer(matrix.T)
     np.testing.assert_array_equal(buffer.read(np.int32), matrix.T.ravel())
+
+
+RAW = np.arange(16, dtype=np.uint8)
+
+
+@pytest.mark.parametrize(
+    "data",
+    [
+        RAW.tobytes(),
+        bytearray(RAW.tobytes()),
+        memoryview(RAW.tobytes()),
+        memoryview(RAW.view(np.float32)),  # a typed view: its bytes as they are
+        memoryview(np.arange(32, dtype=np.uint8))[::2],  # strided: its items in order
+        array.array("B", RAW.tobytes()),
+    ],
+    ids=["bytes", "bytearray", "memoryview", "memoryview-f4", "memoryview-strided", "array.array"],
+)
+def test_buffer_takes_any_buffer_protocol_object_where_it_takes_bytes(gl43, data):
+    expected = np.asarray(memoryview(data)).tobytes() if not memoryview(data).c_contiguous else bytes(memoryview(data))
+    buffer = rd.Buffer(data)
+    assert buffer.read().tobytes() == expected
+    buffer = rd.Buffer(size=len(expected) + 4)
+    buffer.write(data, offset=4)
+    assert buffer.read(offset=4).tobytes() == expected
 
 
 @pytest.mark.parametrize(

@@ -228,3 +228,11 @@ def test_fast_method_types_are_named_after_their_extension():
         "<class 'renderer_bindings.fast_method'>",
         "<class 'renderer_draw.fast_method'>",
     )
+
+
+@pytest.mark.parametrize("package", ["renderer_draw", "renderer_batch"])
+def test_packages_carry_the_distribution_version(package):
+    import importlib
+    import importlib.metadata
+
+    assert importlib.import_module(package).__version__ == importlib.metadata.version("renderer_bindings")

@@ -237,12 +237,13 @@ def test_element_i_feeds_location_i_and_a_second_buffer_continues(gl):
 def test_texture_bind_uses_unit_0(gl):
     texture = rb.Texture(rb.TextureData(np.zeros((2, 2, 3), np.uint8)))
     gl.glActiveTexture(GL_TEXTURE3)
+    on_unit_3 = int(gl.glGetIntegerv(gl.GL_TEXTURE_BINDING_2D))  # what earlier tests left bound there
     try:
         texture.Bind()
         assert int(gl.glGetIntegerv(gl.GL_ACTIVE_TEXTURE)) == GL_TEXTURE0
-        assert int(gl.glGetIntegerv(gl.GL_TEXTURE_BINDING_2D)) != 0
+        assert int(gl.glGetIntegerv(gl.GL_TEXTURE_BINDING_2D)) not in (0, on_unit_3)
         gl.glActiveTexture(GL_TEXTURE3)
-        assert int(gl.glGetIntegerv(gl.GL_TEXTURE_BINDING_2D)) == 0
+        assert int(gl.glGetIntegerv(gl.GL_TEXTURE_BINDING_2D)) == on_unit_3
     finally:
         gl.glActiveTexture(GL_TEXTURE0)
         texture.Unbind()

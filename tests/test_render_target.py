@@ -12,6 +12,7 @@ from conftest import cap_address_space_code, env_where_allocations_may_fail, run
 from draw_helpers import FLAT_FRAGMENT as FRAGMENT
 from draw_helpers import FLAT_VERTEX as VERTEX
 from draw_helpers import quad
+from renderer_draw._display import texture_png
 
 
 @pytest.fixture
@@ -569,7 +570,7 @@ def test_color_texture_picture_shows_the_targets_pixels(context, tmp_path, sampl
     target = rd.RenderTarget(6, 4, samples=samples)
     fill(target, (1, 0.5, 0, 1), quad(y0=0.0))  # the upper half
     path = tmp_path / "view.png"
-    path.write_bytes(target.color_texture._repr_png_())
+    path.write_bytes(texture_png(target.color_texture))  # what a notebook shows for an rb.Texture
     np.testing.assert_array_equal(rb.TextureData(str(path)).numpy(), target.read()[..., :3])
 
 

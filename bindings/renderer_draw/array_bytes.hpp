@@ -1,9 +1,10 @@
 #pragma once
 
 // The bytes of an array argument, for calls that take raw memory (GPU
-// buffers, draw commands): a C-contiguous array is read in place, any other
-// layout is copied once in logical order. Object arrays hold pointers, not
-// data, and are refused.
+// buffers, draw commands): a NumPy array or any other object with the buffer
+// protocol (bytes, bytearray, memoryview, array.array). A C-contiguous one is
+// read in place, any other layout is copied once in logical order. Object
+// arrays hold pointers, not data, and are refused.
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -28,12 +29,27 @@ inline void RefuseObjects(pybind11::array const& array, std::string const& what)
     }
 }
 
+// A buffer that is not a NumPy array as one, without a copy: its bytes when
+// it is C-contiguous (np.frombuffer), else its items in logical order.
+inline pybind11::array ArrayOfBuffer(pybind11::handle value) {
+    namespace py = pybind11;
+    auto numpy = py::module_::import("numpy");
+    const py::memoryview view = py::reinterpret_borrow<py::object>(value);
+    if (view.attr("c_contiguous").cast<bool>()) return numpy.attr("frombuffer")(view, numpy.attr("uint8"));
+    return numpy.attr("ascontiguousarray")(view);
+}
+
 inline ArrayBytes ReadArrayBytes(pybind11::handle value, std::string const& what) {
     namespace py = pybind11;
-    if (!py::isinstance<py::array>(value)) {
-        throw py::type_error(what + " takes a NumPy array, got " + DescribeArray(value));
+    py::array array;
+    if (py::isinstance<py::array>(value)) {
+        array = py::reinterpret_borrow<py::array>(value);
+    } else if (PyObject_CheckBuffer(value.ptr()) == 1) {
+        array = ArrayOfBuffer(value);
+    } else {
+        throw py::type_error(what + " takes a NumPy array or another buffer (bytes, bytearray, memoryview), got " +
+                             DescribeArray(value));
     }
-    auto array = py::reinterpret_borrow<py::array>(value);
     RefuseObjects(array, what);
     if (!(array.flags() & py::array::c_style)) {
         array =

@@ -28,5 +28,11 @@ void BindEglDevices(pybind11::module_& m);
 void BindContexts(pybind11::module_& m);
 // Uniforms of every GLSL type, by the program's reflection.
 void BindUniforms(pybind11::module_& m);
+// release(obj) for renderer_bindings' objects and windows (after every class it takes).
+void BindReleases(pybind11::module_& m);
+// The library's log records to Python's logging and warnings.
+void BindLogForwarding(pybind11::module_& m);
+// Exceptions as renderer_draw.errors classes (a translator local to this extension).
+void BindErrors(pybind11::module_& m);
 
 }  // namespace draw

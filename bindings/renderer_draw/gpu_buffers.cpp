@@ -12,9 +12,11 @@
 
 #include "array_bytes.hpp"
 #include "draw_areas.hpp"
+#include "held_bindings.hpp"
 #include "renderer/gl/gpu_buffer.hpp"
 #include "renderer/gl/program.hpp"
 #include "renderer/gl/program_blocks.hpp"
+#include "support/releasable.hpp"
 
 namespace py = pybind11;
 
@@ -198,21 +200,24 @@ py::object BlockDtype(renderer::Program const& program, std::string const& name,
 }  // namespace
 
 void BindGpuBuffers(py::module_& m) {
-    py::class_<GpuBuffer, std::shared_ptr<GpuBuffer>>(m, "Buffer")
-        .def(py::init(&MakeBuffer), py::arg("data") = py::none(), py::kw_only(), py::arg("size") = py::none())
+    auto buffer_class = py::class_<GpuBuffer, std::shared_ptr<GpuBuffer>>(m, "Buffer");
+    buffer_class.def(py::init(&MakeBuffer), py::arg("data") = py::none(), py::kw_only(), py::arg("size") = py::none())
         .def("write", &Write, py::arg("data"), py::arg("offset") = 0)
         .def("read", &Read, py::arg("dtype") = "uint8", py::arg("count") = py::none(), py::arg("offset") = 0)
         .def("read_into", &ReadInto, py::arg("out"), py::arg("offset") = 0)
         .def(
             "bind_base",
-            [](GpuBuffer const& buffer, std::string const& kind, unsigned int index) {
-                buffer.BindBase(BindingFromName(kind), index);
+            [](std::shared_ptr<GpuBuffer> const& buffer, std::string const& kind, unsigned int index) {
+                const eBufferBinding binding = BindingFromName(kind);
+                buffer->BindBase(binding, index);
+                HoldWhileBound(kIndexedBufferPoints + static_cast<unsigned int>(binding), index, buffer);
             },
             py::arg("kind"), py::arg("index"))
         .def("orphan", &GpuBuffer::Orphan)
         .def_property_readonly("size", &GpuBuffer::GetSize)
         .def_property_readonly("opengl_id", &GpuBuffer::GetOpenGLId)
         .def("__repr__", &GpuBuffer::ToString);
+    bindings::AddRelease(buffer_class);
 
     m.def("bind_block", &renderer::BindBlock, py::arg("program"), py::arg("name"), py::arg("binding"));
     m.def("block_dtype", &BlockDtype, py::arg("program"), py::arg("name"), py::kw_only(), py::arg("length") = 0);

@@ -12,6 +12,7 @@
 #include "pixel_arrays.hpp"
 #include "renderer/gl/enums.hpp"
 #include "renderer/gl/typed_index_buffer.hpp"
+#include "support/releasable.hpp"
 
 namespace py = pybind11;
 
@@ -44,14 +45,17 @@ std::shared_ptr<renderer::TypedIndexBuffer> MakeIndexBuffer(py::handle value, re
 }  // namespace
 
 void BindIndexBuffers(py::module_& m) {
-    py::class_<renderer::TypedIndexBuffer, renderer::IndexBuffer, std::shared_ptr<renderer::TypedIndexBuffer>>(
-        m, "IndexBuffer")
+    auto index_buffer_class =
+        py::class_<renderer::TypedIndexBuffer, renderer::IndexBuffer, std::shared_ptr<renderer::TypedIndexBuffer>>(
+            m, "IndexBuffer");
+    index_buffer_class
         .def(py::init(&MakeIndexBuffer), py::arg("indices"), py::kw_only(),
              py::arg("usage") = renderer::eBufferUsage::STATIC)
         .def_property_readonly("index_size", &renderer::TypedIndexBuffer::GetIndexSize)
         .def_property_readonly("dtype", [](renderer::TypedIndexBuffer const& buffer) {
             return py::dtype(buffer.GetIndexSize() == 1 ? "uint8" : buffer.GetIndexSize() == 2 ? "uint16" : "uint32");
         });
+    bindings::AddRelease(index_buffer_class);
 }
 
 }  // namespace draw

@@ -18,6 +18,7 @@ PYBIND11_MODULE(_draw, m) {
     // Classes and functions report the package as their module, which is where users find them.
     const py::object extension_name = m.attr("__name__");
     m.attr("__name__") = "renderer_draw";
+    draw::BindErrors(m);
     draw::BindDrawCalls(m);
     draw::BindRenderState(m);
     draw::BindIndexBuffers(m);
@@ -36,6 +37,8 @@ PYBIND11_MODULE(_draw, m) {
     draw::BindEglDevices(m);
     draw::BindContexts(m);
     draw::BindUniforms(m);
+    draw::BindReleases(m);
+    draw::BindLogForwarding(m);
     pybind_support::GuardClasses(m);
     pybind_support::ApplyDocstrings(m, "renderer_draw");
     m.attr("__name__") = extension_name;

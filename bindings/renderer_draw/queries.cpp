@@ -7,6 +7,7 @@
 
 #include "draw_areas.hpp"
 #include "renderer/gl/query.hpp"
+#include "support/releasable.hpp"
 
 namespace py = pybind11;
 
@@ -29,7 +30,8 @@ eQueryKind QueryKindFromName(std::string const& name) {
 }  // namespace
 
 void BindQueries(py::module_& m) {
-    py::class_<Query, std::shared_ptr<Query>>(m, "Query")
+    auto query_class = py::class_<Query, std::shared_ptr<Query>>(m, "Query");
+    query_class
         .def(py::init([](std::string const& kind) { return std::make_shared<Query>(QueryKindFromName(kind)); }),
              py::arg("kind"))
         .def("begin", &Query::Begin)
@@ -48,6 +50,7 @@ void BindQueries(py::module_& m) {
         .def_property_readonly("running", &Query::Running)
         .def_property_readonly("kind", [](Query const& query) { return renderer::ToString(query.GetKind()); })
         .def("__repr__", [](Query const& query) { return "Query('" + renderer::ToString(query.GetKind()) + "')"; });
+    bindings::AddRelease(query_class);
     m.def("timestamp", &renderer::Timestamp);
 }
 

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "colour_values.hpp"
 #include "draw_areas.hpp"
 #include "support/numpy_convert.hpp"
 
@@ -23,7 +24,7 @@ void SetBlend(bool enabled, std::string const& src, std::string const& dst, std:
 
 void Clear(std::optional<bindings::FloatArray> const& color, std::optional<float> depth, std::optional<int> stencil) {
     std::optional<math::Vector4<float>> rgba;
-    if (color) rgba = bindings::nparray_to_vector<4>(*color);
+    if (color) rgba = ColourOf(*color);
     renderer::Clear(rgba, depth, stencil);
 }
 

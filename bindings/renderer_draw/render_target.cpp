@@ -13,6 +13,7 @@
 #include <string>
 
 #include "argument_cast.hpp"
+#include "colour_values.hpp"
 #include "display.hpp"
 #include "draw_areas.hpp"
 #include "out_array.hpp"
@@ -22,6 +23,7 @@
 #include "support/fast_method.hpp"
 #include "support/numpy_access.hpp"
 #include "support/numpy_convert.hpp"
+#include "support/releasable.hpp"
 #include "support/text_form.hpp"
 
 namespace py = pybind11;
@@ -299,11 +301,11 @@ void BindRenderTargetClass(py::module_& m) {
             .def_property_readonly("color_textures", &RenderTarget::GetColorTextures)
             .def_property_readonly("depth_texture", &RenderTarget::GetDepthTexture)
             .def_property("show_alpha", &RenderTarget::GetShowAlpha, &RenderTarget::SetShowAlpha)
-            .def_property("clear_color", &RenderTarget::GetClearColor,
-                          [](RenderTarget& target, bindings::FloatArray const& color) {
-                              target.SetClearColor(bindings::nparray_to_vector<4>(color));
-                          })
+            .def_property(
+                "clear_color", &RenderTarget::GetClearColor,
+                [](RenderTarget& target, bindings::FloatArray const& color) { target.SetClearColor(ColourOf(color)); })
             .def("__repr__", &bindings::ReprFromToString<RenderTarget>);
+    bindings::AddRelease(target_class);
     bindings::InstallFastMethod(target_class, "read_into", &FastReadInto);
 }
 

@@ -5,10 +5,12 @@
 
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "draw_areas.hpp"
+#include "held_bindings.hpp"
 #include "out_array.hpp"
 #include "renderer/gl/texture.hpp"
 #include "renderer/gl/typed_texture.hpp"
@@ -23,17 +25,29 @@ namespace {
 
 using renderer::Texture;
 
-void BindTexture(Texture const& texture, long long unit) {
+unsigned int Unit(long long unit) {
     if (unit < 0 || unit > UINT_MAX) {
         throw py::value_error("texture unit " + std::to_string(unit) + " does not exist: units count from 0");
     }
-    texture.BindToUnit(static_cast<unsigned int>(unit));
+    return static_cast<unsigned int>(unit);
+}
+
+void BindTexture(std::shared_ptr<Texture> const& texture, long long unit) {
+    const unsigned int index = Unit(unit);
+    texture->BindToUnit(index);
+    HoldWhileBound(kTexture2DTarget, index, texture);
+}
+
+void BindTypedTexture(std::shared_ptr<renderer::TypedTexture> const& texture, long long unit) {
+    const unsigned int index = Unit(unit);
+    texture->BindToUnit(index);
+    HoldWhileBound(texture->GetTarget(), index, texture);
 }
 
 // bind_texture(texture, unit) by position, without pybind11's dispatch.
 PyObject* FastBindTexture(PyObject* fallback, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     if (nargs == 2 && kwnames == nullptr && PyLong_CheckExact(args[1])) {
-        if (auto* texture = bindings::fast::ExactInstance<Texture>(args[0])) {
+        if (auto const* texture = bindings::fast::ExactSharedHolder<Texture>(args[0])) {
             int overflow = 0;
             const long long unit = PyLong_AsLongLongAndOverflow(args[1], &overflow);
             if (overflow == 0) {
@@ -78,16 +92,8 @@ void UpdateTexture(Texture& texture, OutArray const& argument, int x, int y) {
 }  // namespace
 
 void BindTextureUnits(py::module_& m) {
-    m.def("bind_texture", &BindTexture, py::arg("texture"), py::arg("unit"));
-    m.def(
-        "bind_texture",
-        [](renderer::TypedTexture const& texture, long long unit) {
-            if (unit < 0 || unit > UINT_MAX) {
-                throw py::value_error("texture unit " + std::to_string(unit) + " does not exist: units count from 0");
-            }
-            texture.BindToUnit(static_cast<unsigned int>(unit));
-        },
-        py::arg("texture"), py::arg("unit"));
+    m.def("bind_texture", &BindTexture, py::arg("texture").none(false), py::arg("unit"));
+    m.def("bind_texture", &BindTypedTexture, py::arg("texture").none(false), py::arg("unit"));
     bindings::InstallFastMethod(m, "bind_texture", &FastBindTexture);
     m.def(
         "texture_id", [](Texture const& texture) { return texture.GetOpenGLId(); }, py::arg("texture"));

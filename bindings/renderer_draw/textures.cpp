@@ -20,6 +20,7 @@
 #include "renderer/gl/pixel_format.hpp"
 #include "renderer/gl/texture.hpp"
 #include "renderer/gl/typed_texture.hpp"
+#include "support/releasable.hpp"
 #include "support/text_form.hpp"
 
 namespace py = pybind11;
@@ -178,7 +179,8 @@ void SetWrap(TypedTexture& texture, py::object const& value) {
 }
 
 void BindBase(py::module_& m) {
-    py::class_<TypedTexture, std::shared_ptr<TypedTexture>>(m, "TypedTexture")
+    auto texture_class = py::class_<TypedTexture, std::shared_ptr<TypedTexture>>(m, "TypedTexture");
+    texture_class
         .def(
             "read",
             [](TypedTexture const& texture, int level, py::object const& rect) {
@@ -231,6 +233,7 @@ void BindBase(py::module_& m) {
                 t.SetBorderColor(values);
             })
         .def("__repr__", &bindings::ReprFromToString<TypedTexture>);
+    bindings::AddRelease(texture_class);
 }
 
 constexpr char const* kFormatHelp = "format";

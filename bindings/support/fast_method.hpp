@@ -48,6 +48,7 @@ namespace py = pybind11;
 
 using bindings::BoundType;
 using bindings::ExactInstance;
+using bindings::ExactSharedHolder;
 
 // How the fast path reads an argument of type T: Read() returns false for
 // anything that needs pybind11's conversion rules.

@@ -11,6 +11,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <memory>
 #include <typeinfo>
 
 #include "support/pybind11_pin.hpp"
@@ -33,6 +34,17 @@ T* ExactInstance(PyObject* object) {
     auto* instance = reinterpret_cast<pybind11::detail::instance*>(object);
     if (!instance->simple_layout || !instance->simple_holder_constructed) return nullptr;
     return static_cast<T*>(instance->simple_value_holder[0]);
+}
+
+// The shared_ptr holding the C++ object of `object` when it is an initialised
+// instance of exactly T's bound class, else null. Only for classes bound with
+// a std::shared_ptr<T> holder: pybind11 keeps the holder in the slot after
+// the value pointer.
+template <typename T>
+std::shared_ptr<T> const* ExactSharedHolder(PyObject* object) {
+    if (ExactInstance<T>(object) == nullptr) return nullptr;
+    auto* instance = reinterpret_cast<pybind11::detail::instance*>(object);
+    return reinterpret_cast<std::shared_ptr<T> const*>(&instance->simple_value_holder[1]);
 }
 
 // The C++ object behind `self`, an instance of T's bound class or of a

@@ -79,8 +79,20 @@ _EXIT = (
     " traceback: types.TracebackType | None, /) -> None",
 )
 
+# __exit__ of the classes whose `with` releases them (its parameters named).
+_NAMED_EXIT = (
+    "def __exit__(self, exc_type: type[BaseException] | None, exc_value: BaseException | None,"
+    " traceback: types.TracebackType | None) -> None",
+)
+
 SIGNATURES = {
     "RenderTarget.__exit__": _EXIT,
+    "Buffer.__enter__": ("def __enter__(self) -> typing.Self",),
+    "Buffer.__exit__": _NAMED_EXIT,
+    "IndexBuffer.__enter__": ("def __enter__(self) -> typing.Self",),
+    "IndexBuffer.__exit__": _NAMED_EXIT,
+    "TypedTexture.__enter__": ("def __enter__(self) -> typing.Self",),
+    "TypedTexture.__exit__": _NAMED_EXIT,
     "Query.__exit__": _EXIT,
     "Capture.__exit__": _EXIT,
     "CurrentContext.__exit__": _EXIT,
@@ -221,6 +233,9 @@ SIGNATURES = {
         f" title: str | None = None, clear_color: {ARRAY_IN} | None = None) -> renderer_bindings.Window",
     ),
     "Primitive.__reduce_ex__": ("def __reduce_ex__(self, protocol: int) -> tuple[typing.Any, ...]",),
+    "EglDevice.__setstate__": ("def __setstate__(self, state: tuple[typing.Any, ...], /) -> None",),
+    "EglDevice.__getstate__": ("def __getstate__(self) -> tuple[typing.Any, ...]",),
+    "EglDevice.__eq__": ("def __eq__(self, other: object) -> bool",),
     "memory_barrier": (f"def memory_barrier(*kinds: {literal(BARRIERS)}) -> None",),
     "capture": (
         "def capture(buffers: Buffer | typing.Sequence[Buffer], primitive: Primitive = ..., *,"
@@ -281,7 +296,8 @@ DOCS = {
     "CurrentContext.__exit__": "Puts back the context that was current before __enter__; exceptions are not "
     "suppressed.",
     "bind_texture": "Makes texture unit `unit` active and binds `texture` there, for a sampler uniform set to "
-    "`unit`. Raises ValueError for a unit below 0 or beyond what the context has.",
+    "`unit`; the unit keeps the texture alive until another texture of its kind is bound there through "
+    "renderer_draw, or the Window goes. Raises ValueError for a unit below 0 or beyond what the context has.",
     "texture_id": "The OpenGL texture name of `texture`, for use with other GL code.",
     "update_texture": """
         Writes `array`, a uint8 NumPy array of shape (height, width, channels), into `texture` at pixel
@@ -558,13 +574,14 @@ DOCS = {
         changes. A structured array built with block_dtype holds a block's bytes as GL lays them out.
     """,
     "Buffer.__init__": """
-        A buffer holding the bytes of `data`, a NumPy array of numbers (a C-contiguous one is read in
-        place, any other layout is copied once in logical order), or `size` zero bytes; give exactly one
-        (TypeError otherwise). Raises ValueError for an empty array or a size below 1, MemoryError when
+        A buffer holding the bytes of `data`, a NumPy array of numbers or any other buffer (bytes,
+        bytearray, memoryview, array.array; a C-contiguous one is read in place, any other layout is
+        copied once in logical order), or `size` zero bytes; give exactly one (TypeError otherwise). Raises ValueError for an empty array or a size below 1, MemoryError when
         OpenGL runs out of memory.
     """,
-    "Buffer.write": "Writes the bytes of the NumPy array `data` at byte `offset`. Raises ValueError when they "
-    "run past the buffer, TypeError for something that is not an array.",
+    "Buffer.write": "Writes the bytes of `data` (a NumPy array or any other buffer: bytes, bytearray, "
+    "memoryview) at byte `offset`. Raises ValueError when they run past the buffer, TypeError for something "
+    "that holds no buffer.",
     "Buffer.read": "`count` items of `dtype` (any NumPy dtype of numbers, structured ones included; default "
     "uint8) from byte `offset` as a new 1-D array; without `count`, as many whole items as the buffer holds "
     "from `offset`. Raises ValueError when they run past the buffer.",
@@ -572,11 +589,11 @@ DOCS = {
     "array of any numeric dtype, with no copy beyond GL's. Raises ValueError for any other array or a range "
     "past the buffer.",
     "Buffer.bind_base": """
-        Binds the whole buffer to binding `index` of `kind`: 'uniform', 'storage' (or 'shader_storage',
-        OpenGL 4.3), 'transform_feedback' or 'atomic_counter' (OpenGL 4.2). Raises ValueError for another
-        kind or an index past the context's limit, RuntimeError when the context's OpenGL version (the one
-        the driver gave) is older than the one needed.
-        The binding does not keep the buffer alive: a dropped buffer is deleted and unbound.
+        Binds the whole buffer to binding `index` of `kind`: 'uniform', 'storage' (OpenGL 4.3),
+        'transform_feedback' or 'atomic_counter' (OpenGL 4.2). Raises ValueError for another kind or an
+        index past the context's limit, RuntimeError when the Window did not ask for the version needed.
+        The binding keeps the buffer alive (it need not be kept by the script) until another buffer is
+        bound there through renderer_draw, or the Window goes.
     """,
     "Buffer.orphan": "Gives the buffer new storage of the same size, zero-filled, so that draws still reading "
     "the old contents need not be waited for.",
@@ -749,4 +766,34 @@ DOCS = {
     "Uniforms.types": "A dict from each active uniform's name to its GLSL type ('mat4', 'vec3[2]', "
     "'sampler2DShadow', ...).",
     "Uniforms.program": "The program whose uniforms these are.",
+    "Buffer.release": "Deletes the GL buffer now, without waiting for the object to be dropped; any later use raises "
+    "RuntimeError ('Buffer can no longer be used: it was released'). Releasing again does nothing.",
+    "IndexBuffer.release": "Deletes the GL index buffer now, without waiting for the object to be dropped; any later use raises "
+    "RuntimeError ('IndexBuffer can no longer be used: it was released'). Releasing again does nothing.",
+    "TypedTexture.release": "Deletes the GL texture now, without waiting for the object to be dropped; any later use raises "
+    "RuntimeError ('Texture2D can no longer be used: it was released', or the kind's name). Releasing again does nothing.",
+    "Query.release": "Deletes the GL query now, without waiting for the object to be dropped; any later use raises "
+    "RuntimeError ('Query can no longer be used: it was released'). Releasing again does nothing.",
+    "Buffer.__enter__": "Returns the object itself, so that `with` releases it on leaving the block.",
+    "Buffer.__exit__": "release(), also when the block raised; the exception is not suppressed.",
+    "IndexBuffer.__enter__": "Returns the object itself, so that `with` releases it on leaving the block.",
+    "IndexBuffer.__exit__": "release(), also when the block raised; the exception is not suppressed.",
+    "TypedTexture.__enter__": "Returns the object itself, so that `with` releases it on leaving the block.",
+    "TypedTexture.__exit__": "release(), also when the block raised; the exception is not suppressed.",
+    "RenderTarget.release": "Deletes the framebuffers and the attachments (color_texture included) now; a "
+    "target between Begin() and End() is ended first. Any later use raises RuntimeError ('RenderTarget can no "
+    "longer be used: it was released'). Releasing again does nothing. (`with` keeps meaning Begin/End.)",
+    "EglDevice.__eq__": "True for a device with the same index, vendor, renderer, DRM node and kind.",
+    "EglDevice.__hash__": "A hash of the device's fields, so that equal devices hash equal.",
+    "EglDevice.__getstate__": "The fields as a tuple, for pickle and copy (Dask jobs carry devices).",
+    "EglDevice.__setstate__": "Restores the fields from __getstate__'s tuple. Raises TypeError for another type, "
+    "ValueError for a tuple of another length.",
+    "release": """
+        Releases `obj` now: the GL object of a Shader, Program, VertexBuffer, IndexBuffer, VertexArray or
+        Texture of renderer_bindings (or any GL object of renderer_draw, as its release() does) is deleted
+        and any later use raises RuntimeError ("... can no longer be used: it was released"). A Window is
+        closed and its context destroyed: it and every object made on it can no longer be used; releasing
+        a window from its own event handler (inside its Begin()) raises RuntimeError. Releasing again does
+        nothing.
+    """,
 }

@@ -28,7 +28,11 @@ Dask is optional (`pip install renderer_bindings[batch]`): this module imports w
 the paths that need a cluster raise ImportError.
 """
 
+from renderer_draw._version import package_version as _package_version
+
 from ._api import BatchError, BatchResult, BatchSummary, Renderer, render_batch
 from ._dask import local_client
+
+__version__ = _package_version()
 
 __all__ = ["BatchError", "BatchResult", "BatchSummary", "Renderer", "local_client", "render_batch"]

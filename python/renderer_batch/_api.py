@@ -11,6 +11,8 @@ from collections.abc import Callable, Iterable, Sequence
 from pathlib import Path
 from typing import TYPE_CHECKING, Any
 
+from renderer_draw import errors as _errors
+
 from ._gl_thread import SetupError
 
 if TYPE_CHECKING:
@@ -53,7 +55,7 @@ class BatchResult:
     summary: BatchSummary
 
 
-class BatchError(RuntimeError):
+class BatchError(_errors.RendererError, RuntimeError):
     """The batch did not render every job: either some jobs failed for good (`failures`, every other frame
     was rendered and written all the same), or the scene could not be set up (`setup_error`, the worker's
     own words: the traceback or the compiler's log; nothing rendered)."""
@@ -94,9 +96,9 @@ class Renderer:
     ):
         for name, value in (("width", width), ("height", height)):
             if not isinstance(value, int) or value < 1:
-                raise ValueError(f"{name} must be a positive int, not {value!r}")
+                raise _errors.ValueError(f"{name} must be a positive int, not {value!r}")
         if samples < 0:
-            raise ValueError(f"samples must be 0 or more, not {samples}")
+            raise _errors.ValueError(f"samples must be 0 or more, not {samples}")
         self._client = client
         self._arguments = (setup, width, height, samples, None if clear_color is None else tuple(clear_color))
         self._session: Any = None
@@ -137,6 +139,7 @@ class Renderer:
         chunk_size: int | None = None,
         timeout: float | None = None,
         progress: bool = True,
+        print_summary: bool | None = None,
     ) -> BatchResult:
         """Renders one frame per job with `render(scene, job, target)` and returns them in job order.
 
@@ -149,15 +152,16 @@ class Renderer:
         On a cluster, jobs travel in tasks of `chunk_size` jobs (default: at least 4 tasks per worker, at
         most 16 jobs each); the jobs of a worker that dies run again elsewhere (Dask's own mechanism,
         whatever `retries` is). `timeout` (seconds) bounds the whole call, waiting for the scene included:
-        TimeoutError, frames written so far stay. `progress` shows a progress bar (tqdm) and prints the
-        summary.
+        TimeoutError, frames written so far stay. `progress` shows a progress bar (tqdm) on standard
+        error. The summary is printed once, on standard output, when `print_summary` is true (None: when
+        `progress` is), and is always in the result (or the BatchError).
         """
         if retries < 0:
-            raise ValueError(f"retries must be 0 or more, not {retries}")
+            raise _errors.ValueError(f"retries must be 0 or more, not {retries}")
         if chunk_size is not None and chunk_size < 1:
-            raise ValueError(f"chunk_size must be 1 or more (or None: chosen per cluster), not {chunk_size}")
+            raise _errors.ValueError(f"chunk_size must be 1 or more (or None: chosen per cluster), not {chunk_size}")
         if timeout is not None and not (math.isfinite(timeout) and timeout > 0):
-            raise ValueError(f"timeout must be a positive, finite number of seconds (or None), not {timeout}")
+            raise _errors.ValueError(f"timeout must be a positive, finite number of seconds (or None), not {timeout}")
         deadline = None if timeout is None else time.monotonic() + timeout
         jobs = list(jobs)
         paths = _plan_paths(out_dir, filename, len(jobs))
@@ -171,7 +175,7 @@ class Renderer:
                 summary = self._summary(0, 0.0, set(), set())
                 raise BatchError({}, summary, setup_error=str(error)) from None
         summary = self._summary(len(jobs) - len(errors), seconds, workers, retried)
-        if progress:
+        if progress if print_summary is None else print_summary:
             print(summary)
         if errors:
             raise BatchError(dict(sorted(errors.items())), summary)
@@ -198,13 +202,14 @@ def render_batch(
     chunk_size: int | None = None,
     timeout: float | None = None,
     progress: bool = True,
+    print_summary: bool | None = None,
 ) -> BatchResult:
     """One batch in one call: a `Renderer` of `client` (None: this process) and `setup`, used for one
     `render`. See `Renderer` and `Renderer.render` for the arguments."""
     with Renderer(client, setup, width=width, height=height, samples=samples, clear_color=clear_color) as renderer:
         return renderer.render(
             jobs, render, out_dir=out_dir, filename=filename, retries=retries, chunk_size=chunk_size,
-            timeout=timeout, progress=progress,
+            timeout=timeout, progress=progress, print_summary=print_summary,
         )  # fmt: skip
 
 
@@ -219,26 +224,26 @@ def _plan_paths(out_dir, filename, count):
         try:
             name = filename.format(index=index)
         except (KeyError, IndexError, ValueError) as error:
-            raise ValueError(f"filename {filename!r} cannot be formatted with index={index}: {error!r}") from None
+            raise _errors.ValueError(f"filename {filename!r} cannot be formatted with index={index}: {error!r}") from None
         if "\0" in name:
-            raise ValueError(f"filename {filename!r} gives {name!r}: a file name cannot hold a NUL character")
+            raise _errors.ValueError(f"filename {filename!r} gives {name!r}: a file name cannot hold a NUL character")
         relative = Path(name)
         if not name or relative.is_absolute() or ".." in relative.parts:
-            raise ValueError(f"filename {filename!r} gives {name!r}: names must stay inside out_dir")
+            raise _errors.ValueError(f"filename {filename!r} gives {name!r}: names must stay inside out_dir")
         if relative.suffix.lower() not in IMAGE_SUFFIXES:
-            raise ValueError(
+            raise _errors.ValueError(
                 f"filename {filename!r} gives {name!r}: its extension picks the format, one of "
                 f"{', '.join(IMAGE_SUFFIXES)}"
             )
         for part in relative.parts:
             if len(os.fsencode(part)) > NAME_MAX:
-                raise ValueError(f"filename {filename!r} gives a name longer than {NAME_MAX} bytes: {part!r}")
+                raise _errors.ValueError(f"filename {filename!r} gives a name longer than {NAME_MAX} bytes: {part!r}")
         path = root / relative
         if path.is_dir():
-            raise ValueError(f"filename {filename!r} gives {name!r}: {path} is a folder, not a file")
+            raise _errors.ValueError(f"filename {filename!r} gives {name!r}: {path} is a folder, not a file")
         paths.append(path)
     if len(set(paths)) < len(paths):
-        raise ValueError(f"filename {filename!r} gives several jobs one file: put {{index}} in it")
+        raise _errors.ValueError(f"filename {filename!r} gives several jobs one file: put {{index}} in it")
     for folder in sorted({path.parent for path in paths}):
         folder.mkdir(parents=True, exist_ok=True)
     return paths
@@ -260,4 +265,4 @@ def _progress_bar(frames, shown):
         return _NoBar()
     import tqdm  # type: ignore[import-untyped]
 
-    return tqdm.tqdm(total=frames, unit="frame", file=sys.stdout)
+    return tqdm.tqdm(total=frames, unit="frame", file=sys.stderr)

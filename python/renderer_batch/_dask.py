@@ -23,6 +23,8 @@ import time
 import uuid
 from typing import Any
 
+from renderer_draw import errors as _errors
+
 from ._gl_thread import GLThread, SetupError
 
 try:
@@ -35,9 +37,6 @@ except ImportError as error:  # renders in process only
     _DASK_IMPORT_ERROR: ImportError | None = error
 else:
     _DASK_IMPORT_ERROR = None
-
-# How long a lost worker's place is kept for its replacement (see local_client).
-LOST_WORKER_TIMEOUT = "300s"
 
 
 def require_dask():
@@ -60,28 +59,30 @@ def local_client(
     """
     require_dask()
     if workers < 1:
-        raise ValueError(f"workers must be 1 or more, not {workers}")
+        raise _errors.ValueError(f"workers must be 1 or more, not {workers}")
     if devices is not None and not devices:
-        raise ValueError("devices must name at least one device (or be None: each worker's default)")
-    # The nanny reads this whenever it starts a worker, replacements included: so set, not scoped.
-    dask.config.set({"distributed.worker.multiprocessing-method": "spawn"})
-    # Read whenever a worker is lost: a worker whose replacement has not joined within this time is
-    # dropped from the cluster for good (its nanny closed). Dask's 15 s is less than a spawned
-    # replacement (interpreter, modules, GL context) takes on a loaded machine, which left the
-    # cluster a worker short after a job killed its process.
-    dask.config.set({"distributed.deploy.lost-worker-timeout": LOST_WORKER_TIMEOUT})
+        raise _errors.ValueError("devices must name at least one device (or be None: each worker's default)")
+    # Spawned workers, and a lost worker's place kept long enough for its replacement: settings of this
+    # cluster alone (see _local_cluster), never Dask's configuration for the rest of the process.
+    from ._local_cluster import ClusterClient, RenderCluster, SpawningNanny
+
     # A chunk whose worker died twice is run again job by job by the batch itself (see _Batch): Dask's
     # default of four deaths per task would cost a job that kills its worker twelve restarts, not six.
     options: dict[str, Any] = dict(threads_per_worker=1, processes=True, dashboard_address=":0")
     options.update(cluster_options)
     env = {"LP_NUM_THREADS": str(lp_num_threads), **options.pop("env", {})}
-    # The client starts the cluster (and closes it with itself) empty; then one spec per worker, so that
-    # each gets its own device; a replacement worker keeps its spec.
+    # The cluster starts empty (the client closes it with itself); then one spec per worker, so that each
+    # gets its own device; a replacement worker keeps its spec.
     with dask.config.set({"distributed.scheduler.allowed-failures": 1}):
-        client = distributed.Client(n_workers=0, **options)
+        cluster = RenderCluster(n_workers=0, **options)
     try:
-        cluster = client.cluster
+        client = ClusterClient(cluster)
+    except BaseException:
+        cluster.close()
+        raise
+    try:
         ((_, spec),) = cluster.new_worker_spec().items()
+        spec = {**spec, "cls": SpawningNanny}
         for index in range(workers):
             worker_env = dict(env)
             if devices is not None:

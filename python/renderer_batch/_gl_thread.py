@@ -22,6 +22,8 @@ import uuid
 from pathlib import Path
 from typing import Any
 
+from renderer_draw import errors as _errors
+
 _CLOSE = object()
 
 
@@ -67,7 +69,7 @@ class GLThread:
                 return self.ready.result(timeout=poll)
             except concurrent.futures.TimeoutError:
                 continue
-        raise RuntimeError("the batch renderer was closed")
+        raise _errors.RuntimeError("the batch renderer was closed")
 
     def submit(self, function, *arguments):
         future: concurrent.futures.Future[Any] = concurrent.futures.Future()
@@ -147,7 +149,7 @@ class GLThread:
         for index, (job, path) in enumerate(zip(jobs, paths)):
             for attempt in range(1, retries + 2):
                 if self.closed.is_set():
-                    raise RuntimeError("the batch renderer was closed")
+                    raise _errors.RuntimeError("the batch renderer was closed")
                 attempts[index] = attempt
                 try:
                     with target:
@@ -172,7 +174,7 @@ def wait(future, closed, poll=0.25):
             return future.result(timeout=poll)
         except concurrent.futures.TimeoutError:
             if closed.is_set():
-                raise RuntimeError("the batch renderer was closed") from None
+                raise _errors.RuntimeError("the batch renderer was closed") from None
 
 
 def save_atomically(path, frame, fast_png=True):

@@ -10,6 +10,8 @@ from __future__ import annotations
 import time
 from typing import Any
 
+from renderer_draw import errors as _errors
+
 from ._gl_thread import GLThread
 
 
@@ -53,4 +55,4 @@ def _wait(future, deadline, gl, progress, poll=0.25):
             return future.result(timeout=remaining)
         except TimeoutError:
             if gl.closed.is_set():
-                raise RuntimeError("the batch renderer was closed") from None
+                raise _errors.RuntimeError("the batch renderer was closed") from None

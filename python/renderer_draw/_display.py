@@ -2,6 +2,8 @@
 
 import numpy as np
 
+from . import errors
+
 # Viridis and magma as sixth-degree polynomials in t (fits of the published colour maps, within a few
 # levels of 255), so no plotting library is needed.
 _POLYNOMIALS = {
@@ -31,7 +33,7 @@ def _colormap(values, cmap):
     if cmap == "gray":
         return np.repeat(values[..., None], 3, axis=-1)
     if cmap not in _POLYNOMIALS:
-        raise ValueError(f"unknown cmap {cmap!r}: use one of {', '.join(map(repr, CMAPS))}")
+        raise errors.ValueError(f"unknown cmap {cmap!r}: use one of {', '.join(map(repr, CMAPS))}")
     rgb = np.zeros(values.shape + (3,), np.float64)
     for coefficient in reversed(_POLYNOMIALS[cmap]):
         rgb = rgb * values[..., None] + coefficient
@@ -57,7 +59,7 @@ def to_image(array, *, vmin=None, vmax=None, cmap="viridis"):
     if data.ndim == 3 and data.shape[2] == 1:
         data = data[..., 0]
     if data.ndim not in (2, 3) or (data.ndim == 3 and data.shape[2] > 4) or data.dtype.kind not in "uif?":
-        raise ValueError(
+        raise errors.ValueError(
             f"to_image takes a numeric array of shape (h, w) or (h, w, 1 .. 4), got {data.dtype} {data.shape}"
         )
     if data.ndim == 2:

@@ -1,9 +1,11 @@
 #include "utils/logger.hpp"
 
 #include <string>
+#include <utility>
 
 #include <spdlog/sinks/stdout_sinks.h>
 
+#include "forwarding_sink.hpp"
 #include "utils/environment.hpp"
 
 namespace utils {
@@ -29,15 +31,48 @@ LevelSetting LevelFromEnvironment() {
     return {kLevels[*choice.index], {}};
 }
 
+// Every area's lines read "[core]" on standard error, as the one logger's
+// always have; the area shows in the forwarded records' names.
+constexpr const char* kPattern = "[%Y-%m-%d %H:%M:%S.%e] [core] [%l] %v";
+
+std::shared_ptr<spdlog::logger> MakeLogger(std::string name, std::shared_ptr<ForwardingSink> const& sink,
+                                           spdlog::level::level_enum level) {
+    auto logger = std::make_shared<spdlog::logger>(std::move(name), sink);
+    logger->set_level(level);
+    logger->flush_on(spdlog::level::warn);
+    return logger;
+}
+
 }  // namespace
 
-Logger::Logger() : m_core(std::make_shared<spdlog::logger>("core", std::make_shared<spdlog::sinks::stderr_sink_mt>())) {
-    m_core->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%n] [%l] %v");
+Logger::Logger() {
+    auto standard_error = std::make_shared<spdlog::sinks::stderr_sink_mt>();
     const LevelSetting setting = LevelFromEnvironment();
-    m_core->set_level(setting.level);
-    m_core->flush_on(spdlog::level::warn);
+    standard_error->set_level(setting.level);
+    m_standard_error_level = setting.level;
+    m_sink = std::make_shared<ForwardingSink>(standard_error);
+    m_sink->set_pattern(kPattern);
+    m_core = MakeLogger("core", m_sink, setting.level);
     if (!setting.warning.empty()) m_core->warn(setting.warning);
 }
+
+std::shared_ptr<spdlog::logger> Logger::area_logger(std::string const& area) {
+    std::lock_guard<std::mutex> lock(m_areas_mutex);
+    auto& logger = m_areas[area];
+    if (!logger) logger = MakeLogger(area, m_sink, m_core->level());
+    return logger;
+}
+
+void Logger::SetForwarder(Forwarder forwarder) {
+    m_sink->SetForwarder(forwarder);
+    // The forwarder chooses by its own levels, which may be set at any time.
+    const auto level = forwarder != nullptr ? spdlog::level::trace : m_standard_error_level;
+    std::lock_guard<std::mutex> lock(m_areas_mutex);
+    m_core->set_level(level);
+    for (auto& [name, logger] : m_areas) logger->set_level(level);
+}
+
+void Logger::WriteToStandardError(spdlog::details::log_msg const& message) { m_sink->WriteToStandardError(message); }
 
 Logger& Logger::GetInstance() {
     static Logger instance;

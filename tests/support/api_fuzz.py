@@ -49,8 +49,10 @@ DATA = Path(__file__).resolve().parent.parent / "data"
 VERTEX_SOURCE = UNIFORMS_VERTEX
 FRAGMENT_SOURCE = WHITE_FRAGMENT
 MODULES = (rb, zentrova, rd)
-# Writes files: the pool's paths name the test data itself. Its refusals are tested on their own.
-NOT_FUZZED = {"renderer_draw.save_image"}
+# save_image writes files: the pool's paths name the test data itself. release(window) would end the pool's
+# windows, which every later call needs (the objects' own release() methods are fuzzed). Both are tested on
+# their own.
+NOT_FUZZED = {"renderer_draw.save_image", "renderer_draw.release"}
 # Names in the class dicts that are data, not API.
 NOT_CALLED = {"__doc__", "__module__", "__entries", "__dict__", "__weakref__", "__hash__"}
 

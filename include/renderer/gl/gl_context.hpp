@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -100,6 +101,15 @@ public:
     // Names queued and not yet deleted (they count as live GL names).
     std::size_t PendingDeletions() const;
 
+    // Keeps `object` alive while it is bound at `point` (a binding point such
+    // as a buffer's indexed target or a texture unit's target, numbered by the
+    // caller) and slot `index`: a script may bind an object it keeps no
+    // reference to. What was held there before is released; a null `object`
+    // releases the slot. Everything held goes with the context.
+    void HoldWhileBound(unsigned int point, unsigned int index, std::shared_ptr<void const> object);
+    // The object held at `point`/`index`, or null.
+    void const* HeldAt(unsigned int point, unsigned int index) const;
+
     // The native EGLContext (opaque here).
     void* NativeHandle() const { return m_native; }
 
@@ -157,6 +167,7 @@ private:
     std::atomic<bool> m_has_pending{false};
     unsigned int m_parked_vertex_array = 0;
     unsigned int m_command_upload_buffer = 0;
+    std::map<std::pair<unsigned int, unsigned int>, std::shared_ptr<void const>> m_held_bindings;
 };
 
 // Makes `context` current for a scope and restores whatever was really

@@ -45,6 +45,14 @@ public:
 
     // Deletes the name now (as the destructor would) and leaves this empty.
     void reset() noexcept;
+    // Deletes the name now, as reset() does, and marks the object released:
+    // RequireUsable then refuses it ("can no longer be used: it was
+    // released"). Releasing again does nothing.
+    void Release() noexcept {
+        reset();
+        m_released = true;
+    }
+    bool Released() const noexcept { return m_released; }
 
     // How many GL names in the process the library holds, queued ones
     // included: a figure for leak checks (also readable from C as
@@ -55,6 +63,7 @@ private:
     unsigned int m_name = 0;
     Deleter m_deleter = nullptr;
     std::weak_ptr<GLContext> m_context;
+    bool m_released = false;
 };
 
 }  // namespace renderer

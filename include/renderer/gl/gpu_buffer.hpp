@@ -45,6 +45,8 @@ public:
 
     std::size_t GetSize() const { return m_size; }
     unsigned int GetOpenGLId() const { return m_opengl_id.get(); }
+    // Deletes the GL object now; any later use raises "can no longer be used".
+    void Release() noexcept { m_opengl_id.Release(); }
     void RequireUsable() const { m_opengl_id.RequireUsable("Buffer"); }
 
     std::string ToString() const;

@@ -27,6 +27,8 @@ public:
 
     eBufferUsage GetUsage() const { return m_usage; }
     unsigned int GetOpenGLId() const { return m_opengl_id.get(); }
+    // Deletes the GL object now; any later use raises "can no longer be used".
+    void Release() noexcept { m_opengl_id.Release(); }
     unsigned int GetCount() const { return m_count; }
     // The largest index uploaded, recorded at upload so that a draw can be
     // checked against the vertices without reading the buffer back: 0 for

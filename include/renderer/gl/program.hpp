@@ -57,6 +57,8 @@ public:
 
     std::string const& GetName() const { return m_name; }
     unsigned int GetOpenGLId() const { return m_opengl_id.get(); }
+    // Deletes the GL object now; any later use raises "can no longer be used".
+    void Release() noexcept { m_opengl_id.Release(); }
     bool IsLinked() const { return m_linked; }
     unsigned int GetNumShaders() const { return m_num_shaders; }
     KORVANE_LOCAL bool HasStage(eShaderType type) const;

@@ -44,6 +44,8 @@ public:
 
     eQueryKind GetKind() const { return m_kind; }
     unsigned int GetOpenGLId() const { return m_opengl_id.get(); }
+    // Deletes the GL object now; any later use raises "can no longer be used".
+    void Release() noexcept { m_opengl_id.Release(); }
 
 private:
     KORVANE_LOCAL void RequireResult(char const* what) const;

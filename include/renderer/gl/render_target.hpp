@@ -123,6 +123,11 @@ public:
     void SetShowAlpha(bool show) { m_show_alpha = show; }
 
     void RequireUsable() const { m_framebuffer.RequireUsable("RenderTarget"); }
+    // Deletes the framebuffers and every attachment it made now (a target
+    // between Begin() and End() is ended first; textures it was made from
+    // are the caller's and stay); any later use raises "can no longer be
+    // used".
+    void Release();
     std::shared_ptr<GLContext> Context() const { return m_framebuffer.Context(); }
 
     std::string ToString() const;

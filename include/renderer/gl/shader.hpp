@@ -25,6 +25,8 @@ public:
     eShaderType GetType() const { return m_type; }
     std::string const& GetSource() const { return m_source; }
     unsigned int GetOpenGLId() const { return m_opengl_id.get(); }
+    // Deletes the GL object now; any later use raises "can no longer be used".
+    void Release() noexcept { m_opengl_id.Release(); }
     bool IsCompiled() const { return m_compiled; }
     // The driver's compile log (warnings too); empty when it wrote none.
     std::string const& GetInfoLog() const { return m_info_log; }

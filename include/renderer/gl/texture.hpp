@@ -78,6 +78,8 @@ public:
     unsigned int GetOpenGLId() const { return m_name.get(); }
     // The texture a view shares (its pixels live there, not in GetTextureData()); null for a texture of its own.
     std::shared_ptr<TypedTexture const> const& GetViewedTexture() const { return m_owner; }
+    // Deletes the GL object now; any later use raises "can no longer be used".
+    void Release() noexcept { m_name.Release(); }
 
     std::string ToString() const;
 

@@ -102,7 +102,9 @@ public:
     LevelExtents GetLevelExtents(int level) const;
     KORVANE_LOCAL std::size_t ByteCount(int level = 0) const;
     unsigned int GetOpenGLId() const { return m_name.get(); }
-    KORVANE_LOCAL unsigned int GetTarget() const;
+    // Deletes the GL object now; any later use raises "can no longer be used".
+    void Release() noexcept { m_name.Release(); }
+    unsigned int GetTarget() const;
     KORVANE_LOCAL void RequireUsable() const;
     std::shared_ptr<GLContext> Context() const { return m_name.Context(); }
 

@@ -91,6 +91,8 @@ public:
     GLContext& RequireUsable() const { return m_opengl_id.RequireUsable("VertexArray"); }
 
     unsigned int GetOpenGLId() const { return m_opengl_id.get(); }
+    // Deletes the GL object now; any later use raises "can no longer be used".
+    void Release() noexcept { m_opengl_id.Release(); }
     unsigned int GetNumAttribs() const { return m_num_attribs; }
     std::size_t GetNumBuffers() const { return m_buffers.size(); }
     std::vector<std::shared_ptr<VertexBuffer>> const& GetBuffers() const { return m_buffers; }

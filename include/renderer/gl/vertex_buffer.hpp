@@ -31,6 +31,8 @@ public:
     BufferLayout const& GetLayout() const { return m_layout; }
     eBufferUsage GetUsage() const { return m_usage; }
     unsigned int GetOpenGLId() const { return m_opengl_id.get(); }
+    // Deletes the GL object now; any later use raises "can no longer be used".
+    void Release() noexcept { m_opengl_id.Release(); }
     unsigned int GetSize() const { return m_size; }
     // Whole vertices the buffer holds by its layout's stride (0 for an empty layout).
     KORVANE_LOCAL unsigned int GetVertexCount() const;

@@ -93,13 +93,24 @@ public:
     // (ScopedCurrentContext).
     GLContext& Context();
 
+    // Closes the window and destroys its context now: every object made on
+    // it can no longer be used, and neither can the window (std::runtime_error
+    // "can no longer be used: it was released"). Refused inside the window's
+    // own Begin() (from an event handler), whose event processing is still
+    // running. Releasing again does nothing.
+    void Release();
+    bool Released() const { return m_backend == nullptr; }
+
 private:
+    KORVANE_LOCAL WindowBackend& Backend() const;
+
     WindowConfig m_config;
     bool m_active = false;
     // Declared before the back-end, so that the handlers (and what they hold)
     // outlive its context and window.
     WindowEvents m_events;
     std::unique_ptr<WindowBackend> m_backend;
+    int m_event_depth = 0;  // Begin() calls processing events
 };
 
 }  // namespace renderer

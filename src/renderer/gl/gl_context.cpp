@@ -155,6 +155,20 @@ std::size_t GLContext::PendingDeletions() const {
     return m_pending.size();
 }
 
+void GLContext::HoldWhileBound(unsigned int point, unsigned int index, std::shared_ptr<void const> object) {
+    const auto key = std::make_pair(point, index);
+    if (object) {
+        m_held_bindings[key] = std::move(object);
+    } else {
+        m_held_bindings.erase(key);
+    }
+}
+
+void const* GLContext::HeldAt(unsigned int point, unsigned int index) const {
+    const auto found = m_held_bindings.find(std::make_pair(point, index));
+    return found == m_held_bindings.end() ? nullptr : found->second.get();
+}
+
 void GLContext::DrainPending() {
     std::vector<std::pair<Deleter, unsigned int>> pending;
     {

@@ -18,7 +18,7 @@ namespace {
 void LogGLError(void*, const char* name, GLADapiproc, int, ...) {
     const GLenum error = glad_glGetError();
     if (error != GL_NO_ERROR) {
-        utils::Logger::GetInstance().core_logger()->error("OpenGL error 0x{:04x} in {}", error, name);
+        utils::Logger::GetInstance().area_logger("gl")->error("OpenGL error 0x{:04x} in {}", error, name);
     }
 }
 
@@ -93,9 +93,9 @@ void LoadGLFunctions(GLADloadfunc load, std::string_view backend_name, GLCapabil
     }
     capabilities.program_uniform = (capabilities.major > 4 || (capabilities.major == 4 && capabilities.minor >= 1)) &&
                                    glad_glProgramUniform1i != nullptr;
-    utils::Logger::GetInstance().core_logger()->debug("{} context: OpenGL {}.{} ({})", backend_name, capabilities.major,
-                                                      capabilities.minor,
-                                                      reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    utils::Logger::GetInstance().area_logger("gl")->debug("{} context: OpenGL {}.{} ({})", backend_name,
+                                                          capabilities.major, capabilities.minor,
+                                                          reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
 
 }  // namespace renderer

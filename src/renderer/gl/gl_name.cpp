@@ -31,7 +31,8 @@ GLName::~GLName() { reset(); }
 GLName::GLName(GLName&& other) noexcept
     : m_name(std::exchange(other.m_name, 0u)),
       m_deleter(std::exchange(other.m_deleter, nullptr)),
-      m_context(std::move(other.m_context)) {}
+      m_context(std::move(other.m_context)),
+      m_released(std::exchange(other.m_released, false)) {}
 
 GLName& GLName::operator=(GLName&& other) noexcept {
     if (this != &other) {
@@ -39,11 +40,13 @@ GLName& GLName::operator=(GLName&& other) noexcept {
         m_name = std::exchange(other.m_name, 0u);
         m_deleter = std::exchange(other.m_deleter, nullptr);
         m_context = std::move(other.m_context);
+        m_released = std::exchange(other.m_released, false);
     }
     return *this;
 }
 
 GLContext& GLName::RequireUsable(std::string_view what) const {
+    if (m_released) throw std::runtime_error(std::string(what) + " can no longer be used: it was released");
     auto context = m_context.lock();
     if (!context) {
         throw std::runtime_error(std::string(what) +
@@ -86,14 +89,15 @@ void GLName::reset() noexcept {
             return;
         }
     } catch (const std::exception& error) {
-        utils::Logger::GetInstance().core_logger()->debug("OpenGL object {} queued for deletion: {}", name,
-                                                          error.what());
+        utils::Logger::GetInstance().area_logger("gl")->debug("OpenGL object {} queued for deletion: {}", name,
+                                                              error.what());
     }
     try {
         context->DeleteLater(m_deleter, name);
     } catch (const std::exception& error) {  // out of memory: the name is lost with its count
         live_names::Remove(1);
-        utils::Logger::GetInstance().core_logger()->warn("could not delete OpenGL object {}: {}", name, error.what());
+        utils::Logger::GetInstance().area_logger("gl")->warn("could not delete OpenGL object {}: {}", name,
+                                                             error.what());
     }
 }
 

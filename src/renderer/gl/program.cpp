@@ -102,7 +102,7 @@ void Program::Link(std::vector<std::string> const& varyings, bool interleaved_va
         glAttachShader(program, shader->GetOpenGLId());
         ++m_num_shaders;
     }
-    auto& log = *utils::Logger::GetInstance().core_logger();
+    auto& log = *utils::Logger::GetInstance().area_logger("gl");
     for (auto const& shader : m_shaders) {
         if (!shader->IsCompiled()) {
             log.error("Program '{}' was not linked: its {} shader did not compile", m_name,

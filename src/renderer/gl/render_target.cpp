@@ -653,4 +653,20 @@ std::string RenderTarget::ToString() const {
            ", samples=" + std::to_string(m_samples) + ", color_format=" + formats + ", depth=" + DepthText() + ")";
 }
 
+void RenderTarget::Release() {
+    if (m_framebuffer.Released()) return;
+    if (m_active) End();
+    // Textures a target was made from are the caller's (and may serve other targets): they stay.
+    if (!m_from_textures) {
+        for (auto const& texture : m_color_textures) texture->Release();
+        if (m_depth_attachment.texture) m_depth_attachment.texture->Release();
+    }
+    if (m_color_texture_view) m_color_texture_view->Release();
+    for (auto& name : m_multisample_colors) name.Release();
+    m_multisample_depth.Release();
+    m_multisample_framebuffer.Release();
+    m_depth_buffer.Release();
+    m_framebuffer.Release();
+}
+
 }  // namespace renderer

@@ -24,8 +24,8 @@ ScopedCurrentContext::~ScopedCurrentContext() {
     try {
         m_saved->Restore(m_context);
     } catch (const std::exception& error) {
-        utils::Logger::GetInstance().core_logger()->warn("could not restore the previous OpenGL context: {}",
-                                                         error.what());
+        utils::Logger::GetInstance().area_logger("gl")->warn("could not restore the previous OpenGL context: {}",
+                                                             error.what());
     }
 }
 
@@ -37,8 +37,8 @@ PreservedCurrentContext::~PreservedCurrentContext() {
         const bool unchanged = glad_eglGetCurrentContext == nullptr || eglGetCurrentContext() == m_saved->egl_context;
         if (!unchanged) m_saved->Restore(GLContext::Current().get());
     } catch (const std::exception& error) {
-        utils::Logger::GetInstance().core_logger()->warn("could not restore the previous OpenGL context: {}",
-                                                         error.what());
+        utils::Logger::GetInstance().area_logger("gl")->warn("could not restore the previous OpenGL context: {}",
+                                                             error.what());
     }
 }
 

@@ -60,8 +60,8 @@ Shader::Shader(char const* name, eShaderType const& type, char const* source)
     m_compiled = status == GL_TRUE;
     m_info_log = ShaderInfoLog(shader);
     if (!m_compiled) {
-        utils::Logger::GetInstance().core_logger()->error("Shader '{}' ({}) failed to compile:\n{}", m_name,
-                                                          ToString(m_type), m_info_log);
+        utils::Logger::GetInstance().area_logger("gl")->error("Shader '{}' ({}) failed to compile:\n{}", m_name,
+                                                              ToString(m_type), m_info_log);
     }
 }
 

@@ -185,15 +185,17 @@ double DisplayProbe::TimeoutFromEnvironment() {
     const double seconds = std::strtod(text, &end);
     while (end != nullptr && (*end == ' ' || *end == '\t')) ++end;
     if (end == text || *end != '\0' || !std::isfinite(seconds) || seconds < 0) {
-        utils::Logger::GetInstance().core_logger()->warn(
-            "RENDERER_DISPLAY_TIMEOUT='{}' is not a number of seconds (0 or more): using {}", text,
-            kDefaultTimeoutSeconds);
+        utils::Logger::GetInstance()
+            .area_logger("platform")
+            ->warn("RENDERER_DISPLAY_TIMEOUT='{}' is not a number of seconds (0 or more): using {}", text,
+                   kDefaultTimeoutSeconds);
         return kDefaultTimeoutSeconds;
     }
     if (seconds > kMaxTimeoutSeconds) {
-        utils::Logger::GetInstance().core_logger()->warn(
-            "RENDERER_DISPLAY_TIMEOUT='{}' is more than the longest wait the probe takes: using {} s", text,
-            kMaxTimeoutSeconds);
+        utils::Logger::GetInstance()
+            .area_logger("platform")
+            ->warn("RENDERER_DISPLAY_TIMEOUT='{}' is more than the longest wait the probe takes: using {} s", text,
+                   kMaxTimeoutSeconds);
         return kMaxTimeoutSeconds;
     }
     return seconds;

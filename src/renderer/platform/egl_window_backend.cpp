@@ -42,7 +42,7 @@ void LogChoice(std::vector<EglDeviceInfo> const& devices, std::string const& req
     std::lock_guard<std::mutex> lock(mutex);
     if (text == last) return;
     last = text;
-    auto logger = utils::Logger::GetInstance().core_logger();
+    auto logger = utils::Logger::GetInstance().area_logger("platform");
     const std::string why = request.empty() ? "" : " (RENDERER_EGL_DEVICE='" + request + "')";
     if (devices.size() > 1 || !request.empty()) {
         logger->info("{}{}", text, why);
@@ -133,8 +133,9 @@ private:
             throw std::runtime_error("cannot create a headless EGL window: EGL 1.4 or newer is required");
         }
         process::NoteWindowingInUse();
-        utils::Logger::GetInstance().core_logger()->debug("EGL {}.{} ({})", major, minor,
-                                                          eglQueryString(m_display, EGL_VENDOR));
+        utils::Logger::GetInstance()
+            .area_logger("platform")
+            ->debug("EGL {}.{} ({})", major, minor, eglQueryString(m_display, EGL_VENDOR));
     }
 
     EGLDisplay m_display;

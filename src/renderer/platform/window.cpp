@@ -64,7 +64,8 @@ void WarnFallback(std::string const& reason) {
     std::lock_guard<std::mutex> lock(mutex);
     if (reason == last) return;
     last = reason;
-    utils::Logger::GetInstance().core_logger()->warn("no GLFW window ({}): using the headless EGL back-end", reason);
+    utils::Logger::GetInstance().fallback_logger()->warn("no GLFW window ({}): using the headless EGL back-end",
+                                                         reason);
 }
 
 // TYPE_NONE: a GLFW window when a display is set and one can be made there,
@@ -108,23 +109,30 @@ Window::Window(int width, int height, eWindowBackend backend) : Window(SizedConf
 
 Window::~Window() = default;
 
-void Window::EnableCursor() { m_backend->SetCursorEnabled(true); }
+void Window::EnableCursor() { Backend().SetCursorEnabled(true); }
 
-void Window::DisableCursor() { m_backend->SetCursorEnabled(false); }
+void Window::DisableCursor() { Backend().SetCursorEnabled(false); }
 
 // The context is asked of the driver before and after the events: other GL
 // code, or a handler that began another window's frame, may have left
 // another context current.
 void Window::Begin() {
-    GLContext& context = m_backend->Context();
+    GLContext& context = Backend().Context();
     context.MakeCurrent();
-    m_backend->ProcessEvents();
+    {
+        struct Processing {  // counted: a handler may begin this window's frame again
+            int& depth;
+            explicit Processing(int& d) : depth(d) { ++depth; }
+            ~Processing() { --depth; }
+        } processing{m_event_depth};
+        Backend().ProcessEvents();
+    }
     context.MakeCurrent();
-    if (m_backend->CloseRequested()) {
+    if (Backend().CloseRequested()) {
         m_active = false;
     }
     int width = 0, height = 0;
-    m_backend->GetFramebufferSize(width, height);
+    Backend().GetFramebufferSize(width, height);
     glViewport(0, 0, width, height);
     const auto& color = m_config.clear_color;
     glClearColor(color.x, color.y, color.z, color.w);
@@ -133,21 +141,37 @@ void Window::Begin() {
 }
 
 void Window::End() {
-    m_backend->Context().MakeCurrent();
-    m_backend->Present();
+    Backend().Context().MakeCurrent();
+    Backend().Present();
 }
 
-bool Window::IsContextCurrent() const { return m_backend->Context().IsCurrent(); }
+bool Window::IsContextCurrent() const { return Backend().Context().IsCurrent(); }
 
-void Window::MakeCurrent() { m_backend->Context().MakeCurrent(); }
+void Window::MakeCurrent() { Backend().Context().MakeCurrent(); }
 
-GLContext& Window::Context() { return m_backend->Context(); }
+GLContext& Window::Context() { return Backend().Context(); }
 
 void Window::RequestClose() {
-    m_backend->RequestClose();
+    Backend().RequestClose();
     m_active = false;
 }
 
 void Window::SetClearColor(math::Vector4<float> const& color) { m_config.clear_color = color; }
+
+WindowBackend& Window::Backend() const {
+    if (!m_backend) throw std::runtime_error("Window can no longer be used: it was released");
+    return *m_backend;
+}
+
+void Window::Release() {
+    if (!m_backend) return;
+    if (m_event_depth > 0) {
+        throw std::runtime_error(
+            "a Window cannot be released by its own event handler (inside its Begin()): release it after Begin() "
+            "returns");
+    }
+    m_backend.reset();
+    m_active = false;
+}
 
 }  // namespace renderer

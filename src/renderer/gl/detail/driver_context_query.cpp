@@ -18,7 +18,7 @@ std::once_flag g_decided;
 // RTLD_NOLOAD: only a Mesa the process already loaded (a vendor driver has no
 // libglapi), and the reference taken keeps it loaded for the cached pointer.
 Query LookUp() {
-    auto& logger = *utils::Logger::GetInstance().core_logger();
+    auto& logger = *utils::Logger::GetInstance().area_logger("gl");
     if (!utils::ReadEnvironmentSwitch("RENDERER_MESA_CONTEXT_QUERY", true)) {
         logger.debug(
             "current-context check: eglGetCurrentContext (Mesa's query turned off by RENDERER_MESA_CONTEXT_QUERY)");

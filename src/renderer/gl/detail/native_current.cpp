@@ -42,15 +42,15 @@ void NativeCurrent::Restore(GLContext* leaving) const {
             std::string error;
             bool in_use = false;
             if (!context->MakeCurrentNative(error, in_use)) {
-                utils::Logger::GetInstance().core_logger()->warn("could not restore the previous OpenGL context: {}",
-                                                                 error);
+                utils::Logger::GetInstance().area_logger("gl")->warn(
+                    "could not restore the previous OpenGL context: {}", error);
             }
         }
         return;
     }
     if (egl_context != EGL_NO_CONTEXT) {
         if (eglGetCurrentContext() != egl_context && !eglMakeCurrent(egl_display, egl_draw, egl_read, egl_context)) {
-            utils::Logger::GetInstance().core_logger()->warn(
+            utils::Logger::GetInstance().area_logger("gl")->warn(
                 "could not restore another library's EGL context (EGL error 0x{:04x})", eglGetError());
         }
         return;
@@ -59,7 +59,7 @@ void NativeCurrent::Restore(GLContext* leaving) const {
     if (glx_context != nullptr) {
         if (auto const* glx = GlxApi::Loaded()) {
             if (!glx->make_context_current(glx_display, glx_draw, glx_read, glx_context)) {
-                utils::Logger::GetInstance().core_logger()->warn("could not restore another library's GLX context");
+                utils::Logger::GetInstance().area_logger("gl")->warn("could not restore another library's GLX context");
             }
         }
     }

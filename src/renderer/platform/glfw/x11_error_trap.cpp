@@ -42,7 +42,7 @@ int ReturnFromIOError(Display*) {
 // Called by libX11 (1.7+) after the I/O error handler, instead of exit().
 void StayAfterIOError(Display*, void*) {
     g_connection_lost.store(true);
-    utils::Logger::GetInstance().core_logger()->error(kConnectionLost);
+    utils::Logger::GetInstance().area_logger("platform")->error(kConnectionLost);
 }
 
 std::string ErrorText(Display* display, XErrorEvent const& event) {
@@ -95,7 +95,7 @@ void XErrorTrap::WatchConnection(Display* display) {
     void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
     auto set_exit_handler =
         library != nullptr ? reinterpret_cast<SetExitHandler>(dlsym(library, "XSetIOErrorExitHandler")) : nullptr;
-    auto& logger = *utils::Logger::GetInstance().core_logger();
+    auto& logger = *utils::Logger::GetInstance().area_logger("platform");
     if (set_exit_handler == nullptr) {
         logger.info("libX11 has no XSetIOErrorExitHandler (before 1.7): a lost X connection still ends the process");
         return;
