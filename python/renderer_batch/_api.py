@@ -224,7 +224,9 @@ def _plan_paths(out_dir, filename, count):
         try:
             name = filename.format(index=index)
         except (KeyError, IndexError, ValueError) as error:
-            raise _errors.ValueError(f"filename {filename!r} cannot be formatted with index={index}: {error!r}") from None
+            raise _errors.ValueError(
+                f"filename {filename!r} cannot be formatted with index={index}: {error!r}"
+            ) from None
         if "\0" in name:
             raise _errors.ValueError(f"filename {filename!r} gives {name!r}: a file name cannot hold a NUL character")
         relative = Path(name)
