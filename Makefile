@@ -32,7 +32,7 @@ NP1_VENV := .venv-np1
 NP1_PY   := $(NP1_VENV)/bin/python
 SUDO   := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-APT_PACKAGES := g++ cmake ninja-build pkg-config ccache \
+APT_PACKAGES := python3-venv python3-dev g++ cmake ninja-build pkg-config ccache \
 	libglfw3-dev libspdlog-dev libfmt-dev libegl-dev libgl-dev libegl1 libgl1-mesa-dri \
 	libpng-dev libturbojpeg0-dev xvfb xauth xdotool catch2 clang-format
 BUILD_REQUIREMENTS := "scikit-build-core>=0.10" "pybind11>=2.13,<2.14" "glad2>=2.0.6,<3" ninja
@@ -56,7 +56,7 @@ READ_LINT_REQUIREMENTS := import tomllib; \
 CPP_SOURCES := $(shell find include src bindings -name '*.[ch]pp') $(wildcard \
 	tests/cpp/*.cpp tests/support/*.cpp bench/*.cpp bench/floor/*.cpp fuzz/*.cpp)
 
-.PHONY: test test-fast cpptest lint demo bench sanitize sanitize-thread docs install install-np1 wheel wheel-check system-deps venv clean
+.PHONY: test test-fast cpptest lint demo bench sanitize sanitize-thread docs install install-np1 wheel wheel-check source-check debootstrap system-deps venv clean
 
 test: lint cpptest install install-np1
 	xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" $(PY) -m pytest tests
@@ -136,11 +136,19 @@ wheel: system-deps venv
 	$(VENV)/bin/auditwheel show dist/renderer_bindings-*manylinux*.whl
 
 # debootstrap makes the minimal root file system; installed here when missing.
-wheel-check: wheel
+wheel-check: wheel debootstrap
+	PYTHON=$(CURDIR)/$(PY) scripts/wheel_check.sh
+
+# The README's set-up commands on a fresh Debian 12 (debootstrap, needs root and
+# the network): the committed HEAD, cloned into a root file system with only git,
+# make, sudo and python3. Takes as long as a whole `make demo` and `make test`.
+source-check: debootstrap
+	scripts/source_check.sh
+
+debootstrap:
 	@command -v debootstrap >/dev/null 2>&1 || { echo "Installing Debian packages: debootstrap"; \
 		$(SUDO) apt-get update -qq && \
 		$(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap; }
-	PYTHON=$(CURDIR)/$(PY) scripts/wheel_check.sh
 
 system-deps:
 	@missing=$$(for p in $(APT_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \

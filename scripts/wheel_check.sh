@@ -27,54 +27,19 @@ if [ "$(id -u)" != 0 ]; then
     exit 1
 fi
 
-# The Debian mirror of this machine's apt sources (deb822 or one-line form).
-apt_mirror() {
-    local uri
-    uri="$(grep -hs '^URIs:' /etc/apt/sources.list.d/*.sources | awk '{print $2}' | grep -v security | head -n 1 || true)"
-    if [ -z "$uri" ]; then
-        uri="$(grep -hs '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list |
-            awk '$3 !~ /security/ {print $2}' | head -n 1 || true)"
-    fi
-    echo "${uri:-http://deb.debian.org/debian}"
-}
+# shellcheck source=scripts/debian_root.sh
+. "$root/scripts/debian_root.sh"
+
+# What the bare system holds besides Debian's minimal base (the README's
+# Dockerfile installs the same list).
+base_packages=python3.11,python3.11-venv,python3-distutils,libegl1,libgl1-mesa-dri
 
 make_rootfs() {
-    local mirror="${DEBIAN_MIRROR:-$(apt_mirror)}"
-    echo "== debootstrap bookworm (minbase) from $mirror"
-    rm -rf "$rootfs"
-    mkdir -p "$work"
-    debootstrap --variant=minbase --include=python3.11,python3.11-venv,python3-distutils,libegl1,libgl1-mesa-dri \
-        bookworm "$rootfs" "$mirror" >"$work/debootstrap.log" 2>&1 || {
-        tail -n 30 "$work/debootstrap.log" >&2
-        exit 1
-    }
+    debootstrap_bookworm "$rootfs" "$base_packages" "$work/debootstrap.log"
     # Mesa's EGL needs libX11-xcb, whose package pulls in libX11 although the
     # library itself does not link it: remove libX11 so that nothing could use it.
     chroot "$rootfs" dpkg --purge --force-depends libx11-6 >/dev/null
     touch "$rootfs/.wheel-check-base"
-}
-
-mounted=()
-cleanup() {
-    local i
-    for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
-        umount -l "${mounted[$i]}" 2>/dev/null || true
-    done
-}
-trap cleanup EXIT
-
-mount_into_rootfs() {
-    local what
-    for what in proc dev sys; do
-        mkdir -p "$rootfs/$what"
-        if [ "$what" = proc ]; then
-            mount -t proc proc "$rootfs/proc"
-        else
-            mount --rbind "/$what" "$rootfs/$what"
-            mount --make-rslave "$rootfs/$what"
-        fi
-        mounted+=("$rootfs/$what")
-    done
 }
 
 [ -e "$rootfs/.wheel-check-base" ] || make_rootfs
@@ -106,7 +71,7 @@ cp "$wheel" "$stage/wheels/"
 cp "$root/scripts/wheel_check.py" "$stage/"
 cp "$root/tests/data/valid/rgb.png" "$root/tests/data/valid/baseline.jpg" "$stage/"
 
-mount_into_rootfs
+mount_into_rootfs "$rootfs"
 chroot "$rootfs" /usr/bin/python3.11 -m venv /opt/wheel-check/venv
 chroot "$rootfs" /opt/wheel-check/venv/bin/python -m pip install --quiet --no-index \
     --find-links /opt/wheel-check/wheels renderer_bindings numpy

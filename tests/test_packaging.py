@@ -52,5 +52,6 @@ def test_the_readme_dockerfile_installs_exactly_the_packages_wheel_check_proves(
     readme = (root / "README.md").read_text()
     dockerfile = readme.split("```dockerfile", 1)[1].split("```", 1)[0]
     installed = set(re.search(r"apt-get install -y --no-install-recommends ([^\\&]+)", dockerfile).group(1).split())
-    proved = set(re.search(r"--include=(\S+)", (root / "scripts" / "wheel_check.sh").read_text()).group(1).split(","))
+    script = (root / "scripts" / "wheel_check.sh").read_text()
+    proved = set(re.search(r"^base_packages=(\S+)$", script, re.M).group(1).split(","))
     assert installed == proved
