@@ -61,10 +61,22 @@ fi
 git clone --quiet --no-hardlinks "$root" "$rootfs$clone"
 chroot "$rootfs" chown -R "$user:$user" "$clone"
 
+# When this machine's pip trusts a certificate authority of its own network (a
+# proxy that inspects TLS: PIP_CERT or pip's global.cert), the chroot's pip is
+# given that same file, so that PyPI is reached as it is from here; without one
+# the chroot's pip uses its own certificates.
+pip_env=()
+host_cert="${PIP_CERT:-$(python3 -m pip config list 2>/dev/null | sed -n "s/^global\.cert='\(.*\)'\$/\1/p" || true)}"
+if [ -n "$host_cert" ] && [ -f "$host_cert" ]; then
+    cp "$host_cert" "$rootfs/etc/ssl/this-machine-pip-ca.crt"
+    pip_env=(PIP_CERT=/etc/ssl/this-machine-pip-ca.crt)
+    echo "pip in the chroot trusts this machine's $host_cert"
+fi
+
 uid="$(chroot "$rootfs" id -u "$user")"
 mount_into_rootfs "$rootfs"
 echo "== make demo, then make test (as $user, in the chroot; log in $work/run.log)"
-chroot --userspec="$uid:$uid" "$rootfs" /usr/bin/env -i HOME="/home/$user" USER="$user" LANG=C.UTF-8 \
+chroot --userspec="$uid:$uid" "$rootfs" /usr/bin/env -i HOME="/home/$user" USER="$user" LANG=C.UTF-8 "${pip_env[@]}" \
     PATH=/usr/local/bin:/usr/bin:/bin /bin/bash -c "
         set -euo pipefail
         cd '$clone'
