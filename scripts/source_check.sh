@@ -68,8 +68,8 @@ chroot "$rootfs" chown -R "$user:$user" "$clone"
 pip_env=()
 host_cert="${PIP_CERT:-$(python3 -m pip config list 2>/dev/null | sed -n "s/^global\.cert='\(.*\)'\$/\1/p" || true)}"
 if [ -n "$host_cert" ] && [ -f "$host_cert" ]; then
-    cp "$host_cert" "$rootfs/etc/ssl/this-machine-pip-ca.crt"
-    pip_env=(PIP_CERT=/etc/ssl/this-machine-pip-ca.crt)
+    cp "$host_cert" "$rootfs/etc/this-machine-pip-ca.crt"
+    pip_env=(PIP_CERT=/etc/this-machine-pip-ca.crt)
     echo "pip in the chroot trusts this machine's $host_cert"
 fi
 
