@@ -145,12 +145,18 @@ wheel: sdist
 	PATH="$(CURDIR)/$(VENV)/bin:$$PATH" $(VENV)/bin/auditwheel repair --wheel-dir dist build/wheelhouse/renderer_bindings-*.whl
 	$(VENV)/bin/auditwheel show dist/renderer_bindings-*-$(PYTHON_TAG)-$(PYTHON_TAG)-manylinux*.whl
 
-# The sdist alone, into dist/ (as `make wheel` makes it).
+# The sdist alone, into dist/ (as `make wheel` makes it). It is made from a copy
+# of the files git tracks or would track (build/sdist-source): the build backend
+# walks every folder of the tree it is given, build/ included, and build/ may
+# hold whole root file systems with /proc and /sys mounted (make source-check).
 sdist: system-deps venv
 	$(PY) -m pip install --quiet --upgrade pip
 	$(PY) -m pip install --quiet $(BUILD_REQUIREMENTS) build
+	rm -rf build/sdist-source && mkdir -p build/sdist-source
+	git ls-files -z --cached --others --exclude-standard | xargs -0 -r sh -c \
+		'for f; do [ ! -e "$$f" ] || cp --parents -- "$$f" build/sdist-source; done' copy
 	rm -f dist/renderer_bindings-*.tar.gz
-	$(PY) -m build --sdist --no-isolation --outdir dist .
+	$(PY) -m build --sdist --no-isolation --outdir $(CURDIR)/dist build/sdist-source
 
 # The sdist installed with pip (built from source) into a fresh venv of each
 # CPython found, rendering a frame with each.

@@ -4,7 +4,9 @@
 # ~/.pyenv is present), then in /usr/local/bin and /usr/bin; the first that runs
 # and reports that version, and has venv and its C headers, is taken.
 
-SUPPORTED_PYTHONS=(3.11 3.12 3.13)
+# PYTHON_VERSIONS (such as "3.13") narrows the list, for a quicker check.
+read -r -a SUPPORTED_PYTHONS <<<"${PYTHON_VERSIONS:-3.11 3.12 3.13}"
+REQUIRED_PYTHON=3.11
 
 # Prints the interpreter for version $1 (such as 3.12), or nothing.
 find_python() {
@@ -37,7 +39,8 @@ PY
 }
 
 # Sets PYTHONS to "tag=interpreter" for each supported version found, prints a
-# line for each one missing, and fails when CPython 3.11 (always built) is missing.
+# line for each one missing, and fails when CPython 3.11 (always built) is
+# asked for and missing, or when none is found.
 find_pythons() {
     local version python tag
     PYTHONS=()
@@ -47,11 +50,15 @@ find_pythons() {
         if [ -n "$python" ]; then
             echo "$tag: $python"
             PYTHONS+=("$tag=$python")
-        elif [ "$version" = "${SUPPORTED_PYTHONS[0]}" ]; then
+        elif [ "$version" = "$REQUIRED_PYTHON" ]; then
             echo "$tag: no CPython $version with venv and headers (python$version on PATH, pyenv, /usr/bin): it is required" >&2
             return 1
         else
             echo "$tag: skipped, no CPython $version with venv and headers found (python$version on PATH, pyenv, /usr/bin)"
         fi
     done
+    if [ ${#PYTHONS[@]} = 0 ]; then
+        echo "none of CPython ${SUPPORTED_PYTHONS[*]} found" >&2
+        return 1
+    fi
 }
