@@ -107,7 +107,9 @@ def test_installed_metadata_carries_the_interpreters_and_classifiers():
         pytest.skip("a build folder on PYTHONPATH has no installed metadata")
     metadata = importlib.metadata.metadata("renderer_bindings")
     project = pyproject()
-    assert metadata["Requires-Python"] == project["requires-python"]
+    from packaging.specifiers import SpecifierSet
+
+    assert SpecifierSet(metadata["Requires-Python"]) == SpecifierSet(project["requires-python"])
     assert sorted(metadata.get_all("Classifier")) == sorted(project["classifiers"])
 
 
