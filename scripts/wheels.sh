@@ -64,9 +64,15 @@ check_wheel() {
     venv="$work/$tag/test-$name"
     echo "== $name: install the wheel with $numpy, smoke tests, a headless frame"
     fresh_venv "$python" "$venv"
-    if ! "$venv/bin/python" -m pip install --quiet --only-binary=numpy "$numpy" 2>/dev/null; then
-        echo "$name: skipped, PyPI has no binary $numpy for $tag"
-        return 0
+    # Only a NumPy that does not exist for this interpreter is skipped; any other
+    # failure to install it (the network, say) fails the run.
+    if ! "$venv/bin/python" -m pip install --quiet --only-binary=numpy "$numpy" 2>"$work/$name.pip.log"; then
+        if grep -q "No matching distribution found for numpy" "$work/$name.pip.log"; then
+            echo "$name: skipped, PyPI has no binary $numpy for $tag"
+            return 0
+        fi
+        cat "$work/$name.pip.log" >&2
+        return 1
     fi
     "$venv/bin/python" -m pip install --quiet "$wheel" "$numpy" "${test_requirements[@]}"
     xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
