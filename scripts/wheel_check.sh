@@ -119,7 +119,7 @@ unpack_for_interpreter() {
         "$python" -m zipfile -e "$wheel" "$stage/site-$tag"
         return 0
     fi
-    "$TARGET_PYTHON" -m pip install --quiet --no-deps --only-binary=:all: --target "$stage/site-$tag" \
+    "$TARGET_PYTHON" -m pip install --quiet --root-user-action=ignore --no-deps --only-binary=:all: --target "$stage/site-$tag" \
         "$wheel" "numpy>=2"
 }
 
