@@ -76,7 +76,9 @@ fi
 uid="$(chroot "$rootfs" id -u "$user")"
 mount_into_rootfs "$rootfs"
 echo "== make demo, then make test (as $user, in the chroot; log in $work/run.log)"
-chroot --userspec="$uid:$uid" "$rootfs" /usr/bin/env -i HOME="/home/$user" USER="$user" LANG=C.UTF-8 "${pip_env[@]}" \
+# As at a terminal: a run started in the background of a shell without job
+# control inherits SIGINT and SIGQUIT ignored, which a test of Ctrl-C would see.
+env --default-signal=INT,QUIT chroot --userspec="$uid:$uid" "$rootfs" /usr/bin/env -i HOME="/home/$user" USER="$user" LANG=C.UTF-8 "${pip_env[@]}" \
     PATH=/usr/local/bin:/usr/bin:/bin /bin/bash -c "
         set -euo pipefail
         cd '$clone'
