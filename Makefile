@@ -23,8 +23,17 @@
 #                  every example's picture and the HTML API reference to build/docs
 #                  (the test suite builds it too, so it cannot go stale)
 #   make wheel     build the sdist and a manylinux wheel (auditwheel) into dist/
+#   make wheels    a manylinux wheel for each CPython 3.11 to 3.13 found (PATH, pyenv), each
+#                  installed in fresh venvs of its interpreter (NumPy 2.x and 1.26) for the
+#                  smoke tests and a headless frame, bit-identical across all of them
+#   make sdist     the sdist alone, into dist/
+#   make sdist-check  pip install the sdist (built from source) into a fresh venv of each
+#                  CPython found and render a frame
 #   make wheel-check  install that wheel into a minimal Debian 12 root file system
-#                  (debootstrap, needs root and the Debian mirror) and render there
+#                  (debootstrap, needs root and the Debian mirror) and render there; check
+#                  every wheel's tag and that it loads without X11
+#   make source-check  the README's `make demo` and `make test` in a fresh Debian 12 root file
+#                  system with only git, make, sudo and python3 (root, network, long)
 
 PYTHON ?= $(shell command -v python3.11 || command -v python3)
 VENV   := .venv
@@ -36,9 +45,11 @@ NP1_PY   := $(NP1_VENV)/bin/python
 # conflicts with ours, so it never enters .venv. Tests that compare with it skip when this venv is absent.
 PYRENDER_VENV := .venv-pyrender
 PYRENDER_REQUIREMENTS := pyrender "trimesh>=4" "numpy>=1.26,<2"
+# cp311 for CPython 3.11: the tag of the wheels this interpreter builds.
+PYTHON_TAG = $(shell $(PY) -c 'import sys; print("cp%d%d" % sys.version_info[:2])')
 SUDO   := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-APT_PACKAGES := g++ cmake ninja-build pkg-config ccache \
+APT_PACKAGES := python3-venv python3-dev g++ cmake ninja-build pkg-config ccache \
 	libglfw3-dev libspdlog-dev libfmt-dev libegl-dev libgl-dev libegl1 libgl1-mesa-dri \
 	libpng-dev libturbojpeg0-dev xvfb xauth xdotool catch2 clang-format
 BUILD_REQUIREMENTS := "scikit-build-core>=0.10" "pybind11>=2.13,<2.14" "glad2>=2.0.6,<3" ninja
@@ -62,9 +73,9 @@ READ_LINT_REQUIREMENTS := import tomllib; \
 CPP_SOURCES := $(shell find include src bindings -name '*.[ch]pp') $(wildcard \
 	tests/cpp/*.cpp tests/support/*.cpp bench/*.cpp bench/floor/*.cpp fuzz/*.cpp)
 
-.PHONY: test test-fast cpptest lint demo bench pyrender-venv sanitize sanitize-thread docs install install-np1 wheel wheel-check system-deps venv clean
+.PHONY: test test-fast cpptest lint demo bench pyrender-venv sanitize sanitize-thread docs install install-np1 wheel wheels sdist sdist-check wheel-check source-check debootstrap system-deps venv clean
 
-test: lint cpptest install install-np1
+test: lint cpptest install install-np1 pyrender-venv
 	xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" $(PY) -m pytest tests
 	xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" $(NP1_PY) -m pytest tests -m smoke
 
@@ -139,21 +150,53 @@ install-np1: install
 # with the non-system libraries it needs inside (renderer_bindings.libs/).
 # Built without isolation from the build folder `install` uses, so only what
 # changed is compiled; auditwheel finds patchelf on PATH.
-wheel: system-deps venv
-	$(PY) -m pip install --quiet --upgrade pip
-	$(PY) -m pip install --quiet $(BUILD_REQUIREMENTS) $(WHEEL_REQUIREMENTS)
-	rm -rf dist build/wheelhouse
-	$(PY) -m build --sdist --no-isolation --outdir dist .
+wheel: sdist
+	$(PY) -m pip install --quiet $(WHEEL_REQUIREMENTS)
+	rm -rf build/wheelhouse
+	rm -f dist/renderer_bindings-*-$(PYTHON_TAG)-$(PYTHON_TAG)-*.whl
 	$(PY) -m pip wheel --quiet --no-build-isolation --no-deps --wheel-dir build/wheelhouse .
 	PATH="$(CURDIR)/$(VENV)/bin:$$PATH" $(VENV)/bin/auditwheel repair --wheel-dir dist build/wheelhouse/renderer_bindings-*.whl
-	$(VENV)/bin/auditwheel show dist/renderer_bindings-*manylinux*.whl
+	$(VENV)/bin/auditwheel show dist/renderer_bindings-*-$(PYTHON_TAG)-$(PYTHON_TAG)-manylinux*.whl
 
-# debootstrap makes the minimal root file system; installed here when missing.
-wheel-check: wheel
+# The sdist alone, into dist/ (as `make wheel` makes it). It is made from a copy
+# of the files git tracks or would track (build/sdist-source): the build backend
+# walks every folder of the tree it is given, build/ included, and build/ may
+# hold whole root file systems with /proc and /sys mounted (make source-check).
+sdist: system-deps venv
+	$(PY) -m pip install --quiet --upgrade pip
+	$(PY) -m pip install --quiet $(BUILD_REQUIREMENTS) build
+	rm -rf build/sdist-source && mkdir -p build/sdist-source
+	git ls-files -z --cached --others --exclude-standard | xargs -0 -r sh -c \
+		'for f; do [ ! -e "$$f" ] || cp --parents -- "$$f" build/sdist-source; done' copy
+	rm -f dist/renderer_bindings-*.tar.gz
+	$(PY) -m build --sdist --no-isolation --outdir $(CURDIR)/dist build/sdist-source
+
+# The sdist installed with pip (built from source) into a fresh venv of each
+# CPython found, rendering a frame with each.
+sdist-check: sdist
+	scripts/sdist_check.sh
+
+# A manylinux wheel for each CPython found (3.11 always, 3.12 and 3.13 where
+# present: PATH, pyenv), each tested in fresh venvs of its interpreter (smoke
+# tests with NumPy 2.x and 1.26, and one frame that must be bit-identical).
+wheels: system-deps
+	scripts/wheels.sh
+
+# Checks every wheel in dist/ (`make wheels` for all interpreters); debootstrap
+# makes the minimal root file system, installed here when missing.
+wheel-check: wheel debootstrap
+	PYTHON=$(CURDIR)/$(PY) scripts/wheel_check.sh
+
+# The README's set-up commands on a fresh Debian 12 (debootstrap, needs root and
+# the network): the committed HEAD, cloned into a root file system with only git,
+# make, sudo and python3. Takes as long as a whole `make demo` and `make test`.
+source-check: debootstrap
+	scripts/source_check.sh
+
+debootstrap:
 	@command -v debootstrap >/dev/null 2>&1 || { echo "Installing Debian packages: debootstrap"; \
 		$(SUDO) apt-get update -qq && \
 		$(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap; }
-	PYTHON=$(CURDIR)/$(PY) scripts/wheel_check.sh
 
 system-deps:
 	@missing=$$(for p in $(APT_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
