@@ -91,12 +91,10 @@ def main() -> None:
     low, high = scene.bounds
     centre, radius = (low + high) / 2, max(float(np.linalg.norm(high - low)) / 2, 1e-3)
     scene.add(rs.DirectionalLight(intensity=3.0, shadows=True), look_from(centre + (1.5, -1.0, 3.0), centre))
-    scene.add(rs.PerspectiveCamera(yfov=0.8), look_from(centre + np.array((0.0, -2.2, 1.6)) * radius, centre))
+    scene.add(rs.PerspectiveCamera(yfov=0.8), look_from(centre + np.array((0.0, -1.0, 0.75)) * radius, centre))
     with rs.Renderer(args.size, args.size, samples=4) as renderer:
         images = renderer.render(scene, outputs=("color", "depth", "instance"))
-    picture = np.concatenate(
-        [images["color"], depth_image(images["depth"]), false_colour(images["instance"])], axis=1
-    )
+    picture = np.concatenate([images["color"], depth_image(images["depth"]), false_colour(images["instance"])], axis=1)
     args.out.parent.mkdir(parents=True, exist_ok=True)
     rd.save_image(str(args.out), picture)
     print(f"wrote {args.out}")

@@ -18,7 +18,7 @@ def box_mesh(half=0.5):
         for sign in (1.0, -1.0):
             normal = np.zeros(3)
             normal[axis] = sign
-            u, v = np.roll(np.eye(3), 1, axis=0)[axis], np.roll(np.eye(3), 2, axis=0)[axis]
+            u, v = np.roll(np.eye(3), 2, axis=0)[axis], np.roll(np.eye(3), 1, axis=0)[axis]  # u x v = normal
             if sign < 0:
                 u = -u
             base = len(positions)
@@ -60,7 +60,7 @@ def scene_under(light, light_pose):
 
 
 def floor_pixel(x):
-    """The luminance-free pixel index (row, column) of the floor point (x, 0, 0)."""
+    """The pixel (row, column) showing the floor point (x, 0, 0)."""
     return HEIGHT // 2, int(WIDTH / 2 + x * PIXELS_PER_METRE)
 
 
@@ -117,6 +117,7 @@ def test_a_box_shadows_the_floor_under_each_kind_of_light(renderer, make_light, 
     # Nowhere does a shadow add light, and the box's own lit top stays as it was.
     assert (shadow["color"].astype(int) <= plain["color"].astype(int) + 2).all()
     top = shadow["instance"] == 2
+    assert top.sum() > 100
     np.testing.assert_allclose(shadow["color"][top].mean(), plain["color"][top].mean(), atol=2)
 
 

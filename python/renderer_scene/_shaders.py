@@ -190,7 +190,11 @@ def fragment_source(outputs: tuple[str, ...], shadows: bool = False) -> str:
             "        for (int i = 0; i < u_light_count; ++i) {",
             "            vec3 l;",
             "            vec3 radiance = incoming(lights[i], v_world, l);",
-            *(["            if (lights[i].shadow.y > 0) radiance *= lit(lights[i], normalize(v_normal), l);"] if shadows else []),
+            *(
+                ["            if (lights[i].shadow.y > 0) radiance *= lit(lights[i], normalize(v_normal), l);"]
+                if shadows
+                else []
+            ),
             "            rgb += radiance * brdf(base.rgb, metallic, roughness, n, v, l);",
             "        }",
             "        float occlusion = 1.0;",

@@ -15,8 +15,8 @@ import renderer_draw as rd
 
 from . import _checks
 from ._gpu_scene import GpuScene
-from ._shadows import ShadowMaps
 from ._shaders import MAX_VIEWS, OUTPUT_FORMATS, VERTEX, fragment_source
+from ._shadows import ShadowMaps
 from .cameras import Camera
 from .node import Node
 from .scene import Scene
