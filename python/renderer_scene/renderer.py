@@ -22,6 +22,9 @@ from .node import Node
 from .scene import Scene
 
 OUTPUTS = tuple(OUTPUT_FORMATS)
+# Views drawn as tiles of one target per pass. Measured on llvmpipe, 16 views of 128 x 128 run fastest in
+# passes of a few views: one 4 x 4 target of all sixteen was slower than sixteen separate renders.
+VIEWS_PER_PASS = 4
 
 
 class Renderer:
@@ -251,7 +254,8 @@ class Renderer:
         with rd.current(self._window):
             gpu = self._gpu_scene(scene)
             self._draw_shadows(gpu, names)
-            chunks = [range(start, min(start + MAX_VIEWS, len(views))) for start in range(0, len(views), MAX_VIEWS)]
+            step = min(VIEWS_PER_PASS, MAX_VIEWS)
+            chunks = [range(start, min(start + step, len(views))) for start in range(0, len(views), step)]
             parts = [
                 self._draw_views(gpu, [views[i] for i in chunk], [projections[i] for i in chunk], names, normal_space)
                 for chunk in chunks
