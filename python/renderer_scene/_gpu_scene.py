@@ -244,5 +244,22 @@ class GpuScene:
             ("blend", False, ~points & blend),
         ):
             if mask.any():
-                result.append((kind, cull, commands[mask]))
+                result.append((kind, cull, merge_runs(commands[mask])))
         return result
+
+
+def merge_runs(commands: np.ndarray) -> np.ndarray:
+    """`commands` with each run of draws of one mesh whose object records follow one another made one
+    instanced draw: many nodes of one mesh cost llvmpipe one draw instead of one each."""
+    if len(commands) < 2:
+        return commands
+    same_mesh = (commands["count"][1:] == commands["count"][:-1]) & (
+        commands["first_index"][1:] == commands["first_index"][:-1]
+    )
+    follows = commands["base_instance"][1:] == commands["base_instance"][:-1] + commands["instance_count"][:-1]
+    starts = np.flatnonzero(np.concatenate([[True], ~(same_mesh & follows)]))
+    if len(starts) == len(commands):
+        return commands
+    merged = commands[starts].copy()
+    merged["instance_count"] = np.add.reduceat(commands["instance_count"], starts)
+    return merged

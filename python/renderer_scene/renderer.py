@@ -49,7 +49,8 @@ class Renderer:
         Whether lights made with ``shadows=True`` cast shadows (from shadow maps drawn at each render). With
         False, or with no such light in the scene, rendering does no shadow work at all.
     shadow_size : int
-        The width and height of each shadow map in pixels, 16 .. 8192 (a point light takes six).
+        The width and height of each shadow map in pixels, 16 .. 4096 (a point light takes six; each map
+        holds 4 bytes a pixel).
 
     Raises
     ------
@@ -75,7 +76,7 @@ class Renderer:
         if not isinstance(shadows, bool):
             raise TypeError(f"shadows must be True or False, not {type(shadows).__name__}")
         self.shadows = shadows
-        self.shadow_size = _checks.count(shadow_size, "shadow_size", low=16, high=8192)
+        self.shadow_size = _checks.count(shadow_size, "shadow_size", low=16, high=4096)
         self._shadow_maps: ShadowMaps | None = None
         self._thread = threading.get_ident()
         if window is None:
