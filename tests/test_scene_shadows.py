@@ -132,8 +132,12 @@ def test_turning_shadows_off_restores_the_unshadowed_image(renderer, make_light,
     np.testing.assert_array_equal(restored, plain)
     assert (shadowed_image != plain).any()
     light.shadows = True
-    with rs.Renderer(WIDTH, HEIGHT, shadows=False) as no_shadows:
-        np.testing.assert_array_equal(no_shadows.render(scene, outputs=["color"])["color"], plain)
+    with rs.Renderer(WIDTH, HEIGHT, shadows=False) as switched:
+        np.testing.assert_array_equal(switched.render(scene, outputs=["color"])["color"], plain)
+        switched.shadows = True
+        np.testing.assert_array_equal(switched.render(scene, outputs=["color"])["color"], shadowed_image)
+        with pytest.raises(TypeError, match="shadows"):
+            switched.shadows = "no"
 
 
 def test_shadows_follow_the_light_and_every_view_of_a_call(renderer):

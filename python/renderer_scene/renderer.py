@@ -73,8 +73,6 @@ class Renderer:
         self.width = _checks.count(width, "width", high=16384)
         self.height = _checks.count(height, "height", high=16384)
         self.samples = _checks.count(samples, "samples", low=0, high=64)
-        if not isinstance(shadows, bool):
-            raise TypeError(f"shadows must be True or False, not {type(shadows).__name__}")
         self.shadows = shadows
         self.shadow_size = _checks.count(shadow_size, "shadow_size", low=16, high=4096)
         self._shadow_maps: ShadowMaps | None = None
@@ -116,6 +114,17 @@ class Renderer:
             self._views = None
             self._shadow_maps = None
         self._window = None
+
+    @property
+    def shadows(self) -> bool:
+        """Whether lights with `shadows` on cast shadows in this renderer's images (True or False)."""
+        return self._shadows
+
+    @shadows.setter
+    def shadows(self, value: bool) -> None:
+        if not isinstance(value, bool):
+            raise TypeError(f"shadows must be True or False, not {type(value).__name__}")
+        self._shadows = value
 
     @property
     def window(self) -> rb.Window | None:
