@@ -75,6 +75,7 @@ GALLERY = {
         ["--poses", "4", "--workers", "1", "--out", "{out}/frames"],
         [f"frames/frame_{i:05d}.png" for i in range(4)],
     ),
+    "scene_render.py": (["{out}/scene_render.png", "--size", "192"], "scene_render.png"),
     "scene_dataset.py": (
         ["{out}/dataset", "--scenes", "1", "--cameras", "2", "--workers", "1", "--size", "128"],
         ["dataset/color_00000.png", "dataset/color_00001.png"],

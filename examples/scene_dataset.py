@@ -55,7 +55,7 @@ def build_scene(index: int) -> rs.Scene:
         pose = _random_rotation(rng)
         pose[:3, 3] = (*rng.uniform(-1.0, 1.0, 2), 0.35)
         scene.add(one_mesh(shapes[kind](), material), pose, label=2 + kind, instance_id=2 + number)
-    sun = _look_from((2.0, -1.0, 4.0), (0, 0, 0))
+    sun = rs.look_at((2.0, -1.0, 4.0), (0, 0, 0))
     scene.add(rs.DirectionalLight(intensity=3.0), sun)
     return scene
 
@@ -79,7 +79,7 @@ def camera_jobs(scenes: int, cameras: int, size: int, out: Path) -> list[dict[st
                 {
                     "index": len(jobs),
                     "scene": scene,
-                    "pose": _look_from(eye, (0, 0, 0.2)),
+                    "pose": rs.look_at(eye, (0, 0, 0.2)),
                     "K": np.array([[FOCAL * size, 0, size / 2], [0, FOCAL * size, size / 2], [0, 0, 1]]),
                     "out": str(out),
                 }
@@ -168,18 +168,6 @@ def _random_rotation(rng: np.random.Generator) -> np.ndarray:
         [2 * (x * y + w * z), 1 - 2 * (x * x + z * z), 2 * (y * z - w * x)],
         [2 * (x * z - w * y), 2 * (y * z + w * x), 1 - 2 * (x * x + y * y)],
     ]
-    return pose
-
-
-def _look_from(eye: Any, target: Any, up: Any = (0, 0, 1)) -> np.ndarray:
-    """A camera-to-world pose at `eye` looking at `target` (the camera's -z towards it, +y up-ish)."""
-    eye, target, up = (np.asarray(v, float) for v in (eye, target, up))
-    backward = eye - target
-    backward /= np.linalg.norm(backward)
-    right = np.cross(up, backward)
-    right /= np.linalg.norm(right)
-    pose = np.eye(4)
-    pose[:3, 0], pose[:3, 1], pose[:3, 2], pose[:3, 3] = right, np.cross(backward, right), backward, eye
     return pose
 
 

@@ -114,3 +114,16 @@ def cap_address_space_code(headroom):
         resource.setrlimit(resource.RLIMIT_AS, (mapped + {headroom}, resource.getrlimit(resource.RLIMIT_AS)[1]))
         """
     )
+
+
+def scene_renderer(width, height, **options):
+    """A renderer_scene.Renderer of its own headless window for a module's tests (skips where no OpenGL 4.3
+    context can be made), closed after them: `yield from scene_renderer(...)` in a module fixture."""
+    import renderer_scene as rs
+
+    try:
+        renderer = rs.Renderer(width, height, **options)
+    except RuntimeError as error:
+        pytest.skip(f"no OpenGL 4.3 headless context here: {error}")
+    with renderer:
+        yield renderer

@@ -205,3 +205,25 @@ def test_intrinsics_camera_refuses_another_image_size():
     camera = rs.IntrinsicsCamera(10, 10, 5, 5, width=10, height=10)
     with pytest.raises(ValueError, match="10 x 10"):
         camera.projection(20, 10)
+
+
+def test_look_at_points_the_cameras_minus_z_at_the_target_with_up_above():
+    pose = rs.look_at((2.0, 0.0, 1.0), (0.0, 0.0, 1.0))
+    np.testing.assert_allclose(pose[:3, 3], (2.0, 0.0, 1.0))
+    np.testing.assert_allclose(-pose[:3, 2], (-1.0, 0.0, 0.0), atol=1e-12)  # looking down -z, at the target
+    np.testing.assert_allclose(pose[:3, 1], (0.0, 0.0, 1.0), atol=1e-12)  # +y is the world's up
+    np.testing.assert_allclose(pose[:3, :3] @ pose[:3, :3].T, np.eye(3), atol=1e-12)
+
+
+@pytest.mark.parametrize(
+    "eye, target, up, words",
+    [
+        ((1, 1, 1), (1, 1, 1), (0, 0, 1), "the same point"),
+        ((0, 0, 2), (0, 0, 0), (0, 0, 1), "along the view"),
+        ((0, 0, float("nan")), (0, 0, 0), (0, 1, 0), "eye must be 3 finite numbers"),
+        ((0, 0), (0, 0, 0), (0, 1, 0), "eye must be 3 finite numbers"),
+    ],
+)
+def test_look_at_refuses_what_gives_no_pose(eye, target, up, words):
+    with pytest.raises(ValueError, match=words):
+        rs.look_at(eye, target, up)

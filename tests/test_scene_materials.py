@@ -7,6 +7,7 @@ import numpy as np
 import pytest
 
 import renderer_scene as rs
+from conftest import scene_renderer
 
 trimesh = pytest.importorskip("trimesh")
 SIZE = 96
@@ -14,12 +15,7 @@ SIZE = 96
 
 @pytest.fixture(scope="module")
 def renderer():
-    try:
-        renderer = rs.Renderer(SIZE, SIZE)
-    except RuntimeError as error:
-        pytest.skip(f"no OpenGL 4.3 headless context here: {error}")
-    with renderer:
-        yield renderer
+    yield from scene_renderer(SIZE, SIZE)
 
 
 def srgb(linear):

@@ -7,18 +7,14 @@ import numpy as np
 import pytest
 
 import renderer_scene as rs
+from conftest import scene_renderer
 
 WIDTH, HEIGHT = 64, 48
 
 
 @pytest.fixture(scope="module")
 def renderer():
-    try:
-        renderer = rs.Renderer(WIDTH, HEIGHT)
-    except RuntimeError as error:
-        pytest.skip(f"no OpenGL 4.3 headless context here: {error}")
-    with renderer:
-        yield renderer
+    yield from scene_renderer(WIDTH, HEIGHT)
 
 
 def translation(x=0.0, y=0.0, z=0.0):
@@ -343,3 +339,19 @@ def test_a_renderer_refuses_other_threads(renderer):
     thread.start()
     thread.join()
     assert "thread that made it" in str(caught[0].value)
+
+
+def test_many_nodes_of_one_mesh_keep_their_own_poses_and_ids(renderer):
+    """Nodes of one mesh are drawn as one instanced draw when their records follow one another: each still
+    lands where its pose says with its own id, and a node of another mesh between them keeps its own mesh."""
+    scene = rs.Scene()
+    small, tiny = quad(0.2), quad(0.05)  # 4 and 1 pixels from centre to side at 2 m
+    places = [(-1.2, 0.5), (-0.4, 0.5), (0.4, 0.5), (1.2, 0.5), (-1.2, -0.5), (-0.4, -0.5), (0.4, -0.5)]
+    for number, (x, y) in enumerate(places):
+        scene.add(tiny if number == 4 else small, translation(x, y, -2.0), instance_id=10 + number)
+    scene.add(intrinsics())
+    ids = renderer.render(scene, outputs=["instance"])["instance"]
+    for number, (x, y) in enumerate(places):
+        row, column = int(HEIGHT / 2 - 20 * y), int(WIDTH / 2 + 20 * x)
+        assert ids[row, column] == 10 + number, f"node {number} at ({x}, {y})"
+        assert ids[row, column + 3] == (0 if number == 4 else 10 + number), f"the mesh of node {number}"

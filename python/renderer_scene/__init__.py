@@ -16,7 +16,15 @@ Examples
 """
 
 from ._trimesh import load
-from .cameras import Camera, IntrinsicsCamera, OrthographicCamera, PerspectiveCamera, opencv_to_opengl, opengl_to_opencv
+from .cameras import (
+    Camera,
+    IntrinsicsCamera,
+    OrthographicCamera,
+    PerspectiveCamera,
+    look_at,
+    opencv_to_opengl,
+    opengl_to_opencv,
+)
 from .lights import DirectionalLight, Light, PointLight, SpotLight
 from .material import Material
 from .mesh import Mesh
@@ -41,6 +49,7 @@ __all__ = [
     "Scene",
     "SpotLight",
     "load",
+    "look_at",
     "opencv_to_opengl",
     "opengl_to_opencv",
     "view",

@@ -13,6 +13,7 @@ import renderer_bindings as rb
 import renderer_draw as rd
 
 from ._shaders import OBJECT_INPUTS, VERTEX_INPUTS
+from ._shadows import map_count
 from .lights import SpotLight
 from .material import TEXTURE_SLOTS, Material
 from .mesh import Mesh
@@ -23,7 +24,7 @@ VERTEX_RECORD = np.dtype(
 # One instance's record: its matrices column by column, as GL reads a matrix attribute.
 OBJECT_RECORD = np.dtype([("a_model", "f4", (4, 4)), ("a_normal_matrix", "f4", (3, 3)), ("a_ids", "u4", 4)])
 MATERIAL_WORDS = 20  # vec4 x 3, ivec4 x 2
-LIGHT_WORDS = 16  # vec4 x 4
+LIGHT_WORDS = 20  # vec4 x 4, ivec4
 MAX_TEXTURE_SIZE = 2048
 ALPHA_CODES = {"opaque": 0, "mask": 1, "blend": 2}
 UNLIT, DOUBLE_SIDED = 1, 2
@@ -56,6 +57,8 @@ class GpuScene:
         self.objects = GrowingBuffer()
         self.materials_buffer = GrowingBuffer()
         self.lights_buffer = GrowingBuffer()
+        self.shadows = False  # whether the lights' shadow switches count (the renderer's switch)
+        self.shadow_map_count = 0
         self.linked: tuple[int, int] | None = None  # (program, objects buffer) the vertex array was linked for
 
     def update(self) -> None:
@@ -205,6 +208,8 @@ class GpuScene:
     def _write_lights(self) -> None:
         nodes = self.scene.light_nodes
         records = np.zeros((max(len(nodes), 1), LIGHT_WORDS), np.float32)
+        words = records.view(np.int32)
+        first_map = 0
         for row, (node, pose) in enumerate(zip(nodes, self.scene.world_poses(nodes))):
             light = node.item
             records[row, 0:3] = light.color * light.intensity
@@ -216,6 +221,10 @@ class GpuScene:
             if isinstance(light, SpotLight):
                 scale = 1.0 / max(1e-3, np.cos(light.inner_cone_angle) - np.cos(light.outer_cone_angle))
                 records[row, 12:14] = scale, -np.cos(light.outer_cone_angle) * scale
+            maps = map_count(light) if self.shadows else 0
+            words[row, 16:18] = first_map, maps
+            first_map += maps
+        self.shadow_map_count = first_map
         self.light_count = len(nodes)
         self.lights_buffer.write(records)
 
@@ -235,5 +244,22 @@ class GpuScene:
             ("blend", False, ~points & blend),
         ):
             if mask.any():
-                result.append((kind, cull, commands[mask]))
+                result.append((kind, cull, merge_runs(commands[mask])))
         return result
+
+
+def merge_runs(commands: np.ndarray) -> np.ndarray:
+    """`commands` with each run of draws of one mesh whose object records follow one another made one
+    instanced draw: many nodes of one mesh cost llvmpipe one draw instead of one each."""
+    if len(commands) < 2:
+        return commands
+    same_mesh = (commands["count"][1:] == commands["count"][:-1]) & (
+        commands["first_index"][1:] == commands["first_index"][:-1]
+    )
+    follows = commands["base_instance"][1:] == commands["base_instance"][:-1] + commands["instance_count"][:-1]
+    starts = np.flatnonzero(np.concatenate([[True], ~(same_mesh & follows)]))
+    if len(starts) == len(commands):
+        return commands
+    merged = commands[starts].copy()
+    merged["instance_count"] = np.add.reduceat(commands["instance_count"], starts)
+    return merged

@@ -65,7 +65,8 @@ struct Material {
     ivec4 more;           // occlusion layer, alpha mode (0 opaque, 1 mask, 2 blend), flags, unused
 };
 layout(std430, binding = 2) readonly buffer Materials { Material materials[]; };
-struct Light { vec4 color; vec4 position; vec4 direction; vec4 cone; };  // color.a: kind; direction.w: range
+// color.a: kind; direction.w: range; shadow: first map, map count (0: no shadows)
+struct Light { vec4 color; vec4 position; vec4 direction; vec4 cone; ivec4 shadow; };
 layout(std430, binding = 3) readonly buffer Lights { Light lights[]; };
 uniform int u_light_count;
 uniform vec3 u_ambient;
@@ -150,8 +151,9 @@ vec3 incoming(Light light, vec3 p, out vec3 l) {
 """
 
 
-def fragment_source(outputs: tuple[str, ...]) -> str:
-    """The fragment shader writing `outputs`, in attachment order."""
+def fragment_source(outputs: tuple[str, ...], shadows: bool = False) -> str:
+    """The fragment shader writing `outputs`, in attachment order; with `shadows`, lights with shadow maps are
+    masked by them (without, the shader has no shadow code at all)."""
     declarations = []
     writes = []
     for location, name in enumerate(outputs):
@@ -188,6 +190,11 @@ def fragment_source(outputs: tuple[str, ...]) -> str:
             "        for (int i = 0; i < u_light_count; ++i) {",
             "            vec3 l;",
             "            vec3 radiance = incoming(lights[i], v_world, l);",
+            *(
+                ["            if (lights[i].shadow.y > 0) radiance *= lit(lights[i], normalize(v_normal), l);"]
+                if shadows
+                else []
+            ),
             "            rgb += radiance * brdf(base.rgb, metallic, roughness, n, v, l);",
             "        }",
             "        float occlusion = 1.0;",
@@ -202,7 +209,8 @@ def fragment_source(outputs: tuple[str, ...]) -> str:
         body.append("    vec3 n = shading_normal(m, front);")
     body += ["    " + write for write in writes]
     body.append("}")
-    return "#version 430\n" + _VIEWS + _FRAGMENT_HEAD + "\n".join(declarations) + "\n" + "\n".join(body) + "\n"
+    head = _VIEWS + _FRAGMENT_HEAD + (_SHADOW_LOOKUP if shadows and colour else "")
+    return "#version 430\n" + head + "\n".join(declarations) + "\n" + "\n".join(body) + "\n"
 
 
 _WRITES = {
@@ -213,3 +221,52 @@ _WRITES = {
     "instance": "out_instance = v_ids.y;",
     "label": "out_label = v_ids.z;",
 }
+
+# Shadow lookups compare distances from the light (linearised from the map's window depth), after moving the
+# point along its normal by about a map pixel: no acne on surfaces facing the light, no gap under casters.
+_SHADOW_LOOKUP = """
+struct Shadow { mat4 matrix; vec4 params; };  // params: near, far, orthographic, world size of a pixel
+layout(std430, binding = 4) readonly buffer Shadows { Shadow shadows[]; };
+uniform sampler2DArray u_shadow_maps;
+
+float lit(Light light, vec3 normal, vec3 l) {
+    int map = light.shadow.x;
+    if (light.shadow.y == 6) {  // a point light: the map of the axis the point is furthest along
+        vec3 d = v_world - light.position.xyz, a = abs(d);
+        int axis = a.x >= a.y && a.x >= a.z ? 0 : (a.y >= a.z ? 1 : 2);
+        map += axis * 2 + (d[axis] < 0.0 ? 1 : 0);
+    }
+    Shadow s = shadows[map];
+    float near = s.params.x, far = s.params.y;
+    bool orthographic = s.params.z > 0.5;
+    vec4 probe = s.matrix * vec4(v_world, 1.0);
+    float distance_to_light = orthographic ? 1.0 : max(probe.w, 0.0);
+    float pixel = s.params.w * distance_to_light;
+    float facing = dot(normal, l) < 0.0 ? -1.0 : 1.0;  // the side of the surface the light is on
+    vec4 clip = s.matrix * vec4(v_world + normal * facing * pixel * 1.5, 1.0);
+    if (clip.w <= 0.0) return 1.0;
+    vec3 ndc = clip.xyz / clip.w;
+    if (any(greaterThan(abs(ndc), vec3(1.0)))) return 1.0;
+    float stored = texture(u_shadow_maps, vec3(ndc.xy * 0.5 + 0.5, float(map))).r;
+    float stored_distance, own_distance;
+    if (orthographic) {
+        stored_distance = near + stored * (far - near);
+        own_distance = near + (ndc.z * 0.5 + 0.5) * (far - near);
+    } else {
+        stored_distance = near * far / (far - stored * (far - near));
+        own_distance = clip.w;
+    }
+    return own_distance <= stored_distance + pixel * 2.0 ? 1.0 : 0.0;
+}
+"""
+
+SHADOW_VERTEX = """#version 430
+layout(location = 0) in vec3 a_position;
+layout(location = 5) in mat4 a_model;
+uniform mat4 u_light_matrix;
+void main() { gl_Position = u_light_matrix * (a_model * vec4(a_position, 1.0)); }
+"""
+
+SHADOW_FRAGMENT = """#version 430
+void main() {}
+"""

@@ -29,6 +29,36 @@ def opengl_to_opencv(pose: Any) -> np.ndarray:
     return _flip(pose, "pose")
 
 
+def look_at(eye: Any, target: Any, up: Any = (0.0, 0.0, 1.0)) -> np.ndarray:
+    """The camera-to-world pose (4, 4) of a camera at `eye` looking at `target` (its -z axis towards it), with
+    `up` as near its +y axis as the view allows: what a camera node's pose is in this package's convention.
+
+    Raises
+    ------
+    ValueError
+        For points that are not 3 finite numbers, `eye` equal to `target`, or `up` along the view.
+    """
+    eye, target, up = (_point(value, name) for value, name in ((eye, "eye"), (target, "target"), (up, "up")))
+    backward = eye - target
+    if not np.any(backward):
+        raise ValueError(f"look_at: eye and target are the same point {tuple(eye)}")
+    backward /= np.linalg.norm(backward)
+    right = np.cross(up, backward)
+    if np.linalg.norm(right) < 1e-9 * np.linalg.norm(up):
+        raise ValueError(f"look_at: up {tuple(up)} is along the view from eye to target: choose another up")
+    right /= np.linalg.norm(right)
+    pose = np.eye(4)
+    pose[:3, 0], pose[:3, 1], pose[:3, 2], pose[:3, 3] = right, np.cross(backward, right), backward, eye
+    return pose
+
+
+def _point(value: Any, name: str) -> np.ndarray:
+    point = np.array(value, dtype=float)
+    if point.shape != (3,) or not np.all(np.isfinite(point)):
+        raise ValueError(f"look_at: {name} must be 3 finite numbers, got {value!r}")
+    return point
+
+
 def _flip(pose: Any, name: str) -> np.ndarray:
     array = np.asarray(pose)
     matrices = _checks.matrix4(array, name) if array.ndim == 2 else _checks.matrices4(array, name)

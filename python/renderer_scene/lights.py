@@ -10,16 +10,31 @@ from . import _checks
 
 
 class Light:
-    """What every light has: a linear RGB `color` (each 0 .. 1) and an `intensity`."""
+    """What every light has: a linear RGB `color` (each 0 .. 1), an `intensity`, and `shadows`: whether it casts
+    shadows (drawn from shadow maps: one for a directional or spot light, six for a point light; off by
+    default, and off costs nothing)."""
 
     kind = 0
 
-    def __init__(self, color: Any = (1.0, 1.0, 1.0), intensity: float = 1.0):
+    def __init__(self, color: Any = (1.0, 1.0, 1.0), intensity: float = 1.0, *, shadows: bool = False):
         self.color = _checks.vector(color, "color", 3, low=0.0, high=1.0)
         self.intensity = _checks.number(intensity, "intensity", low=0.0)
+        self.shadows = shadows
+
+    @property
+    def shadows(self) -> bool:
+        """Whether the light casts shadows (True or False)."""
+        return self._shadows
+
+    @shadows.setter
+    def shadows(self, value: bool) -> None:
+        if not isinstance(value, bool | np.bool_):
+            raise TypeError(f"shadows must be True or False, not {type(value).__name__}")
+        self._shadows = bool(value)
 
     def __repr__(self) -> str:
-        return f"{type(self).__name__}(color={self.color.tolist()}, intensity={self.intensity})"
+        shadows = ", shadows=True" if self.shadows else ""
+        return f"{type(self).__name__}(color={self.color.tolist()}, intensity={self.intensity}{shadows})"
 
 
 class DirectionalLight(Light):
@@ -34,8 +49,15 @@ class PointLight(Light):
 
     kind = 1
 
-    def __init__(self, color: Any = (1.0, 1.0, 1.0), intensity: float = 1.0, range: float | None = None):
-        super().__init__(color, intensity)
+    def __init__(
+        self,
+        color: Any = (1.0, 1.0, 1.0),
+        intensity: float = 1.0,
+        range: float | None = None,
+        *,
+        shadows: bool = False,
+    ):
+        super().__init__(color, intensity, shadows=shadows)
         self.range = None if range is None else _checks.number(range, "range", positive=True)
 
 
@@ -52,8 +74,10 @@ class SpotLight(PointLight):
         range: float | None = None,
         inner_cone_angle: float = 0.0,
         outer_cone_angle: float = np.pi / 4,
+        *,
+        shadows: bool = False,
     ):
-        super().__init__(color, intensity, range)
+        super().__init__(color, intensity, range, shadows=shadows)
         self.inner_cone_angle = _checks.number(inner_cone_angle, "inner_cone_angle", low=0.0)
         self.outer_cone_angle = _checks.number(outer_cone_angle, "outer_cone_angle", high=np.pi / 2)
         if not self.inner_cone_angle < self.outer_cone_angle:

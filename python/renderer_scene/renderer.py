@@ -16,11 +16,15 @@ import renderer_draw as rd
 from . import _checks
 from ._gpu_scene import GpuScene
 from ._shaders import MAX_VIEWS, OUTPUT_FORMATS, VERTEX, fragment_source
+from ._shadows import ShadowMaps
 from .cameras import Camera
 from .node import Node
 from .scene import Scene
 
 OUTPUTS = tuple(OUTPUT_FORMATS)
+# Views drawn as tiles of one target per pass. Measured on llvmpipe, 16 views of 128 x 128 run fastest in
+# passes of a few views: one 4 x 4 target of all sixteen was slower than sixteen separate renders.
+VIEWS_PER_PASS = 4
 
 
 class Renderer:
@@ -41,6 +45,12 @@ class Renderer:
         Multisampling of the colour output (0: none, or 2, 4, 8 ...). Depth, normals and ids are never
         multisampled: with samples above 0 they are drawn in a second pass without it.
     window : renderer_bindings.Window, optional
+    shadows : bool
+        Whether lights made with ``shadows=True`` cast shadows (from shadow maps drawn at each render). With
+        False, or with no such light in the scene, rendering does no shadow work at all.
+    shadow_size : int
+        The width and height of each shadow map in pixels, 16 .. 4096 (a point light takes six; each map
+        holds 4 bytes a pixel).
 
     Raises
     ------
@@ -50,10 +60,22 @@ class Renderer:
         When no OpenGL 4.3 context can be made.
     """
 
-    def __init__(self, width: int, height: int, samples: int = 0, window: rb.Window | None = None) -> None:
+    def __init__(
+        self,
+        width: int,
+        height: int,
+        samples: int = 0,
+        window: rb.Window | None = None,
+        *,
+        shadows: bool = True,
+        shadow_size: int = 1024,
+    ) -> None:
         self.width = _checks.count(width, "width", high=16384)
         self.height = _checks.count(height, "height", high=16384)
         self.samples = _checks.count(samples, "samples", low=0, high=64)
+        self.shadows = shadows
+        self.shadow_size = _checks.count(shadow_size, "shadow_size", low=16, high=4096)
+        self._shadow_maps: ShadowMaps | None = None
         self._thread = threading.get_ident()
         if window is None:
             config = rb.WindowConfig()
@@ -68,6 +90,7 @@ class Renderer:
         else:
             raise TypeError(f"window must be a renderer_bindings.Window or None, not {type(window).__name__}")
         self._programs: dict[tuple[str, ...], rb.Program] = {}
+        self._shadow_programs: set[int] = set()  # ids of the programs with shadow lookups
         self._targets: dict[tuple[Any, ...], rd.RenderTarget] = {}
         self._scenes: weakref.WeakKeyDictionary[Scene, GpuScene] = weakref.WeakKeyDictionary()
         self._views: GpuViews | None = None  # made on the renderer's context at the first render
@@ -85,10 +108,23 @@ class Renderer:
             return
         with rd.current(self._window):
             self._programs.clear()
+            self._shadow_programs.clear()
             self._targets.clear()
             self._scenes.clear()
             self._views = None
+            self._shadow_maps = None
         self._window = None
+
+    @property
+    def shadows(self) -> bool:
+        """Whether lights with `shadows` on cast shadows in this renderer's images (True or False)."""
+        return self._shadows
+
+    @shadows.setter
+    def shadows(self, value: bool) -> None:
+        if not isinstance(value, bool):
+            raise TypeError(f"shadows must be True or False, not {type(value).__name__}")
+        self._shadows = value
 
     @property
     def window(self) -> rb.Window | None:
@@ -227,7 +263,9 @@ class Renderer:
         projections = [camera.projection(self.width, self.height) for camera, _ in views]
         with rd.current(self._window):
             gpu = self._gpu_scene(scene)
-            chunks = [range(start, min(start + MAX_VIEWS, len(views))) for start in range(0, len(views), MAX_VIEWS)]
+            self._draw_shadows(gpu, names)
+            step = min(VIEWS_PER_PASS, MAX_VIEWS)
+            chunks = [range(start, min(start + step, len(views))) for start in range(0, len(views), step)]
             parts = [
                 self._draw_views(gpu, [views[i] for i in chunk], [projections[i] for i in chunk], names, normal_space)
                 for chunk in chunks
@@ -255,12 +293,21 @@ class Renderer:
         for pass_names in passes:
             samples = self.samples if "color" in pass_names else 0
             target = self._target(pass_names, columns * self.width, rows * self.height, samples)
-            program = self._program(pass_names)
+            program = self._program(pass_names, "color" in pass_names and gpu.shadow_map_count > 0)
             with target:
                 self._draw_groups(gpu, program, count, normal_space)
             for attachment, name in enumerate(pass_names):
                 results[name] = _untile(target.read(attachment), count, columns, rows, self.height, self.width)
         return results
+
+    def _draw_shadows(self, gpu: GpuScene, names: tuple[str, ...]) -> None:
+        """Draws the shadow maps of the scene's lights with shadows on, when colour is asked for."""
+        if not gpu.has_geometry or not gpu.shadow_map_count or "color" not in names:
+            return
+        if self._shadow_maps is None:
+            self._shadow_maps = ShadowMaps(self.shadow_size)
+        nodes = gpu.scene.light_nodes
+        self._shadow_maps.draw(gpu, [node.item for node in nodes], gpu.scene.world_poses(nodes), gpu.scene.bounds)
 
     def _draw_groups(self, gpu: GpuScene, program: rb.Program, view_count: int, normal_space: str) -> None:
         if not gpu.has_geometry:
@@ -276,6 +323,11 @@ class Renderer:
         gpu.materials_buffer.buffer.bind_base("storage", 2)
         gpu.lights_buffer.buffer.bind_base("storage", 3)
         rd.bind_texture(gpu.texture_array, 0)
+        if id(program) in self._shadow_programs:
+            assert self._shadow_maps is not None
+            program.SetInt("u_shadow_maps", 1)
+            self._shadow_maps.records.bind_base("storage", 4)
+            rd.bind_texture(self._shadow_maps.texture, 1)
         rd.set_depth_test(True)
         try:
             for kind, cull, commands in gpu.groups():
@@ -327,6 +379,7 @@ class Renderer:
         gpu = self._scenes.get(scene)
         if gpu is None:
             gpu = self._scenes[scene] = GpuScene(scene)
+        gpu.shadows = self.shadows
         gpu.update()
         return gpu
 
@@ -336,23 +389,26 @@ class Renderer:
         assert self._window is not None
         with rd.current(self._window):
             gpu = self._gpu_scene(scene)
+            self._draw_shadows(gpu, ("color",))
             self._view_block().write(
                 [(camera, pose)], [camera.projection(self.width, self.height)], 1, 1, self.width, self.height
             )
             target = self._target(("color",), self.width, self.height, self.samples)
             with target:
-                self._draw_groups(gpu, self._program(("color",)), 1, "camera")
+                self._draw_groups(gpu, self._program(("color",), gpu.shadow_map_count > 0), 1, "camera")
             rd.blit(target, window)
 
-    def _program(self, names: tuple[str, ...]) -> rb.Program:
-        key = names
+    def _program(self, names: tuple[str, ...], shadows: bool = False) -> rb.Program:
+        key = (*names, "shadows") if shadows else names
         program = self._programs.get(key)
         if program is None:
-            program = rb.Program(f"renderer_scene.{'+'.join(names)}", VERTEX, fragment_source(names))
+            program = rb.Program(f"renderer_scene.{'+'.join(key)}", VERTEX, fragment_source(names, shadows))
             if not program.linked:
                 raise RuntimeError(f"the scene shader did not build: {rd.info_log(program)}")
             rd.bind_block(program, "Views", 1)
             self._programs[key] = program
+            if shadows:
+                self._shadow_programs.add(id(program))
         return program
 
     def _target(self, names: tuple[str, ...], width: int, height: int, samples: int) -> rd.RenderTarget:
