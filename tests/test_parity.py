@@ -1,5 +1,5 @@
 """The parity tasks of bench/parity: each task written with our modules and with moderngl, the line counts the
-runner reports, and the pictures of the tasks whose scripts run on this branch, which must be bit-identical."""
+runner reports, and the pictures of every task, which must be bit-identical."""
 
 import importlib.util
 import textwrap
@@ -43,12 +43,7 @@ def test_every_task_has_both_sides_and_ours_uses_no_other_gl_library(task):
         assert other not in ours
 
 
-# The tasks whose scripts need only what this branch has; the others wait for vertex_array and
-# RenderTarget.from_textures / read(rect=...).
-RUNNABLE = ["volume", "skybox", "particles"]
-
-
-@pytest.mark.parametrize("task", RUNNABLE)
+@pytest.mark.parametrize("task", runner.TASKS)
 def test_pictures_are_bit_identical_with_moderngls(tmp_path, task):
     pytest.importorskip("moderngl")
     row = runner.compare(task, tmp_path)

@@ -1,8 +1,4 @@
-"""A deferred G-buffer: albedo, normal and position written in one pass, lit in a full-screen pass.
-
-Written with rd.vertex_array (developer "vertex") and RenderTarget.from_textures (developer "targets"): runs
-once those branches are merged.
-"""
+"""A deferred G-buffer: albedo, normal and position written in one pass, lit in a full-screen pass."""
 
 import sys
 

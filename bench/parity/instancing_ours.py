@@ -1,7 +1,4 @@
-"""2,000 instanced objects: one small triangle drawn at 2,000 offsets with 2,000 colours in one call.
-
-Written with rd.vertex_array (developer "vertex"): runs once that branch is merged.
-"""
+"""2,000 instanced objects: one small triangle drawn at 2,000 offsets with 2,000 colours in one call."""
 
 import sys
 

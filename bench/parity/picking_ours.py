@@ -1,8 +1,4 @@
-"""Picking by object id: three objects drawn into an unsigned-integer target, the id under a pixel read back.
-
-Written with rd.vertex_array (developer "vertex") and RenderTarget.read(rect=...) (developer "targets"): runs
-once those branches are merged.
-"""
+"""Picking by object id: three objects drawn into an unsigned-integer target, the id under a pixel read back."""
 
 import sys
 

@@ -1,8 +1,4 @@
-"""A shadow map: a depth-only pass from the light, then the scene lit through a sampler2DShadow.
-
-Written with rd.vertex_array (developer "vertex") and RenderTarget.from_textures (developer "targets"): runs
-once those branches are merged.
-"""
+"""A shadow map: a depth-only pass from the light, then the scene lit through a sampler2DShadow."""
 
 import sys
 
