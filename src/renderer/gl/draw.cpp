@@ -9,8 +9,8 @@
 #include "gl/detail/element_buffer.hpp"
 #include "gl/detail/gl_loader.hpp"
 #include "gl/detail/gl_primitive.hpp"
-#include "gl/detail/sampler_use.hpp"
 #include "gl/detail/running_capture.hpp"
+#include "gl/detail/sampler_use.hpp"
 
 namespace renderer {
 

@@ -14,8 +14,8 @@
 #include "gl/detail/gl_loader.hpp"
 #include "gl/detail/gl_primitive.hpp"
 #include "gl/detail/gl_scoped_binding.hpp"
-#include "gl/detail/sampler_use.hpp"
 #include "gl/detail/running_capture.hpp"
+#include "gl/detail/sampler_use.hpp"
 #include "renderer/gl/program_blocks.hpp"
 
 namespace renderer {
