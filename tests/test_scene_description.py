@@ -6,6 +6,7 @@ import math
 import numpy as np
 import pytest
 
+import renderer_draw as rd
 import renderer_scene as rs
 
 TRIANGLE = np.array([[0, 0, 0], [1, 0, 0], [0, 1, 0]], np.float32)
@@ -39,8 +40,9 @@ def translation(x=0.0, y=0.0, z=0.0):
     ],
 )
 def test_bad_meshes_are_refused_naming_the_argument(make, error, words):
-    with pytest.raises(error, match=words):
+    with pytest.raises(error, match=words) as raised:
         make()
+    assert isinstance(raised.value, rd.RendererError)
 
 
 def test_mesh_computes_unit_normals_and_keeps_colours_as_linear_rgba():
@@ -135,8 +137,9 @@ def test_removing_a_node_removes_its_descendants():
 )
 def test_bad_scene_input_is_refused(call, error, words):
     scene = rs.Scene()
-    with pytest.raises(error, match=words):
+    with pytest.raises(error, match=words) as raised:
         call(scene, rs.Mesh(TRIANGLE, [[0, 1, 2]]))
+    assert isinstance(raised.value, rd.RendererError)
 
 
 def project(matrix, point):

@@ -7,6 +7,8 @@ from typing import Any
 
 import numpy as np
 
+from renderer_draw import errors as _errors
+
 
 def matrix4(value: Any, name: str) -> np.ndarray:
     """`value` as a finite (4, 4) float64 matrix (a copy), or ValueError naming `name`."""
@@ -18,15 +20,15 @@ def matrices4(value: Any, name: str, *, single: bool = False) -> np.ndarray:
     try:
         array = np.array(value, dtype=np.float64)
     except (TypeError, ValueError) as error:
-        raise TypeError(f"{name} must be an array of numbers, not {type(value).__name__}") from error
+        raise _errors.TypeError(f"{name} must be an array of numbers, not {type(value).__name__}") from error
     expected = (4, 4) if single else (None, 4, 4)
     if array.ndim != len(expected) or any(e is not None and e != s for e, s in zip(expected, array.shape)):
         shape = "(4, 4)" if single else "(n, 4, 4)"
-        raise ValueError(f"{name} must have shape {shape}, got {array.shape}")
+        raise _errors.ValueError(f"{name} must have shape {shape}, got {array.shape}")
     if not np.isfinite(array).all():
-        raise ValueError(f"{name} holds NaN or infinite values")
+        raise _errors.ValueError(f"{name} holds NaN or infinite values")
     if not single and len(array) == 0:
-        raise ValueError(f"{name} holds no matrices")
+        raise _errors.ValueError(f"{name} holds no matrices")
     return array
 
 
@@ -35,16 +37,16 @@ def float_rows(value: Any, name: str, widths: tuple[int, ...], *, length: int | 
     try:
         array = np.asarray(value)
     except (TypeError, ValueError) as error:
-        raise TypeError(f"{name} must be an array of numbers") from error
+        raise _errors.TypeError(f"{name} must be an array of numbers") from error
     if array.dtype.kind not in "fiu":
-        raise TypeError(f"{name} must hold numbers, got dtype {array.dtype}")
+        raise _errors.TypeError(f"{name} must hold numbers, got dtype {array.dtype}")
     if array.ndim != 2 or array.shape[1] not in widths:
         accepted = " or ".join(str(w) for w in widths)
-        raise ValueError(f"{name} must have shape (n, {accepted}), got {array.shape}")
+        raise _errors.ValueError(f"{name} must have shape (n, {accepted}), got {array.shape}")
     if length is not None and len(array) != length:
-        raise ValueError(f"{name} has {len(array)} rows, expected one per vertex ({length})")
+        raise _errors.ValueError(f"{name} has {len(array)} rows, expected one per vertex ({length})")
     if array.dtype.kind == "f" and not np.isfinite(array).all():
-        raise ValueError(f"{name} holds NaN or infinite values")
+        raise _errors.ValueError(f"{name} holds NaN or infinite values")
     return np.ascontiguousarray(array, dtype=np.float32)
 
 
@@ -53,13 +55,13 @@ def vector(value: Any, name: str, size: int, *, low: float | None = None, high: 
     try:
         array = np.array(value, dtype=np.float64).reshape(-1)
     except (TypeError, ValueError) as error:
-        raise TypeError(f"{name} must be {size} numbers") from error
+        raise _errors.TypeError(f"{name} must be {size} numbers") from error
     if array.size != size:
-        raise ValueError(f"{name} must be {size} numbers, got {array.size}")
+        raise _errors.ValueError(f"{name} must be {size} numbers, got {array.size}")
     if not np.isfinite(array).all():
-        raise ValueError(f"{name} holds NaN or infinite values")
+        raise _errors.ValueError(f"{name} holds NaN or infinite values")
     if (low is not None and (array < low).any()) or (high is not None and (array > high).any()):
-        raise ValueError(f"{name} must lie within [{low}, {high}], got {array.tolist()}")
+        raise _errors.ValueError(f"{name} must lie within [{low}, {high}], got {array.tolist()}")
     return array.astype(np.float32)
 
 
@@ -68,25 +70,25 @@ def number(
 ) -> float:
     """`value` as a finite float within [low, high] (above 0 when `positive`)."""
     if isinstance(value, bool) or not isinstance(value, int | float | np.integer | np.floating):
-        raise TypeError(f"{name} must be a number, not {type(value).__name__}")
+        raise _errors.TypeError(f"{name} must be a number, not {type(value).__name__}")
     result = float(value)
     if not np.isfinite(result):
-        raise ValueError(f"{name} must be finite, got {result}")
+        raise _errors.ValueError(f"{name} must be finite, got {result}")
     if positive and result <= 0:
-        raise ValueError(f"{name} must be above 0, got {result}")
+        raise _errors.ValueError(f"{name} must be above 0, got {result}")
     if (low is not None and result < low) or (high is not None and result > high):
-        raise ValueError(f"{name} must lie within [{low}, {high}], got {result}")
+        raise _errors.ValueError(f"{name} must lie within [{low}, {high}], got {result}")
     return result
 
 
 def count(value: Any, name: str, *, low: int = 1, high: int | None = None) -> int:
     """`value` as an int within [low, high]."""
     if isinstance(value, bool) or not isinstance(value, int | np.integer):
-        raise TypeError(f"{name} must be an int, not {type(value).__name__}")
+        raise _errors.TypeError(f"{name} must be an int, not {type(value).__name__}")
     result = int(value)
     if result < low or (high is not None and result > high):
         bound = f"{low} .. {high}" if high is not None else f"at least {low}"
-        raise ValueError(f"{name} must be {bound}, got {result}")
+        raise _errors.ValueError(f"{name} must be {bound}, got {result}")
     return result
 
 
@@ -99,13 +101,15 @@ def image(value: Any, name: str) -> np.ndarray:
     if array.ndim == 2:
         array = array[:, :, None]
     if array.ndim != 3 or array.shape[2] not in (1, 2, 3, 4) or array.shape[0] == 0 or array.shape[1] == 0:
-        raise ValueError(f"{name} must be an image of shape (height, width[, 1..4 channels]), got {array.shape}")
+        raise _errors.ValueError(
+            f"{name} must be an image of shape (height, width[, 1..4 channels]), got {array.shape}"
+        )
     if array.dtype.kind == "f":
         if not np.isfinite(array).all() or array.min() < 0 or array.max() > 1:
-            raise ValueError(f"{name}: float pixels must lie within 0 .. 1")
+            raise _errors.ValueError(f"{name}: float pixels must lie within 0 .. 1")
         array = np.round(array * 255).astype(np.uint8)
     elif array.dtype != np.uint8:
-        raise TypeError(f"{name} must be uint8 (or float within 0 .. 1), got dtype {array.dtype}")
+        raise _errors.TypeError(f"{name} must be uint8 (or float within 0 .. 1), got dtype {array.dtype}")
     channels = array.shape[2]
     if channels == 1:
         array = np.concatenate([array.repeat(3, axis=2), np.full_like(array, 255)], axis=2)

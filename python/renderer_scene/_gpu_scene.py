@@ -11,6 +11,7 @@ import numpy as np
 
 import renderer_bindings as rb
 import renderer_draw as rd
+from renderer_draw import errors as _errors
 
 from ._shaders import OBJECT_INPUTS, VERTEX_INPUTS
 from ._shadows import map_count
@@ -96,7 +97,9 @@ class GpuScene:
         base_vertex = np.concatenate([[0], np.cumsum(vertex_counts)[:-1]]) if self.meshes else np.zeros(0, np.int64)
         first_index = np.concatenate([[0], np.cumsum(index_counts)[:-1]]) if self.meshes else np.zeros(0, np.int64)
         if vertex_counts.sum() >= 2**31:
-            raise OverflowError("the scene's meshes hold 2**31 vertices or more, more than one draw can address")
+            raise _errors.OverflowError(
+                "the scene's meshes hold 2**31 vertices or more, more than one draw can address"
+            )
         self.has_geometry = bool(self.meshes)
         if self.has_geometry:
             pool = np.zeros(int(vertex_counts.sum()), VERTEX_RECORD)

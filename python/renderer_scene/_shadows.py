@@ -13,6 +13,7 @@ import numpy as np
 
 import renderer_bindings as rb
 import renderer_draw as rd
+from renderer_draw import errors as _errors
 
 from ._shaders import SHADOW_FRAGMENT, SHADOW_VERTEX
 from .lights import DirectionalLight, PointLight, SpotLight
@@ -151,6 +152,6 @@ class ShadowMaps:
         if self.program is None:
             program = rb.Program("renderer_scene.shadow", SHADOW_VERTEX, SHADOW_FRAGMENT)
             if not program.linked:
-                raise RuntimeError(f"the shadow shader did not build: {rd.info_log(program)}")
+                raise _errors.RuntimeError(f"the shadow shader did not build: {rd.info_log(program)}")
             self.program = program
         return self.program

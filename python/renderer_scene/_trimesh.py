@@ -8,6 +8,8 @@ from typing import Any
 
 import numpy as np
 
+from renderer_draw import errors as _errors
+
 from .material import Material
 from .mesh import Mesh
 
@@ -28,7 +30,7 @@ def mesh_from_trimesh(source: Any, material: Material | None) -> Mesh | list[Mes
         return _mesh(source, material)
     if isinstance(source, trimesh.PointCloud):
         return _points(source)
-    raise TypeError(f"from_trimesh takes a trimesh Trimesh, PointCloud or Scene, not {type(source).__name__}")
+    raise _errors.TypeError(f"from_trimesh takes a trimesh Trimesh, PointCloud or Scene, not {type(source).__name__}")
 
 
 def placements(scene: Any, material: Material | None = None) -> list[tuple[Mesh, np.ndarray, str]]:
@@ -71,12 +73,12 @@ def load(path: str | os.PathLike[str]) -> Any:
     try:
         loaded = trimesh.load(path, force="scene")
     except Exception as error:  # trimesh raises many kinds for files it cannot read
-        raise ValueError(f"trimesh cannot read {path!r}: {error}") from error
+        raise _errors.ValueError(f"trimesh cannot read {path!r}: {error}") from error
     scene = Scene()
     for mesh, pose, name in placements(loaded):
         scene.add(mesh, pose=pose, name=name)
     if not scene.mesh_nodes:
-        raise ValueError(f"{path!r} holds no triangles or points")
+        raise _errors.ValueError(f"{path!r} holds no triangles or points")
     return scene
 
 
@@ -92,7 +94,7 @@ def _bake(mesh: Mesh, pose: np.ndarray) -> Mesh:
 
 def _mesh(source: Any, material: Material | None) -> Mesh:
     if len(source.faces) == 0:
-        raise ValueError("the trimesh mesh has no faces")
+        raise _errors.ValueError("the trimesh mesh has no faces")
     visual = source.visual
     uvs = colors = None
     found = None

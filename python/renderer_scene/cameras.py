@@ -11,6 +11,8 @@ from typing import Any
 
 import numpy as np
 
+from renderer_draw import errors as _errors
+
 from . import _checks
 
 # Flips the camera's y and z axes: OpenCV's frame to OpenGL's and back (its own inverse).
@@ -41,11 +43,11 @@ def look_at(eye: Any, target: Any, up: Any = (0.0, 0.0, 1.0)) -> np.ndarray:
     eye, target, up = (_point(value, name) for value, name in ((eye, "eye"), (target, "target"), (up, "up")))
     backward = eye - target
     if not np.any(backward):
-        raise ValueError(f"look_at: eye and target are the same point {tuple(eye)}")
+        raise _errors.ValueError(f"look_at: eye and target are the same point {tuple(eye)}")
     backward /= np.linalg.norm(backward)
     right = np.cross(up, backward)
     if np.linalg.norm(right) < 1e-9 * np.linalg.norm(up):
-        raise ValueError(f"look_at: up {tuple(up)} is along the view from eye to target: choose another up")
+        raise _errors.ValueError(f"look_at: up {tuple(up)} is along the view from eye to target: choose another up")
     right /= np.linalg.norm(right)
     pose = np.eye(4)
     pose[:3, 0], pose[:3, 1], pose[:3, 2], pose[:3, 3] = right, np.cross(backward, right), backward, eye
@@ -55,7 +57,7 @@ def look_at(eye: Any, target: Any, up: Any = (0.0, 0.0, 1.0)) -> np.ndarray:
 def _point(value: Any, name: str) -> np.ndarray:
     point = np.array(value, dtype=float)
     if point.shape != (3,) or not np.all(np.isfinite(point)):
-        raise ValueError(f"look_at: {name} must be 3 finite numbers, got {value!r}")
+        raise _errors.ValueError(f"look_at: {name} must be 3 finite numbers, got {value!r}")
     return point
 
 
@@ -78,7 +80,7 @@ def _clip_planes(znear: Any, zfar: Any) -> tuple[float, float | None]:
         return near, None
     far = _checks.number(zfar, "zfar", positive=True)
     if far <= near:
-        raise ValueError(f"zfar ({far}) must be beyond znear ({near})")
+        raise _errors.ValueError(f"zfar ({far}) must be beyond znear ({near})")
     return near, far
 
 
@@ -115,7 +117,7 @@ class PerspectiveCamera(Camera):
     def __init__(self, yfov: float, aspect: float | None = None, znear: float = 0.05, zfar: float | None = None):
         self.yfov = _checks.number(yfov, "yfov", positive=True)
         if self.yfov >= np.pi:
-            raise ValueError(f"yfov must be below pi radians, got {self.yfov}")
+            raise _errors.ValueError(f"yfov must be below pi radians, got {self.yfov}")
         self.aspect = None if aspect is None else _checks.number(aspect, "aspect", positive=True)
         self.znear, self.zfar = _clip_planes(znear, zfar)
 
@@ -148,7 +150,7 @@ class OrthographicCamera(Camera):
         self.xmag = _checks.number(xmag, "xmag", positive=True)
         self.ymag = _checks.number(ymag, "ymag", positive=True)
         if zfar is None:
-            raise ValueError("an orthographic camera needs zfar")
+            raise _errors.ValueError("an orthographic camera needs zfar")
         self.znear, self.zfar = _clip_planes(znear, zfar)
 
     @property
@@ -210,9 +212,9 @@ class IntrinsicsCamera(Camera):
         """The camera of a (3, 3) OpenCV intrinsics matrix `K` (no skew)."""
         matrix = np.asarray(K, dtype=np.float64)
         if matrix.shape != (3, 3):
-            raise ValueError(f"K must have shape (3, 3), got {matrix.shape}")
+            raise _errors.ValueError(f"K must have shape (3, 3), got {matrix.shape}")
         if matrix[0, 1] != 0:
-            raise ValueError("K has a skew term, which this camera cannot show")
+            raise _errors.ValueError("K has a skew term, which this camera cannot show")
         return cls(matrix[0, 0], matrix[1, 1], matrix[0, 2], matrix[1, 2], width, height, **planes)
 
     @property
@@ -222,7 +224,7 @@ class IntrinsicsCamera(Camera):
 
     def projection(self, width: int, height: int) -> np.ndarray:
         if (self.width is not None and self.width != width) or (self.height is not None and self.height != height):
-            raise ValueError(
+            raise _errors.ValueError(
                 f"the intrinsics belong to a {self.width} x {self.height} image; the renderer draws {width} x {height}"
             )
         matrix = np.zeros((4, 4))

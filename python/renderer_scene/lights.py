@@ -6,6 +6,8 @@ from typing import Any
 
 import numpy as np
 
+from renderer_draw import errors as _errors
+
 from . import _checks
 
 
@@ -29,7 +31,7 @@ class Light:
     @shadows.setter
     def shadows(self, value: bool) -> None:
         if not isinstance(value, bool | np.bool_):
-            raise TypeError(f"shadows must be True or False, not {type(value).__name__}")
+            raise _errors.TypeError(f"shadows must be True or False, not {type(value).__name__}")
         self._shadows = bool(value)
 
     def __repr__(self) -> str:
@@ -81,6 +83,6 @@ class SpotLight(PointLight):
         self.inner_cone_angle = _checks.number(inner_cone_angle, "inner_cone_angle", low=0.0)
         self.outer_cone_angle = _checks.number(outer_cone_angle, "outer_cone_angle", high=np.pi / 2)
         if not self.inner_cone_angle < self.outer_cone_angle:
-            raise ValueError(
+            raise _errors.ValueError(
                 f"inner_cone_angle ({self.inner_cone_angle}) must be below outer_cone_angle ({self.outer_cone_angle})"
             )

@@ -6,6 +6,8 @@ from typing import Any
 
 import numpy as np
 
+from renderer_draw import errors as _errors
+
 from . import _checks
 
 ALPHA_MODES = ("opaque", "mask", "blend")
@@ -108,10 +110,10 @@ class Material:
             object.__setattr__(self, "_texture_version", getattr(self, "_texture_version", 0) + 1)
         elif name == "alpha_mode":
             if value not in ALPHA_MODES:
-                raise ValueError(f"alpha_mode must be one of {', '.join(ALPHA_MODES)}, got {value!r}")
+                raise _errors.ValueError(f"alpha_mode must be one of {', '.join(ALPHA_MODES)}, got {value!r}")
         elif name in ("double_sided", "unlit"):
             if not isinstance(value, bool | np.bool_):
-                raise TypeError(f"{name} must be a bool, not {type(value).__name__}")
+                raise _errors.TypeError(f"{name} must be a bool, not {type(value).__name__}")
             value = bool(value)
         elif not name.startswith("_"):
             raise AttributeError(f"Material has no attribute {name!r}")

@@ -6,6 +6,8 @@ from typing import Any
 
 import numpy as np
 
+from renderer_draw import errors as _errors
+
 from . import _checks
 from .material import Material
 
@@ -81,7 +83,7 @@ class Mesh:
         sizes = np.broadcast_to(np.asarray(sizes, dtype=np.float64), (count,)) if np.ndim(sizes) == 0 else sizes
         mesh.sizes = _checks.float_rows(np.asarray(sizes).reshape(-1, 1), "sizes", (1,), length=count).reshape(-1)
         if (mesh.sizes < 1).any() or (mesh.sizes > 1024).any():
-            raise ValueError("sizes must lie within 1 .. 1024 pixels")
+            raise _errors.ValueError("sizes must lie within 1 .. 1024 pixels")
         return mesh
 
     @classmethod
@@ -103,15 +105,15 @@ class Mesh:
         self.positions = _checks.float_rows(positions, "positions", (3,))
         count = len(self.positions)
         if count == 0:
-            raise ValueError("positions is empty: a mesh needs vertices")
+            raise _errors.ValueError("positions is empty: a mesh needs vertices")
         if count > MAX_VERTICES:
-            raise OverflowError(f"{count} vertices is more than a mesh can hold ({MAX_VERTICES})")
+            raise _errors.OverflowError(f"{count} vertices is more than a mesh can hold ({MAX_VERTICES})")
         self.uvs = _checks.float_rows(uvs, "uvs", (2,), length=count) if uvs is not None else None
         self.colors = _colors(colors, count) if colors is not None else None
         if material is None:
             material = Material()
         if not isinstance(material, Material):
-            raise TypeError(f"material must be a renderer_scene.Material, not {type(material).__name__}")
+            raise _errors.TypeError(f"material must be a renderer_scene.Material, not {type(material).__name__}")
         self.material = material
 
     @property
@@ -126,16 +128,16 @@ class Mesh:
 
 def _triangles(indices: Any, vertex_count: int) -> np.ndarray:
     if indices is None:
-        raise ValueError("indices is None: a mesh needs faces (use Mesh.points for a point cloud)")
+        raise _errors.ValueError("indices is None: a mesh needs faces (use Mesh.points for a point cloud)")
     array = np.asarray(indices)
     if array.dtype.kind not in "iu":
-        raise TypeError(f"indices must be integers, got dtype {array.dtype}")
+        raise _errors.TypeError(f"indices must be integers, got dtype {array.dtype}")
     if array.ndim != 2 or array.shape[1] != 3:
-        raise ValueError(f"indices must have shape (m, 3), got {array.shape}")
+        raise _errors.ValueError(f"indices must have shape (m, 3), got {array.shape}")
     if len(array) == 0:
-        raise ValueError("indices is empty: a mesh needs faces")
+        raise _errors.ValueError("indices is empty: a mesh needs faces")
     if array.min() < 0 or array.max() >= vertex_count:
-        raise ValueError(
+        raise _errors.ValueError(
             f"indices must lie within 0 .. {vertex_count - 1} (the vertices), got {array.min()} .. {array.max()}"
         )
     return np.ascontiguousarray(array, dtype=np.uint32)
@@ -146,7 +148,7 @@ def _colors(colors: Any, count: int) -> np.ndarray:
     scale = 255.0 if array.dtype == np.uint8 else 1.0
     rows = _checks.float_rows(array, "colors", (3, 4), length=count) / np.float32(scale)
     if (rows < 0).any() or (rows > 1).any():
-        raise ValueError("colors must lie within 0 .. 1 (floats) or be uint8")
+        raise _errors.ValueError("colors must lie within 0 .. 1 (floats) or be uint8")
     if rows.shape[1] == 3:
         rows = np.column_stack([rows, np.ones(count, np.float32)])
     return np.ascontiguousarray(rows, dtype=np.float32)

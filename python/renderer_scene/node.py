@@ -6,6 +6,8 @@ from typing import TYPE_CHECKING, Any
 
 import numpy as np
 
+from renderer_draw import errors as _errors
+
 from . import _checks
 
 if TYPE_CHECKING:
@@ -75,7 +77,7 @@ class Node:
             matrices = None
         else:
             if not isinstance(self.item, Mesh):
-                raise ValueError("only a node holding a mesh takes instance poses")
+                raise _errors.ValueError("only a node holding a mesh takes instance poses")
             matrices = _checks.matrices4(value, "poses")
         if self._instance_ids is not None and (matrices is None or len(matrices) != len(self._instance_ids)):
             self._instance_ids = None
@@ -93,11 +95,11 @@ class Node:
         else:
             ids = np.asarray(value)
             if ids.dtype.kind not in "iu" or ids.ndim != 1:
-                raise ValueError("instance_ids must be a 1-dimensional array of integers")
+                raise _errors.ValueError("instance_ids must be a 1-dimensional array of integers")
             if len(ids) != self.instance_count:
-                raise ValueError(f"instance_ids has {len(ids)} ids for {self.instance_count} instances")
+                raise _errors.ValueError(f"instance_ids has {len(ids)} ids for {self.instance_count} instances")
             if len(ids) and (ids.min() < 1 or ids.max() > ID_MAX):
-                raise ValueError(f"instance_ids must lie within 1 .. {ID_MAX}")
+                raise _errors.ValueError(f"instance_ids must lie within 1 .. {ID_MAX}")
             self._instance_ids = ids.astype(np.uint32)
         self._scene._poses_changed()
 

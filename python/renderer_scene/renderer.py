@@ -12,6 +12,7 @@ import numpy as np
 
 import renderer_bindings as rb
 import renderer_draw as rd
+from renderer_draw import errors as _errors
 
 from . import _checks
 from ._gpu_scene import GpuScene
@@ -88,7 +89,7 @@ class Renderer:
             self._window = window
             self._owns_window = False
         else:
-            raise TypeError(f"window must be a renderer_bindings.Window or None, not {type(window).__name__}")
+            raise _errors.TypeError(f"window must be a renderer_bindings.Window or None, not {type(window).__name__}")
         self._programs: dict[tuple[str, ...], rb.Program] = {}
         self._shadow_programs: set[int] = set()  # ids of the programs with shadow lookups
         self._targets: dict[tuple[Any, ...], rd.RenderTarget] = {}
@@ -123,7 +124,7 @@ class Renderer:
     @shadows.setter
     def shadows(self, value: bool) -> None:
         if not isinstance(value, bool):
-            raise TypeError(f"shadows must be True or False, not {type(value).__name__}")
+            raise _errors.TypeError(f"shadows must be True or False, not {type(value).__name__}")
         self._shadows = value
 
     @property
@@ -195,7 +196,7 @@ class Renderer:
         of exactly the dtype and shape render() would return for it ('color' of 3 or 4 channels). Raises
         ValueError, before drawing, for an array of another dtype, shape or one that is not writeable."""
         if not isinstance(out, Mapping):
-            raise TypeError("out must map output names to arrays")
+            raise _errors.TypeError("out must map output names to arrays")
         names = _outputs(tuple(out))
         views, many = self._resolve_views(scene, camera, pose, cameras, poses)
         _check_normal_space(normal_space)
@@ -211,14 +212,14 @@ class Renderer:
     def _resolve_views(self, scene: Any, camera: Any, pose: Any, cameras: Any, poses: Any) -> tuple[list, bool]:
         self._require_usable()
         if not isinstance(scene, Scene):
-            raise TypeError(f"scene must be a renderer_scene.Scene, not {type(scene).__name__}")
+            raise _errors.TypeError(f"scene must be a renderer_scene.Scene, not {type(scene).__name__}")
         if cameras is not None and poses is not None:
-            raise ValueError("give either cameras or poses, not both")
+            raise _errors.ValueError("give either cameras or poses, not both")
         if cameras is not None:
             if camera is not None or pose is not None:
-                raise ValueError("give either camera or cameras, not both")
+                raise _errors.ValueError("give either camera or cameras, not both")
             if isinstance(cameras, str | bytes) or not isinstance(cameras, Sequence) or len(cameras) == 0:
-                raise ValueError("cameras must be a non-empty sequence of camera nodes or (Camera, pose) pairs")
+                raise _errors.ValueError("cameras must be a non-empty sequence of camera nodes or (Camera, pose) pairs")
             return [self._one_view(scene, item) for item in cameras], True
         base_camera, base_pose = self._one_view(scene, camera, pose, need_pose=poses is None)
         if poses is None:
@@ -229,33 +230,33 @@ class Renderer:
     def _one_view(self, scene: Scene, item: Any, pose: Any = None, need_pose: bool = True) -> tuple[Camera, Any]:
         if isinstance(item, tuple):
             if len(item) != 2:
-                raise ValueError("a view given as a tuple must be (Camera, pose)")
+                raise _errors.ValueError("a view given as a tuple must be (Camera, pose)")
             item, pose = item
         if item is None:
             item = scene.main_camera_node
             if item is None:
-                raise ValueError("the scene has no camera: add one, or pass camera=")
+                raise _errors.ValueError("the scene has no camera: add one, or pass camera=")
         if isinstance(item, Node):
             if item not in scene.nodes:
-                raise ValueError("the camera node is not in this scene")
+                raise _errors.ValueError("the camera node is not in this scene")
             if not isinstance(item.item, Camera):
-                raise ValueError(f"the node holds {type(item.item).__name__}, not a camera")
+                raise _errors.ValueError(f"the node holds {type(item.item).__name__}, not a camera")
             if pose is not None:
-                raise ValueError("a camera node has its own pose: pass a Camera to give one")
+                raise _errors.ValueError("a camera node has its own pose: pass a Camera to give one")
             return item.item, scene.world_pose(item)
         if isinstance(item, Camera):
             if pose is None:
                 if need_pose:
-                    raise ValueError("a Camera given without a node needs pose=")
+                    raise _errors.ValueError("a Camera given without a node needs pose=")
                 return item, None
             return item, _checks.matrix4(pose, "pose")
-        raise TypeError(f"camera must be a camera Node, a Camera or None, not {type(item).__name__}")
+        raise _errors.TypeError(f"camera must be a camera Node, a Camera or None, not {type(item).__name__}")
 
     def _require_usable(self) -> None:
         if self._window is None:
-            raise RuntimeError("the renderer was released")
+            raise _errors.RuntimeError("the renderer was released")
         if threading.get_ident() != self._thread:
-            raise RuntimeError("a Renderer renders on the thread that made it")
+            raise _errors.RuntimeError("a Renderer renders on the thread that made it")
 
     # Drawing.
     def _draw(self, scene: Scene, views: list, names: tuple[str, ...], normal_space: str, rgba: bool) -> dict:
@@ -404,7 +405,7 @@ class Renderer:
         if program is None:
             program = rb.Program(f"renderer_scene.{'+'.join(key)}", VERTEX, fragment_source(names, shadows))
             if not program.linked:
-                raise RuntimeError(f"the scene shader did not build: {rd.info_log(program)}")
+                raise _errors.RuntimeError(f"the scene shader did not build: {rd.info_log(program)}")
             rd.bind_block(program, "Views", 1)
             self._programs[key] = program
             if shadows:
@@ -480,20 +481,20 @@ def _outputs(outputs: Any) -> tuple[str, ...]:
     try:
         names = tuple(outputs)
     except TypeError as error:
-        raise TypeError("outputs must be a sequence of output names") from error
+        raise _errors.TypeError("outputs must be a sequence of output names") from error
     if not names:
-        raise ValueError(f"outputs is empty: ask for one or more of {', '.join(OUTPUTS)}")
+        raise _errors.ValueError(f"outputs is empty: ask for one or more of {', '.join(OUTPUTS)}")
     for name in names:
         if name not in OUTPUTS:
-            raise ValueError(f"unknown output {name!r}: the outputs are {', '.join(OUTPUTS)}")
+            raise _errors.ValueError(f"unknown output {name!r}: the outputs are {', '.join(OUTPUTS)}")
     if len(set(names)) != len(names):
-        raise ValueError(f"outputs names one output twice: {names}")
+        raise _errors.ValueError(f"outputs names one output twice: {names}")
     return tuple(name for name in OUTPUTS if name in names)
 
 
 def _check_normal_space(normal_space: Any) -> None:
     if normal_space not in ("camera", "world"):
-        raise ValueError(f"normal_space must be 'camera' or 'world', got {normal_space!r}")
+        raise _errors.ValueError(f"normal_space must be 'camera' or 'world', got {normal_space!r}")
 
 
 _OUT_DTYPES = {"color": np.uint8, "depth": np.float32, "normal": np.float32, "instance": np.uint32, "label": np.uint32}
@@ -502,7 +503,7 @@ _OUT_DTYPES = {"color": np.uint8, "depth": np.float32, "normal": np.float32, "in
 def _check_out(name: str, array: Any, views: int | None, height: int, width: int) -> bool:
     """Checks one render_into array; True when it is an RGBA colour array."""
     if not isinstance(array, np.ndarray):
-        raise TypeError(f"out[{name!r}] must be a NumPy array, not {type(array).__name__}")
+        raise _errors.TypeError(f"out[{name!r}] must be a NumPy array, not {type(array).__name__}")
     lead = () if views is None else (views,)
     shapes = {
         "color": [lead + (height, width, 3), lead + (height, width, 4)],
@@ -512,10 +513,10 @@ def _check_out(name: str, array: Any, views: int | None, height: int, width: int
         "label": [lead + (height, width)],
     }[name]
     if array.dtype != _OUT_DTYPES[name] or array.shape not in shapes:
-        raise ValueError(
+        raise _errors.ValueError(
             f"out[{name!r}] must be {np.dtype(_OUT_DTYPES[name]).name} of shape {' or '.join(map(str, shapes))}, "
             f"got {array.dtype} {array.shape}"
         )
     if not array.flags.writeable:
-        raise ValueError(f"out[{name!r}] is read-only")
+        raise _errors.ValueError(f"out[{name!r}] is read-only")
     return name == "color" and array.shape[-1] == 4

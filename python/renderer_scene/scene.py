@@ -7,6 +7,8 @@ from typing import Any
 
 import numpy as np
 
+from renderer_draw import errors as _errors
+
 from . import _checks
 from .cameras import Camera
 from .lights import Light
@@ -79,11 +81,11 @@ class Scene:
             ids out of range.
         """
         if item is not None and not isinstance(item, Mesh | Light | Camera):
-            raise TypeError(f"a scene holds Mesh, Light and Camera objects, not {type(item).__name__}")
+            raise _errors.TypeError(f"a scene holds Mesh, Light and Camera objects, not {type(item).__name__}")
         if parent is not None and (
             not isinstance(parent, Node) or parent._scene is not self or parent not in self._nodes
         ):
-            raise ValueError("parent must be a node of this scene")
+            raise _errors.ValueError("parent must be a node of this scene")
         matrix = np.eye(4) if pose is None else _checks.matrix4(pose, "pose")
         if instance_id is None:
             instance_id = self._next_instance_id
@@ -98,7 +100,7 @@ class Scene:
     def remove(self, node: Node) -> None:
         """Takes `node` and its descendants out of the scene. Raises ValueError for a node not in it."""
         if node not in self._nodes:
-            raise ValueError("the node is not in this scene")
+            raise _errors.ValueError("the node is not in this scene")
         gone = {id(node)}
         for other in self._nodes:  # parents come before their children
             if other.parent is not None and id(other.parent) in gone:

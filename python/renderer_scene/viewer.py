@@ -9,6 +9,7 @@ from typing import Any
 import numpy as np
 
 import renderer_bindings as rb
+from renderer_draw import errors as _errors
 
 from . import _checks
 from .cameras import PerspectiveCamera
@@ -80,7 +81,7 @@ def view(
     None after a window was shown, else the offscreen (height, width, 3) uint8 frame.
     """
     if not isinstance(scene, Scene):
-        raise TypeError(f"scene must be a renderer_scene.Scene, not {type(scene).__name__}")
+        raise _errors.TypeError(f"scene must be a renderer_scene.Scene, not {type(scene).__name__}")
     _checks.count(width, "width", high=16384)
     _checks.count(height, "height", high=16384)
     if frames is not None:
