@@ -52,7 +52,8 @@ void DrawIndexed(GLContext& context, VertexArray const& array, IndexBuffer const
     const GLsizei count = CheckedRange(call, indices.GetCount(), "indices");
     const auto vertices = array.GetVertexLimit();
     if (count > 0 && vertices && indices.GetMaxIndex() >= *vertices) {
-        const unsigned int largest = indices.GetMaxIndexIn(static_cast<std::size_t>(call.first), count);
+        const unsigned int largest =
+            indices.GetMaxIndexIn(static_cast<std::size_t>(call.first), static_cast<std::size_t>(count));
         if (largest >= *vertices) {
             Refuse("the index buffer holds index " + std::to_string(largest) + ", but the vertex buffers hold " +
                    std::to_string(*vertices) + " vertices (indices 0 .. " +
