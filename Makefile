@@ -2,7 +2,8 @@
 # what it needs: Debian packages when missing, Python packages into .venv.
 #
 #   make test      build, install and run the test suite (GLFW tests under Xvfb), after
-#                  `make lint` and `make cpptest`
+#                  `make lint` and `make cpptest`; pyrender goes into a venv of its own
+#                  (.venv-pyrender) for the tests that compare renderer_scene with it
 #   make test-fast the test suite without the tests marked slow, for development
 #   make cpptest   build the libraries with the strict warning set and -Werror in build/cpp,
 #                  and run their C++ tests (tests/cpp) through ctest
