@@ -118,11 +118,11 @@ bench: install pyrender-venv
 	$(PY) bench/bench_textures.py
 	$(PY) bench/bench_region_reads.py
 	$(PY) bench/bench_scene.py --pyrender $(PYRENDER_VENV)/bin/python
+	-$(PY) bench/parity/run.py
 
 pyrender-venv: venv
 	[ -x $(PYRENDER_VENV)/bin/python ] || $(PYTHON) -m venv $(PYRENDER_VENV)
 	$(PYRENDER_VENV)/bin/python -m pip install --quiet $(PYRENDER_REQUIREMENTS)
-	-$(PY) bench/parity/run.py
 
 sanitize: system-deps venv
 	$(PY) -m pip install --quiet --upgrade pip
