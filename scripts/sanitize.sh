@@ -31,7 +31,10 @@ export PYTHONMALLOC=malloc
 # Leaks are left to bench/soak.py: at exit CPython and the binding library
 # keep their process-lifetime objects on purpose, and a leak report would list
 # those. Overflows, use-after-free and undefined behaviour stop the process.
+# Allocations too large to make return null, as without the sanitizer: the tests
+# make copies fail on purpose to check that MemoryError reaches the caller.
 export ASAN_OPTIONS="detect_leaks=0:halt_on_error=1:strict_init_order=1:detect_stack_use_after_return=1"
+export ASAN_OPTIONS="$ASAN_OPTIONS:allocator_may_return_null=1"
 export ASAN_OPTIONS="$ASAN_OPTIONS:log_path=$reports/asan"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
 export PYTHONPATH="$build:$root/python${PYTHONPATH:+:$PYTHONPATH}"
