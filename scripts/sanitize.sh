@@ -42,9 +42,12 @@ export PYTHONPATH="$build:$root/python${PYTHONPATH:+:$PYTHONPATH}"
 status=0
 xvfb-run -a -s "-screen 0 1280x1024x24" "$python" -m pytest -p no:cacheprovider "$root/tests" "$@" || status=$?
 
-if compgen -G "$reports/*" >/dev/null; then
+# A report is an error or a runtime error; a line that an allocation too large
+# returned null (allocator_may_return_null above) is only a warning.
+found="$(grep -lE "ERROR: |runtime error" "$reports"/* 2>/dev/null || true)"
+if [ -n "$found" ]; then
     echo "sanitizer reports:" >&2
-    for report in "$reports"/*; do
+    for report in $found; do
         echo "==== $report" >&2
         head -60 "$report" >&2
     done
