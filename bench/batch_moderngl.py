@@ -42,22 +42,30 @@ def _state(size, samples):
     return _STATE[size]
 
 
-def render_chunk(chunk, out, size, samples, clear_color):
-    """Renders (index, pose) pairs into out/frame_{index:05d}.png; returns how many."""
+def _draw(state, pose, clear_color):
+    """One frame of the pose into the resolved framebuffer."""
     import moderngl
-    from PIL import Image
 
     from scene import rotation
 
-    ctx, program, vao, texture, multisampled, resolved = _state(size, samples)
+    ctx, program, vao, texture, multisampled, resolved = state
+    multisampled.use()
+    multisampled.clear(*clear_color)
+    ctx.enable(moderngl.DEPTH_TEST)
+    program["u_model"].write(rotation(*pose).T.astype("f4").tobytes())
+    texture.use(0)
+    vao.render()
+    ctx.copy_framebuffer(resolved, multisampled)
+
+
+def render_chunk(chunk, out, size, samples, clear_color):
+    """Renders (index, pose) pairs into out/frame_{index:05d}.png; returns how many."""
+    from PIL import Image
+
+    state = _state(size, samples)
+    resolved = state[-1]
     for index, pose in chunk:
-        multisampled.use()
-        multisampled.clear(*clear_color)
-        ctx.enable(moderngl.DEPTH_TEST)
-        program["u_model"].write(rotation(*pose).T.astype("f4").tobytes())
-        texture.use(0)
-        vao.render()
-        ctx.copy_framebuffer(resolved, multisampled)
+        _draw(state, pose, clear_color)
         image = Image.frombytes("RGBA", (size, size), resolved.read(components=4))
         image.transpose(Image.Transpose.FLIP_TOP_BOTTOM).save(Path(out) / f"frame_{index:05d}.png")
     return len(chunk)
@@ -76,20 +84,11 @@ def render(client, jobs, out, size, samples, clear_color, tasks_per_worker=4):
 def render_chunk_arrays(chunk, size, samples, clear_color):
     """Renders the poses of `chunk` and returns their frames as one (n, size, size, 4) uint8 array, rows
     from the top (GL reads them from the bottom: flipped once for the whole chunk)."""
-    import moderngl
-
-    from scene import rotation
-
-    ctx, program, vao, texture, multisampled, resolved = _state(size, samples)
+    state = _state(size, samples)
+    resolved = state[-1]
     frames = np.empty((len(chunk), size, size, 4), np.uint8)
     for frame, pose in zip(frames, chunk):
-        multisampled.use()
-        multisampled.clear(*clear_color)
-        ctx.enable(moderngl.DEPTH_TEST)
-        program["u_model"].write(rotation(*pose).T.astype("f4").tobytes())
-        texture.use(0)
-        vao.render()
-        ctx.copy_framebuffer(resolved, multisampled)
+        _draw(state, pose, clear_color)
         resolved.read_into(frame, components=4)
     return np.ascontiguousarray(frames[:, ::-1])
 

@@ -37,16 +37,3 @@ ARRAY_IN = " | ".join(
         f"collections.abc.Sequence[collections.abc.Sequence[collections.abc.Sequence[{_NUMBER}]]]",
     )
 )
-
-# What array parameters take: arrays, buffers (the zentrova vectors) and nested sequences of numbers. Not
-# numpy.typing.ArrayLike, which admits str: `SetMat4("u_model", "identity")` would type-check and fail at run time.
-_NUMBER = "typing.SupportsFloat"
-ARRAY_IN = " | ".join(
-    (
-        "numpy.typing.NDArray[typing.Any]",
-        "typing_extensions.Buffer",
-        f"collections.abc.Sequence[{_NUMBER}]",
-        f"collections.abc.Sequence[collections.abc.Sequence[{_NUMBER}]]",
-        f"collections.abc.Sequence[collections.abc.Sequence[collections.abc.Sequence[{_NUMBER}]]]",
-    )
-)
